@@ -1,0 +1,41 @@
+#include "platform/Log.h"
+
+#include "platform/Engine.h"
+#include "platform/Trace.h"
+
+#include <cstdio>
+
+namespace tsuzuri {
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    if (toStandardError && level >= minimumStandardErrorLevel)
+        std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                     message.data());
+    if (trace && trace->enabled())
+        trace->Event("log").Field("level", LogLevelName(level)).Field("message", message);
+    if (listener) listener(level, message);
+}
+
+static void write(LogLevel level, std::string_view message) {
+    if (Engine* engine = Engine::Current()) {
+        engine->log().Write(level, message);
+        return;
+    }
+    std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                 message.data());
+}
+
+void Debug::Log(std::string_view message) { write(LogLevel::Info, message); }
+void Debug::LogWarning(std::string_view message) { write(LogLevel::Warning, message); }
+void Debug::LogError(std::string_view message) { write(LogLevel::Error, message); }
+
+} // namespace tsuzuri

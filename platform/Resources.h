@@ -1,0 +1,49 @@
+// Resources of the game folder, loaded by a path without its extension
+// ("Csv/script/script0", "Image/bg/sky"). A path never leaves the folder: an
+// absolute path, a ".." part, a backslash or a link that points outside makes
+// the resource missing, with one log line that names it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tsuzuri {
+
+class Log;
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path gameDir, Log* log = nullptr);
+
+    const std::filesystem::path& gameDir() const { return gameDir_; }
+
+    // A text resource: ".csv", then ".txt". Read byte for byte; a leading
+    // byte-order mark is skipped.
+    std::optional<std::string> LoadText(std::string_view path) const;
+    // The file of a picture (".png", then ".jpg") or a clip (".ogg", then ".wav").
+    std::optional<std::filesystem::path> FindPicture(std::string_view path) const;
+    std::optional<std::filesystem::path> FindClip(std::string_view path) const;
+
+    // The file for `path` with the first of `extensions` that exists inside the folder.
+    std::optional<std::filesystem::path> Find(std::string_view path,
+                                              std::span<const std::string_view> extensions) const;
+    // A file name inside the folder as given (with its extension), confined the same way.
+    std::optional<std::filesystem::path> FindFile(std::string_view relativePath) const;
+
+    // The text of a file, byte for byte, without a leading byte-order mark.
+    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+
+private:
+    bool confined(std::string_view path) const;
+    std::optional<std::filesystem::path> inside(const std::filesystem::path& candidate,
+                                                std::string_view path) const;
+
+    std::filesystem::path gameDir_;
+    std::filesystem::path canonicalDir_;
+    Log* log_;
+};
+
+} // namespace tsuzuri
