@@ -39,7 +39,8 @@ std::optional<float> ParseTableFloat(std::string_view field) {
     if (begin != end && *begin == '+') ++begin;
     float value = 0;
     auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

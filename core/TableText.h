@@ -20,7 +20,8 @@ template <typename F> void ForEachTableField(std::string_view row, F&& f) {
     size_t start = 0;
     while (true) {
         size_t comma = row.find(',', start);
-        f(row.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        f(row.substr(start,
+                     comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) return;
         start = comma + 1;
     }

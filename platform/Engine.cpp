@@ -11,7 +11,8 @@ namespace tsuzuri {
 static Engine* current = nullptr;
 
 Scene::~Scene() {
-    while (!roots_.empty()) roots_.pop_back();
+    while (!roots_.empty())
+        roots_.pop_back();
 }
 
 Object& Scene::CreateObject(std::string name) {
@@ -27,26 +28,32 @@ Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Resources> reso
     current = this;
     trace_.SetClock(&clock_);
     log_.trace = &trace_;
+    resources_->SetLog(&log_);
     clock_.deltaTime = backend_->FrameDelta();
     routines_.onError = [this](const std::string& message) { log_.Error(message); };
     prefs_->onWrite = [this](std::string_view key, const PrefValue& value) {
         Trace::Line line = TraceEvent("pref");
         line.Field("key", key);
-        if (const int32_t* number = std::get_if<int32_t>(&value)) line.Field("value", *number);
-        else line.Field("value", std::get<std::string>(value));
+        if (const int32_t* number = std::get_if<int32_t>(&value))
+            line.Field("value", *number);
+        else
+            line.Field("value", std::get<std::string>(value));
     };
     prefs_->onError = [this](const std::string& message) { log_.Error(message); };
 }
 
 Engine::~Engine() {
     scene_.reset();
-    while (!kept_.empty()) kept_.pop_back();
+    while (!kept_.empty())
+        kept_.pop_back();
     prefs_->onWrite = nullptr;
     prefs_->onError = nullptr;
     current = nullptr;
 }
 
-Engine* Engine::Current() { return current; }
+Engine* Engine::Current() {
+    return current;
+}
 
 // ---- scenes ----
 
@@ -54,7 +61,9 @@ void Engine::RegisterScene(std::string name, SceneBuilder builder) {
     builders_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+bool Engine::HasScene(std::string_view name) const {
+    return builders_.find(name) != builders_.end();
+}
 
 bool Engine::StartScene(std::string_view name) {
     if (!HasScene(name)) {
@@ -113,7 +122,8 @@ Object* Engine::Find(std::string_view nameOrPath) const {
     }
     std::string_view head = nameOrPath.substr(0, slash), rest = nameOrPath.substr(slash + 1);
     using Roots = const std::vector<std::unique_ptr<Object>>;
-    for (Roots* roots : {static_cast<Roots*>(&kept_), scene_ ? static_cast<Roots*>(&scene_->roots_) : nullptr}) {
+    for (Roots* roots :
+         {static_cast<Roots*>(&kept_), scene_ ? static_cast<Roots*>(&scene_->roots_) : nullptr}) {
         if (!roots) continue;
         for (const auto& root : *roots) {
             if (root->discarded_ || root->name_ != head) continue;
@@ -126,7 +136,8 @@ Object* Engine::Find(std::string_view nameOrPath) const {
 void Engine::KeepAcrossLoads(Object& object) {
     if (object.parent_ || !scene_) return;
     auto& roots = scene_->roots_;
-    auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& o) { return o.get() == &object; });
+    auto it =
+        std::find_if(roots.begin(), roots.end(), [&](const auto& o) { return o.get() == &object; });
     if (it == roots.end()) return;
     kept_.push_back(std::move(*it));
     roots.erase(it);
@@ -168,19 +179,20 @@ void Engine::awake(Component* component) {
 // ---- the frame ----
 
 void Engine::RunFrame() {
-    // 1. Input.
-    input_.BeginFrame();
-    frameActions_.clear();
-    backend_->PollInput(clock_.frame, frameActions_);
-    for (const InputAction& action : frameActions_) applyInput(action);
-
-    // 2. Start-ups of components that have not had their first frame.
+    // 1. Start-ups of components that have not had their first frame.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c || !c->awoken_ || c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         guarded(c, "Start", [&] { c->Start(); });
     }
+
+    // 2. Input.
+    input_.BeginFrame();
+    frameActions_.clear();
+    backend_->PollInput(clock_.frame, frameActions_);
+    for (const InputAction& action : frameActions_)
+        applyInput(action);
 
     // 3. Per-frame steps.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -218,7 +230,9 @@ void Engine::applyInput(const InputAction& action) {
         return nullptr;
     };
     switch (action.kind) {
-    case InputActionKind::KeyDown: input_.SetKeyDown(action.key); break;
+    case InputActionKind::KeyDown:
+        input_.SetKeyDown(action.key);
+        break;
     case InputActionKind::Press:
         if (PointerButton* b = button()) b->Press();
         break;
@@ -236,12 +250,15 @@ void Engine::applyInput(const InputAction& action) {
         if (!dialog().Answer(action.kind == InputActionKind::DialogYes))
             log_.Warning("input '" + action.text + "': no dialog is open");
         break;
-    case InputActionKind::Quit: RequestQuit(); break;
+    case InputActionKind::Quit:
+        RequestQuit();
+        break;
     }
 }
 
 static bool removeFrom(std::vector<std::unique_ptr<Object>>& list, Object* object) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == object; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == object; });
     if (it == list.end()) return false;
     std::unique_ptr<Object> doomed = std::move(*it);
     list.erase(it);
@@ -256,8 +273,10 @@ void Engine::applyDeferredChanges() {
         // An object inside a discarded object goes with it.
         std::erase_if(batch, [](Object* o) { return o->parent_ && o->parent_->discarded(); });
         for (Object* object : batch) {
-            if (object->parent_) removeFrom(object->parent_->children_, object);
-            else if (!removeFrom(kept_, object) && scene_) removeFrom(scene_->roots_, object);
+            if (object->parent_)
+                removeFrom(object->parent_->children_, object);
+            else if (!removeFrom(kept_, object) && scene_)
+                removeFrom(scene_->roots_, object);
         }
     }
     if (!pendingScene_.empty()) {

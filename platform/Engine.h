@@ -3,8 +3,8 @@
 // draws, dialog).
 //
 // One frame (`RunFrame`), in this order:
-//   1. input:          this frame's actions, in order (keys, buttons, dialog, quit)
-//   2. start-ups:      `Start` of every component that has not had its first frame
+//   1. start-ups:      `Start` of every component that has not had its first frame
+//   2. input:          this frame's actions, in order (keys, buttons, dialog, quit)
 //   3. per-frame steps: `Update` of every active component, in creation order
 //   4. routines:       routines whose wait for seconds or one frame is over
 //   5. drawing
@@ -120,7 +120,8 @@ private:
     void applyInput(const InputAction& action);
     void applyDeferredChanges();
     void buildScene(const std::string& name);
-    Object* findByName(const std::vector<std::unique_ptr<Object>>& roots, std::string_view name) const;
+    Object* findByName(const std::vector<std::unique_ptr<Object>>& roots,
+                       std::string_view name) const;
     template <typename F> void guarded(Component* component, const char* step, F&& f);
 
     std::unique_ptr<Backend> backend_;

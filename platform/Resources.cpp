@@ -43,7 +43,8 @@ std::optional<fs::path> Resources::inside(const fs::path& candidate, std::string
     if (!fs::exists(candidate, ec)) return std::nullopt;
     fs::path real = fs::canonical(candidate, ec);
     if (ec) return std::nullopt;
-    auto [dirEnd, realIt] = std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
+    auto [dirEnd, realIt] =
+        std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
     if (dirEnd != canonicalDir_.end()) {
         if (log_)
             log_->Error("resource '" + std::string(path) +
@@ -69,10 +70,11 @@ std::optional<fs::path> Resources::FindFile(std::string_view relativePath) const
     return Find(relativePath, none);
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) const {
+std::optional<std::string> Resources::LoadText(std::string_view path, std::string* fileName) const {
     static constexpr std::string_view extensions[] = {".csv", ".txt"};
     std::optional<fs::path> file = Find(path, extensions);
     if (!file) return std::nullopt;
+    if (fileName) *fileName = std::string(path) + file->extension().string();
     return ReadFile(*file);
 }
 

@@ -19,10 +19,15 @@ public:
     explicit Resources(std::filesystem::path gameDir, Log* log = nullptr);
 
     const std::filesystem::path& gameDir() const { return gameDir_; }
+    // Where refusals are reported; the engine sets its own log.
+    void SetLog(Log* log) { log_ = log; }
 
     // A text resource: ".csv", then ".txt". Read byte for byte; a leading
     // byte-order mark is skipped.
-    std::optional<std::string> LoadText(std::string_view path) const;
+    // `fileName`, when given, receives the file's name relative to the folder
+    // ("Csv/script/script0.csv"), for messages.
+    std::optional<std::string> LoadText(std::string_view path,
+                                        std::string* fileName = nullptr) const;
     // The file of a picture (".png", then ".jpg") or a clip (".ogg", then ".wav").
     std::optional<std::filesystem::path> FindPicture(std::string_view path) const;
     std::optional<std::filesystem::path> FindClip(std::string_view path) const;

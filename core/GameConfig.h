@@ -1,0 +1,40 @@
+// The settings of a game folder, from its "game.json". Every key is
+// optional; absent keys take the defaults below. An unknown key or a value of
+// the wrong type is an error that names the key.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsuzuri {
+
+struct SceneConfig {
+    bool DebugMode = false;
+    int32_t StartScriptNumber = 0;
+};
+
+struct GameConfig {
+    std::string title = "Tsuzuri";
+    std::map<std::string, SceneConfig> scenes; // by scene name: "title", "main"
+    int32_t MaxSE = 10;
+    std::optional<std::vector<std::string>> BGMList; // absent: every clip under Sound/bgm
+    std::optional<std::vector<std::string>> SEList;  // absent: every clip under Sound/se
+    std::string SnapName = "ScreenShot";
+    float BlinkPeriod = 3.0f;    // radians per second of the smooth blink
+    float BlinkDispTime = 0.25f; // seconds between switches of the on-and-off blink
+    std::string font; // a font file in the game folder or a family name; empty: found by the system
+
+    // The settings of `sceneName`, or the defaults.
+    SceneConfig Scene(const std::string& sceneName) const;
+
+    // Reads "game.json" of `gameDir`; a missing file gives the defaults. On an
+    // error returns nothing and sets `error` to "game.json: what".
+    static std::optional<GameConfig> Load(const std::filesystem::path& gameDir, std::string& error);
+    static std::optional<GameConfig> Parse(std::string_view json, std::string& error);
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,473 @@
+#include "script/ScriptManager.h"
+
+#include "ads/VideoObject_Interstitial.h"
+#include "core/PlayData.h"
+#include "core/StatusTrace.h"
+#include "core/TableText.h"
+#include "graphics/ActionButton.h"
+#include "graphics/GraphicManager.h"
+#include "platform/AdBannerView.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/TextWidget.h"
+#include "sound/SoundManager.h"
+#include "text/ScenarioManager.h"
+
+namespace tsuzuri {
+
+// ---- class-wide state ----
+
+int32_t ScriptManager::StartCsvNumber = 0;
+std::array<int32_t, ScriptManager::ParameterDataNumMax> ScriptManager::parameterArray{};
+std::array<ScriptManager::ScriptData, ScriptManager::ScriptDataNumMax> ScriptManager::scriptData{};
+const std::array<const char*, ScriptManager::ChapterNum> ScriptManager::scriptFileNameArray = {
+    "Csv/script/script0", "Csv/script/script1", "Csv/script/script2",
+    "Csv/script/script3", "Csv/script/script4", "Csv/script/script5",
+};
+ScriptManager::GameData ScriptManager::gameData{};
+std::array<int32_t, GameManager::SelectMaxNum> ScriptManager::selectJumpIndexArray{};
+
+ComponentRef<ScenarioManager> ScriptManager::scenario;
+ComponentRef<GraphicManager> ScriptManager::graphic;
+ComponentRef<SoundManager> ScriptManager::sound;
+ComponentRef<TextWidget> ScriptManager::debugText;
+std::string ScriptManager::activeSceneName;
+ComponentRef<PlayData> ScriptManager::pd;
+ComponentRef<VideoObject_Interstitial> ScriptManager::videoObj;
+
+int32_t ScriptManager::loadedRowLimit = ScriptManager::ScriptDataNumMax;
+bool ScriptManager::sceneChangeFlag = false;
+
+// The file of the loaded script, for messages ("Csv/script/script1.csv").
+static std::string loadedScriptFile = "Csv/script/script0.csv";
+
+void ScriptManager::ResetClassState() {
+    StartCsvNumber = 0;
+    parameterArray.fill(0);
+    scriptData.fill(ScriptData{});
+    gameData = GameData{};
+    selectJumpIndexArray.fill(0);
+    scenario = {};
+    graphic = {};
+    sound = {};
+    debugText = {};
+    activeSceneName.clear();
+    pd = {};
+    videoObj = {};
+    loadedRowLimit = ScriptDataNumMax;
+    sceneChangeFlag = false;
+    loadedScriptFile = "Csv/script/script0.csv";
+    StatusTrace::Reset();
+}
+
+// ---- construction ----
+
+ScriptManager::ScriptManager()
+    : funcTable{
+          dispScenarioText_Up,
+          dispScenarioText_Down,
+          dispScenarioText_Up_Sync,
+          dispScenarioText_Down_Sync,
+          dispSelectScenarioText_Up,
+          dispSelectScenarioText_Down,
+          setActiveScreen,
+          clearScreenText,
+          setTextColor,
+          setTextAlignment,
+          dispImage,
+          hideImage,
+          fadeInImage,
+          fadeOutImage,
+          playBGM,
+          stopBGM,
+          fadeInBGM,
+          fadeOutBGM,
+          playSE,
+          playRepeatSE,
+          stopAllSE,
+          waitTime,
+          jumpIndex,
+          jumpEqual,
+          jumpGreaterThan,
+          jumpGreaterEqualThan,
+          jumpLessThan,
+          jumpLessEqualThan,
+          jumpNotEqual,
+          flagOn,
+          flagOff,
+          setParameter,
+          setParameterRandom,
+          addParameter,
+          subParameter,
+          loadScriptCsv,
+          waitClick,
+          initAllParameter,
+          ticketJump,
+          ticketAdd,
+          ticketSub,
+          moveScene_Ticket,
+          freeticketJump,
+          moveScene_Main,
+          moveScene_Title,
+          moveScene_Title_Ending,
+          noSavedataJump,
+          loadInterstitialAds,
+          playInterstitialAds,
+          addClearNumber,
+          jumpNotEqual_ClearNumber,
+      } {}
+
+// ---- start-up ----
+
+template <typename T> static T* lookUp(Engine& engine, const char* objectName) {
+    Object* object = engine.Find(objectName);
+    T* component = object ? object->GetComponent<T>() : nullptr;
+    if (!component)
+        Debug::LogError(std::string("ScriptManager: scene '") + engine.ActiveSceneName() +
+                        "' has no object '" + objectName + "' with a " + T::StaticTypeName);
+    return component;
+}
+
+void ScriptManager::Awake() {
+    Engine& e = engine();
+    scenario = lookUp<ScenarioManager>(e, "ScenarioManager");
+    graphic = lookUp<GraphicManager>(e, "GraphicManager");
+    sound = lookUp<SoundManager>(e, "SoundManager");
+    pd = lookUp<PlayData>(e, "PlayData");
+    actionButton_up = lookUp<ActionButton>(e, "Button_Up");
+    actionButton_down = lookUp<ActionButton>(e, "Button_Down");
+    videoObj = lookUp<VideoObject_Interstitial>(e, "GamePlayManager");
+    debugText = lookUp<TextWidget>(e, "Canvas/Screen_Down/Debug_Text");
+}
+
+void ScriptManager::Start() {
+    dispAdBanner();
+    if (VideoObject_Interstitial* video = videoObj.get()) video->Load_Interstitial();
+    activeSceneName = engine().ActiveSceneName();
+
+    bool chapterInRange = true;
+    if (activeSceneName == "title") {
+        StartCsvNumber = 0;
+        LoadScriptDataCsv(scriptFileNameArray[0]);
+        initParameterArray();
+    } else {
+        if (!DebugMode) StartCsvNumber = pd ? pd->GetStartCsvNumber() : 1;
+        chapterInRange = StartCsvNumber >= 0 && StartCsvNumber < ChapterNum;
+        if (chapterInRange) LoadScriptDataCsv(scriptFileNameArray[StartCsvNumber]);
+        if (StartCsvNumber == 1)
+            initParameterArray();
+        else
+            loadParameterArray();
+    }
+    initSelectJumpIndexArray();
+    initGameStatus();
+    execFlag = false;
+    if (!chapterInRange)
+        StopStory("the chapter to resume, " + std::to_string(StartCsvNumber) +
+                  " (\"StartCsv\" in the play data), is outside 0 to 5");
+}
+
+void ScriptManager::dispAdBanner() {
+    Engine* e = Engine::Current();
+    Object* object = e ? e->Find("AdBanner") : nullptr;
+    if (AdBannerView* banner = object ? object->GetComponent<AdBannerView>() : nullptr) {
+        banner->Pause();
+        banner->Hide();
+    }
+}
+
+// ---- per-frame step ----
+
+void ScriptManager::Update() {
+    switch (gameData.status) {
+    case GameStatus::SelectWait: {
+        if (gameData.selectNum == -1) return;
+        int32_t answer = gameData.selectNum;
+        if (answer < 0 || answer >= GameManager::SelectMaxNum) {
+            gameData.selectNum = -1;
+            SetGameStatus(GameStatus::None);
+            StopStory("answer " + std::to_string(answer) + " is outside 0 to 3");
+            return;
+        }
+        gameData.index = selectJumpIndexArray[static_cast<size_t>(answer)];
+        gameData.selectNum = -1;
+        gameData.prohibitAddIndexFlag = false;
+        execFlag = false;
+        SetGameStatus(GameStatus::None);
+        return;
+    }
+    case GameStatus::Wait: {
+        float d = engine().clock().deltaTime;
+        ActionButton* up = actionButton_up.get();
+        ActionButton* down = actionButton_down.get();
+        if ((up && up->IsButtonLongTap()) || (down && down->IsButtonLongTap()))
+            d *= LongTapSpeedRate;
+        gameData.timer -= d;
+        if (gameData.timer < 0) {
+            gameData.timer = 0;
+            SetGameStatus(GameStatus::None);
+        }
+        return;
+    }
+    case GameStatus::None: {
+        int32_t row = gameData.index;
+        sceneChangeFlag = false;
+        int32_t result = ReadScript(row);
+        execFlag = result != 0;
+        if ((result != 0 || sceneChangeFlag) && row >= 0 && row < ScriptDataNumMax)
+            engine()
+                .TraceEvent("row")
+                .Field("chapter", StartCsvNumber)
+                .Field("index", row)
+                .Field("command", scriptData[static_cast<size_t>(row)].commandNum);
+        if (result != 0) {
+            if (gameData.prohibitAddIndexFlag)
+                gameData.prohibitAddIndexFlag = false;
+            else
+                gameData.index += 1;
+        }
+        execFlag = false;
+        return;
+    }
+    case GameStatus::ClickWait:
+    case GameStatus::AdsWait:
+        return;
+    }
+}
+
+int32_t ScriptManager::ReadScript(int32_t index) {
+    if (index > ScriptDataNumMax - 1) return 0;
+    if (index < 0) {
+        StopStory("row " + std::to_string(index) + " is before the first row");
+        return 0;
+    }
+    if (index >= loadedRowLimit) {
+        StopStory("row " + std::to_string(index) + " did not load (see the load error above)");
+        return 0;
+    }
+    const ScriptData& row = scriptData[static_cast<size_t>(index)];
+    return executeFunction(row.commandNum, row.arg1, row.arg2, row.arg3, row.f_arg1, row.f_arg2,
+                           row.f_arg3, row.jump1, row.jump2, row.jump3, row.jump4);
+}
+
+int32_t ScriptManager::executeFunction(int32_t commandNum, int32_t arg1, int32_t arg2, int32_t arg3,
+                                       float f_arg1, float f_arg2, float f_arg3, int32_t jump1,
+                                       int32_t jump2, int32_t jump3, int32_t jump4) {
+    if (commandNum < 0 || commandNum >= FuncTableNum) {
+        StopStory("command slot " + std::to_string(commandNum) + " is outside 0 to 50");
+        return 0;
+    }
+    return funcTable[static_cast<size_t>(commandNum)](arg1, arg2, arg3, f_arg1, f_arg2, f_arg3,
+                                                      jump1, jump2, jump3, jump4);
+}
+
+// ---- readiness ----
+
+bool ScriptManager::IsEnableStartFunction(int32_t screenNum) {
+    if (screenNum < 0 || screenNum >= GameManager::ScreenNum) {
+        StopStory("screen " + std::to_string(screenNum) + " is neither 0 nor 1");
+        return false;
+    }
+    if (ScenarioManager* s = scenario.get())
+        if (s->GetStatus().gameStatus != ScenarioManager::GameStatus::WaitScript) return false;
+    if (GraphicManager* g = graphic.get())
+        if (g->IsDuringDisplay(screenNum)) return false;
+    return gameData.status == GameStatus::None;
+}
+
+bool ScriptManager::IsEnableStartFunction_Sound() {
+    if (gameData.status != GameStatus::None) return false;
+    SoundManager* s = sound.get();
+    return !s || s->soundStatus.playStatus == SoundManager::PlayStatus::WaitScript;
+}
+
+// ---- requests from the text display ----
+
+void ScriptManager::SetSelectNumber(int32_t selectNum) {
+    gameData.selectNum = selectNum;
+}
+
+bool ScriptManager::IsGameStatusWaitClick() const {
+    return gameData.status == GameStatus::ClickWait;
+}
+
+void ScriptManager::EndGameStatusWaitClick() {
+    gameData.timer = 0;
+    SetGameStatus(GameStatus::None);
+}
+
+// ---- state and parameters ----
+
+void ScriptManager::initGameStatus() {
+    SetGameStatus(GameStatus::None);
+    gameData.index = StartScriptNumber;
+    gameData.timer = 0;
+    gameData.prohibitAddIndexFlag = false;
+    gameData.selectNum = -1;
+}
+
+void ScriptManager::initSelectJumpIndexArray() {
+    selectJumpIndexArray.fill(0);
+}
+
+void ScriptManager::setSelectJumpIndexArray(int32_t jump1, int32_t jump2, int32_t jump3,
+                                            int32_t jump4) {
+    selectJumpIndexArray = {jump1, jump2, jump3, jump4};
+}
+
+void ScriptManager::initParameterArray() {
+    parameterArray.fill(0);
+}
+
+void ScriptManager::loadParameterArray() {
+    PlayData* data = pd.get();
+    for (int32_t i = 0; i < ParameterDataNumMax; ++i)
+        parameterArray[static_cast<size_t>(i)] = data ? data->GetParameter(i) : 0;
+}
+
+void ScriptManager::saveParameterArray() {
+    PlayData* data = pd.get();
+    if (!data) return;
+    for (int32_t i = 0; i < ParameterDataNumMax; ++i)
+        data->SetParameter(i, parameterArray[static_cast<size_t>(i)]);
+}
+
+void ScriptManager::setParameter_Debug() {
+    parameterArray[6] = know_odagane_address ? 1 : 0;
+    parameterArray[14] = sorane_becomes_stalker ? 1 : 0;
+    parameterArray[26] = get_kiyoras_key ? 1 : 0;
+    parameterArray[17] = _17_mother;
+    parameterArray[18] = _18_sorane_kiyora;
+    parameterArray[19] = _19_shinmitsu;
+    parameterArray[20] = _20_tokiro_hisakura;
+    parameterArray[21] = _21_tokiro_odagane;
+    parameterArray[22] = _22_sorane_love;
+    parameterArray[23] = _23_sorane_hate;
+    parameterArray[24] = _24_genjou;
+}
+
+void ScriptManager::SetGameStatus(GameStatus status) {
+    gameData.status = status;
+    StatusTrace::SetInterpreter(GameStatusName(status));
+}
+
+const char* ScriptManager::GameStatusName(GameStatus status) {
+    switch (status) {
+    case GameStatus::None:
+        return "None";
+    case GameStatus::Wait:
+        return "Wait";
+    case GameStatus::SelectWait:
+        return "SelectWait";
+    case GameStatus::ClickWait:
+        return "ClickWait";
+    case GameStatus::AdsWait:
+        return "AdsWait";
+    }
+    return "None";
+}
+
+void ScriptManager::StopStory(std::string_view what) {
+    int32_t row = gameData.index;
+    Debug::LogError(loadedScriptFile + ":" + std::to_string(static_cast<int64_t>(row) + 1) +
+                    ": chapter " + std::to_string(StartCsvNumber) + ", row " + std::to_string(row) +
+                    ": " + std::string(what) + "; the story stops here");
+    gameData.index = ScriptDataNumMax;
+    gameData.prohibitAddIndexFlag = true;
+}
+
+bool ScriptManager::IsStoryStopped() {
+    return gameData.status == GameStatus::None && gameData.index >= ScriptDataNumMax;
+}
+
+// ---- loading ----
+
+static constexpr const char* ScriptFieldNames[12] = {
+    "num",    "commandNum", "arg1",  "arg2",  "arg3",  "f_arg1",
+    "f_arg2", "f_arg3",     "jump1", "jump2", "jump3", "jump4",
+};
+
+void ScriptManager::LoadScriptDataCsv(std::string_view textAssetPath) {
+    Engine* engine = Engine::Current();
+    std::string fileName;
+    std::optional<std::string> text =
+        engine ? engine->resources().LoadText(textAssetPath, &fileName) : std::nullopt;
+    loadedScriptFile = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
+    loadedRowLimit = ScriptDataNumMax;
+    if (!text) {
+        Debug::LogError(
+            std::string(textAssetPath) +
+            ": the script is missing (looked for .csv and .txt); the story stops at its first row");
+        loadedRowLimit = 0;
+        return;
+    }
+
+    std::vector<std::string_view> rows = SplitTableRows(*text);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string where = loadedScriptFile + ":" + std::to_string(i + 1) + ": ";
+        if (i >= static_cast<size_t>(ScriptDataNumMax)) {
+            Debug::LogError(
+                where +
+                "the script has more than 1000 rows; rows from line 1001 on are not loaded");
+            return;
+        }
+        auto fail = [&](const std::string& what) {
+            Debug::LogError(
+                where + what +
+                "; the rows before it are loaded, and the story stops when it reaches this row");
+            loadedRowLimit = static_cast<int32_t>(i);
+        };
+        std::string_view line = rows[i];
+        if (line.empty()) {
+            fail("empty row (a carriage return and line feed pair makes one; end lines with a line "
+                 "feed alone)");
+            return;
+        }
+        std::string_view fields[12];
+        size_t count = 0;
+        ForEachTableField(line, [&](std::string_view field) {
+            if (count < 12) fields[count] = field;
+            ++count;
+        });
+        if (count < 12) {
+            fail("row " + std::to_string(i) + " has " + std::to_string(count) +
+                 " fields; a script row needs 12");
+            return;
+        }
+        ScriptData parsed;
+        int32_t* ints[] = {&parsed.num,   &parsed.commandNum,
+                           &parsed.arg1,  &parsed.arg2,
+                           &parsed.arg3,  nullptr,
+                           nullptr,       nullptr,
+                           &parsed.jump1, &parsed.jump2,
+                           &parsed.jump3, &parsed.jump4};
+        float* floats[] = {nullptr, nullptr,        nullptr,        nullptr,
+                           nullptr, &parsed.f_arg1, &parsed.f_arg2, &parsed.f_arg3,
+                           nullptr, nullptr,        nullptr,        nullptr};
+        for (size_t f = 0; f < 12; ++f) {
+            if (ints[f]) {
+                std::optional<int32_t> value = ParseTableInt(fields[f]);
+                if (!value) {
+                    fail("row " + std::to_string(i) + ", field " + std::to_string(f + 1) + " (" +
+                         ScriptFieldNames[f] + "): \"" + std::string(fields[f]) +
+                         "\" is not a decimal integer");
+                    return;
+                }
+                *ints[f] = *value;
+            } else {
+                std::optional<float> value = ParseTableFloat(fields[f]);
+                if (!value) {
+                    fail("row " + std::to_string(i) + ", field " + std::to_string(f + 1) + " (" +
+                         ScriptFieldNames[f] + "): \"" + std::string(fields[f]) +
+                         "\" is not a decimal number");
+                    return;
+                }
+                *floats[f] = *value;
+            }
+        }
+        scriptData[i] = parsed;
+    }
+}
+
+} // namespace tsuzuri
