@@ -1,6 +1,130 @@
-#include <cstdio>
+// The `tsuzuri` command line: `play` (the default), `prefs`, `--help` and
+// `--version`. Bad arguments exit 2 with one line on standard error.
+#include "app/PlayCommand.h"
+#include "app/PrefsCommand.h"
 
-int main() {
-    std::printf("tsuzuri %s\n", TSUZURI_VERSION);
-    return 0;
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace tsuzuri;
+
+// CLI11 reads "-1" into an unsigned number as a huge one; a count is digits only.
+const CLI::Validator Count(
+    [](std::string& text) -> std::string {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return "must be a whole number, not " + text;
+        return {};
+    },
+    "");
+
+void addPlay(CLI::App& app, PlayOptions& play) {
+    CLI::App* command = app.add_subcommand("play", "Play a game (the default command)");
+    command->add_option("GAME_DIR", play.gameDir,
+                        "The game folder (default: the bundled demo game)");
+    command->add_flag("--headless", play.headless,
+                      "No window and no audio device: fixed frame time, scripted input");
+    command->add_option("--frames", play.frames, "Stop after N frames")
+        ->type_name("N")
+        ->check(Count);
+    command->add_option("--dt", play.dt, "Seconds of a headless frame (default 1/60)")
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                double seconds = 0;
+                if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
+                    !(seconds > 0))
+                    return "must be a number of seconds greater than 0, not " + text;
+                return {};
+            },
+            ""));
+    command->add_option("--input", play.inputFile, "Scripted input: one FRAME ACTION a line")
+        ->type_name("FILE");
+    command->add_option("--trace", play.traceFile, "Write the trace to FILE (- is standard output)")
+        ->type_name("FILE");
+    command
+        ->add_option("--dump", play.dumpFile,
+                     "At the end, write the state dump to FILE (- is standard output)")
+        ->type_name("FILE");
+    command->add_option("--prefs", play.prefsFile, "The preference store (created when missing)")
+        ->type_name("FILE");
+    command
+        ->add_option("--seed", play.seed,
+                     "Seed of the random draws (default: the clock; headless: 0)")
+        ->type_name("N")
+        ->check(Count);
+    command->add_option("--platform", play.platform, "Behave as on a phone")
+        ->type_name("android")
+        ->check(CLI::IsMember({"android"}).description(""));
+}
+
+void addPrefs(CLI::App& app, PrefsOptions& prefs) {
+    CLI::App* command = app.add_subcommand("prefs", "Read and change a preference store");
+    command->add_option("--prefs", prefs.prefsFile, "The store (default: the bundled game's store)")
+        ->type_name("FILE");
+    command->require_subcommand(1);
+    // Lets --prefs also follow the action: `tsuzuri prefs list --prefs FILE`.
+    command->fallthrough();
+    using Action = PrefsOptions::Action;
+    auto action = [&](const char* name, const char* help, Action value) {
+        CLI::App* sub = command->add_subcommand(name, help);
+        sub->callback([&prefs, value] { prefs.action = value; });
+        return sub;
+    };
+    action("list", "Print KEY=VALUE a line, sorted by key", Action::List);
+    action("get", "Print the value of KEY", Action::Get)->add_option("KEY", prefs.key)->required();
+    CLI::App* set =
+        action("set", "Store VALUE under KEY (an integer when it reads as one)", Action::Set);
+    set->add_option("KEY", prefs.key)->required();
+    set->add_option("VALUE", prefs.value)->required();
+    set->add_flag("--text", prefs.text, "Store VALUE as a text even when it reads as an integer");
+    action("delete", "Remove KEY", Action::Delete)->add_option("KEY", prefs.key)->required();
+    action("reset", "Remove every key", Action::Reset);
+}
+
+// `play` is the default command: anything else first is its argument.
+std::vector<std::string> withDefaultCommand(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    static constexpr std::string_view topLevel[] = {"play", "prefs", "-h", "--help", "--version"};
+    bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
+                                            args.front()) != std::end(topLevel);
+    if (!named) args.insert(args.begin(), "play");
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("Tsuzuri: a player for script-driven visual novels told on two stacked screens",
+                 "tsuzuri");
+    app.set_version_flag("--version", std::string("tsuzuri ") + TSUZURI_VERSION);
+    app.require_subcommand(1);
+    PlayOptions play;
+    PrefsOptions prefs;
+    addPlay(app, play);
+    addPrefs(app, prefs);
+
+    std::vector<std::string> args = withDefaultCommand(argc, argv);
+    std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "tsuzuri: %s (see tsuzuri --help)\n", e.what());
+        return 2;
+    }
+    if (app.got_subcommand("prefs")) return RunPrefs(prefs);
+    return RunPlay(play);
 }

@@ -1,0 +1,201 @@
+#include "app/PlayCommand.h"
+
+#include "app/GamePaths.h"
+#include "core/GameConfig.h"
+#include "core/Scenes.h"
+#include "core/StateDump.h"
+#include "platform/Engine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace tsuzuri {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ends the command with one line on standard error.
+struct CommandError {
+    int exitCode;
+    std::string message;
+};
+
+[[noreturn]] void fail(int exitCode, std::string message) {
+    throw CommandError{exitCode, std::move(message)};
+}
+
+// A file named on the command line, "-" meaning standard output.
+class OutputFile {
+public:
+    OutputFile(const std::string& name, const char* what) : name_(name), what_(what) {
+        if (name.empty()) return;
+        if (name == "-") {
+            file_ = stdout;
+            return;
+        }
+        file_ = std::fopen(name.c_str(), "wb");
+        if (!file_)
+            fail(1, std::string("cannot write the ") + what + " " + name + ": " +
+                        std::strerror(errno));
+        owned_ = true;
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() {
+        if (owned_) std::fclose(file_);
+    }
+
+    std::FILE* get() const { return file_; }
+
+    // Flushes and closes; a write that failed on the way is reported here.
+    void Close() {
+        if (!file_) return;
+        bool failed = std::ferror(file_) != 0;
+        failed |= owned_ ? std::fclose(file_) != 0 : std::fflush(file_) != 0;
+        file_ = nullptr;
+        owned_ = false;
+        if (failed) fail(1, "writing the " + what_ + " " + name_ + " failed");
+    }
+
+private:
+    std::string name_;
+    std::string what_;
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+};
+
+fs::path checkedGameDir(const PlayOptions& options) {
+    fs::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
+    std::error_code ec;
+    fs::file_status status = fs::status(gameDir, ec);
+    if (status.type() == fs::file_type::not_found)
+        fail(1, "game folder " + gameDir.string() + " does not exist");
+    if (!fs::is_directory(status)) fail(1, "game folder " + gameDir.string() + " is not a folder");
+    return gameDir;
+}
+
+GameConfig loadConfig(const fs::path& gameDir) {
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
+    if (!config) {
+        // The loader names the file "game.json"; say which folder it is in.
+        static constexpr std::string_view prefix = "game.json";
+        std::string where = (gameDir / "game.json").string();
+        fail(1, error.starts_with(prefix) ? where + error.substr(prefix.size()) : error);
+    }
+    return std::move(*config);
+}
+
+InputScript loadInput(const std::string& inputFile) {
+    if (inputFile.empty()) return {};
+    std::optional<std::string> text = Resources::ReadFile(inputFile);
+    if (!text) fail(1, "cannot read the input file " + inputFile);
+    std::string error;
+    std::optional<InputScript> script = InputScript::Parse(*text, inputFile, error);
+    if (!script) fail(2, error);
+    return std::move(*script);
+}
+
+// The store and, for a damaged file, the one line that says so.
+std::unique_ptr<PrefStore> openPrefs(const PlayOptions& options, const fs::path& gameDir,
+                                     std::string& problem) {
+    if (options.prefsFile.empty() && options.headless) return PrefStore::InMemory();
+    fs::path file = options.prefsFile;
+    if (file.empty()) {
+        std::string error;
+        std::optional<fs::path> found = DefaultPrefsFile(gameDir, error);
+        if (!found) fail(1, error);
+        file = *found;
+    }
+    return PrefStore::Open(file, problem);
+}
+
+EngineSettings settingsFor(const PlayOptions& options) {
+    EngineSettings settings;
+    if (!options.platform.empty()) settings.platform = options.platform;
+    settings.seed = options.seed       ? *options.seed
+                    : options.headless ? 0
+                                       : static_cast<uint64_t>(WallClock().NowUtcTicks());
+    settings.systemLanguage = "Japanese";
+    return settings;
+}
+
+// Steps frames until the game quits, `frames` have run, or (with no frame
+// limit) the input is used up and no event has come for RestSeconds.
+void runFrames(Engine& engine, std::optional<uint64_t> frames) {
+    uint64_t lastActivity = engine.activityCount();
+    double lastActivityTime = engine.clock().time;
+    while (!engine.quitRequested()) {
+        if (frames && engine.clock().frame >= *frames) return;
+        engine.RunFrame();
+        if (frames) continue;
+        if (engine.activityCount() != lastActivity) {
+            lastActivity = engine.activityCount();
+            lastActivityTime = engine.clock().time;
+        } else if (engine.backend().InputExhausted(engine.clock().frame) &&
+                   engine.clock().time - lastActivityTime >= RestSeconds) {
+            engine.log().Info("the run came to rest: the input is used up and nothing happened "
+                              "for 600 seconds of game time");
+            return;
+        }
+    }
+}
+
+int play(const PlayOptions& options) {
+    float dt = static_cast<float>(options.dt);
+    if (!(dt > 0) || !std::isfinite(dt)) fail(2, "--dt must be a number of seconds greater than 0");
+    if (!options.platform.empty() && options.platform != "android")
+        fail(2, "--platform must be android, not " + options.platform);
+    if (!options.headless) fail(2, "the window is not built yet: run with --headless");
+
+    fs::path gameDir = checkedGameDir(options);
+    GameConfig config = loadConfig(gameDir);
+    InputScript input = loadInput(options.inputFile);
+    OutputFile trace(options.traceFile, "trace file");
+    OutputFile dump(options.dumpFile, "dump file");
+    std::string prefsProblem;
+    std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
+
+    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(dt, std::move(input)),
+                                           std::make_unique<Resources>(gameDir), std::move(prefs),
+                                           settingsFor(options));
+    engine->trace().Open(trace.get(), false);
+    if (!prefsProblem.empty()) engine->log().Warning(prefsProblem);
+
+    RegisterGameScenes(*engine, config);
+    if (!engine->StartScene(FirstSceneName))
+        fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
+    runFrames(*engine, options.frames);
+    engine->TraceEvent("quit");
+
+    if (dump.get()) {
+        std::string text = BuildStateDump(*engine).dump(
+            2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), dump.get());
+    }
+    engine.reset();
+    trace.Close();
+    dump.Close();
+    return 0;
+}
+
+} // namespace
+
+int RunPlay(const PlayOptions& options) {
+    try {
+        return play(options);
+    } catch (const CommandError& error) {
+        std::fprintf(stderr, "tsuzuri: %s\n", error.message.c_str());
+        return error.exitCode;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tsuzuri: %s\n", error.what());
+        return 1;
+    }
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,35 @@
+// `tsuzuri play`: loads a game folder, runs its frames and writes the trace
+// and the state dump. A headless run ends when the game quits, after
+// `--frames` frames, or once the input is used up and nothing has happened
+// for `RestSeconds` of game time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tsuzuri {
+
+struct PlayOptions {
+    std::filesystem::path gameDir; // empty: the bundled game
+    bool headless = false;
+    std::optional<uint64_t> frames; // stop after this many frames
+    double dt = 1.0 / 60;           // seconds of a headless frame, > 0
+    std::string inputFile;          // scripted input; empty: none
+    std::string traceFile;          // "-": standard output; empty: no trace
+    std::string dumpFile;           // "-": standard output; empty: no dump
+    std::string prefsFile;          // empty: in memory (headless) or the default store
+    std::optional<uint64_t> seed;   // empty: from the clock (headless: 0)
+    std::string platform;           // "android" or empty
+};
+
+// Game time without any trace event, after the input has run out, at which a
+// headless run without `--frames` ends.
+inline constexpr double RestSeconds = 600;
+
+// Runs the game; returns the exit code (0 normal end, 1 fatal error, 2 bad
+// arguments). Fatal errors are printed as one line on standard error.
+int RunPlay(const PlayOptions& options);
+
+} // namespace tsuzuri

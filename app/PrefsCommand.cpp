@@ -1,0 +1,95 @@
+#include "app/PrefsCommand.h"
+
+#include "app/GamePaths.h"
+#include "platform/PrefStore.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace tsuzuri {
+
+namespace {
+
+// A decimal integer in the 32-bit range ("-12", "7"); nothing else.
+std::optional<int32_t> decimalInteger(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with('-')) digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int32_t number = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+std::string valueText(const PrefValue& value) {
+    if (const int32_t* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
+    return std::get<std::string>(value);
+}
+
+int error(const std::string& message) {
+    std::fprintf(stderr, "tsuzuri: %s\n", message.c_str());
+    return 1;
+}
+
+void print(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int RunPrefs(const PrefsOptions& options) {
+    std::filesystem::path file = options.prefsFile;
+    if (file.empty()) {
+        std::string problem;
+        std::optional<std::filesystem::path> found = DefaultPrefsFile(BundledGameDir(), problem);
+        if (!found) return error(problem);
+        file = *found;
+    }
+    std::string problem;
+    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    if (!problem.empty()) {
+        // The store's line goes on to say the game plays on in memory; a tool stops instead.
+        if (size_t tail = problem.rfind("; playing"); tail != std::string::npos)
+            problem.erase(tail);
+        return error(problem);
+    }
+    std::string writeError;
+    store->onError = [&](const std::string& message) { writeError = message; };
+
+    using Action = PrefsOptions::Action;
+    switch (options.action) {
+    case Action::List:
+        for (const PrefEntry& entry : store->All())
+            print(entry.key + "=" + valueText(entry.value));
+        break;
+    case Action::Get: {
+        std::optional<PrefValue> value = store->Get(options.key);
+        if (!value) return error("no key \"" + options.key + "\" in " + file.string());
+        print(valueText(*value));
+        break;
+    }
+    case Action::Set: {
+        std::optional<int32_t> number = options.text ? std::nullopt : decimalInteger(options.value);
+        if (number)
+            store->SetInt(options.key, *number);
+        else
+            store->SetString(options.key, options.value);
+        break;
+    }
+    case Action::Delete:
+        if (!store->DeleteKey(options.key))
+            return error("no key \"" + options.key + "\" in " + file.string());
+        break;
+    case Action::Reset:
+        store->DeleteAll();
+        break;
+    }
+    if (!writeError.empty()) return error(writeError);
+    if (std::fflush(stdout) != 0) return error("writing to standard output failed");
+    return 0;
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,24 @@
+// `tsuzuri prefs`: reads and changes a preference store, by default the
+// bundled game's own store. Every write goes through PrefStore, so each is
+// durable on its own.
+#pragma once
+
+#include <string>
+
+namespace tsuzuri {
+
+struct PrefsOptions {
+    enum class Action { List, Get, Set, Delete, Reset };
+
+    std::string prefsFile; // empty: the bundled game's default store
+    Action action = Action::List;
+    std::string key;
+    std::string value;
+    bool text = false; // `set --text`: store VALUE as a text even when it reads as a number
+};
+
+// Runs the action; returns the exit code (0 done, 1 a missing key or a store
+// that cannot be used, with one line on standard error).
+int RunPrefs(const PrefsOptions& options);
+
+} // namespace tsuzuri
