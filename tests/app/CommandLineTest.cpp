@@ -1,0 +1,287 @@
+#include "tests/app/PlayRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tsuzuri::testing;
+using nlohmann::json;
+
+namespace {
+
+const std::filesystem::path Tiny = PlayRunner::FixtureGame("tiny");
+
+// Scripted input that touches keys, a tap, and a press and release in one frame.
+constexpr const char* TinyInput = "# frame action\n"
+                                  "0 key:space\n"
+                                  "1 tap:up\n"
+                                  "2 press:down  # held from frame 2\n"
+                                  "2 release:down\n";
+
+TEST(CommandLineTest, VersionPrintsTheVersion) {
+    PlayRunner runner;
+    RunResult result = runner.Run({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, std::string("tsuzuri ") + TSUZURI_VERSION + "\n");
+}
+
+TEST(CommandLineTest, HelpNamesTheCommandsAndOptions) {
+    PlayRunner runner;
+    RunResult top = runner.Run({"--help"});
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_NE(top.out.find("play"), std::string::npos);
+    EXPECT_NE(top.out.find("prefs"), std::string::npos);
+    RunResult play = runner.Run({"play", "--help"});
+    EXPECT_EQ(play.exitCode, 0);
+    for (const char* option : {"--headless", "--frames", "--dt", "--input", "--trace", "--dump",
+                               "--prefs", "--seed", "--platform"})
+        EXPECT_NE(play.out.find(option), std::string::npos) << option;
+}
+
+class BadArgumentsTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadArgumentsTest, ExitTwoWithOneLine) {
+    PlayRunner runner;
+    RunResult result = runner.Run(GetParam());
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArgumentsTest,
+    testing::Values(std::vector<std::string>{"--frobnicate"},
+                    std::vector<std::string>{"play", Tiny.string(), "--headless", "extra"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "0"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "-0.5"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "inf"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--frames", "-1"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--frames", "many"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--seed", "x"},
+                    std::vector<std::string>{Tiny.string(), "--headless", "--platform", "ios"},
+                    // No window yet: playing without --headless says so.
+                    std::vector<std::string>{Tiny.string()}, std::vector<std::string>{"prefs"},
+                    std::vector<std::string>{"prefs", "frob"},
+                    std::vector<std::string>{"prefs", "get"},
+                    std::vector<std::string>{"prefs", "set", "KEY"}));
+
+TEST(CommandLineTest, MalformedInputFileExitsTwoNamingTheLine) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", "0 key:space\n3 jump\n");
+    RunResult result = runner.Run({Tiny.string(), "--headless", "--input", input.string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "tsuzuri: " + input.string() + ":2: unknown action 'jump'\n");
+}
+
+TEST(CommandLineTest, FatalErrorsExitOneWithOneLineNamingWhere) {
+    PlayRunner runner;
+    std::filesystem::path badGame = runner.Path("bad-game");
+    std::filesystem::create_directories(badGame);
+    runner.WriteFile("bad-game/game.json", R"({"MaxSE": "ten"})");
+    std::filesystem::path missing = runner.Path("no-such-game");
+    std::filesystem::path noFolder = runner.Path("no-such-folder/trace.jsonl");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{missing.string(), "--headless"},
+         "tsuzuri: game folder " + missing.string() + " does not exist\n"},
+        {{badGame.string(), "--headless"},
+         "tsuzuri: " + (badGame / "game.json").string() + ": \"MaxSE\" must be an integer\n"},
+        {{Tiny.string(), "--headless", "--input", runner.Path("none.txt").string()},
+         "tsuzuri: cannot read the input file " + runner.Path("none.txt").string() + "\n"},
+        {{Tiny.string(), "--headless", "--trace", noFolder.string()},
+         "tsuzuri: cannot write the trace file " + noFolder.string() +
+             ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = runner.Run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.args[0];
+        EXPECT_EQ(result.err, c.error);
+    }
+}
+
+TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", TinyInput);
+    RunResult result =
+        runner.Play(Tiny, {"--frames", "3", "--dt", "0.25", "--input", input.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_FALSE(result.trace.empty());
+
+    // The first scene's components write the play data's first values as they are
+    // created; the scene event follows its creation.
+    size_t scene = 0;
+    while (scene < result.trace.size() && result.trace[scene]["event"] == "pref")
+        ++scene;
+    ASSERT_LT(scene, result.trace.size());
+    EXPECT_EQ(result.trace[scene]["event"], "scene");
+    EXPECT_EQ(result.trace[scene]["name"], "title");
+    EXPECT_EQ(result.trace[scene]["frame"], 0);
+    uint64_t lastFrame = 0;
+    for (const json& line : result.trace) {
+        ASSERT_TRUE(line.is_object());
+        ASSERT_TRUE(line.contains("frame") && line["frame"].is_number_unsigned()) << line;
+        ASSERT_TRUE(line.contains("time") && line["time"].is_number()) << line;
+        ASSERT_TRUE(line.contains("event") && line["event"].is_string()) << line;
+        EXPECT_GE(line["frame"].get<uint64_t>(), lastFrame) << line;
+        lastFrame = line["frame"];
+        // With a frame time of a quarter second, game time is exact.
+        EXPECT_EQ(line["time"].get<double>(), 0.25 * line["frame"].get<double>()) << line;
+    }
+    const json& last = result.trace.back();
+    EXPECT_EQ(last["event"], "quit");
+    EXPECT_EQ(last["frame"], 3);
+    EXPECT_EQ(result.Events("quit").size(), 1u);
+
+    std::vector<std::pair<int, std::string>> inputs;
+    for (const json& event : result.Events("input"))
+        inputs.emplace_back(event["frame"].get<int>(), event["action"].get<std::string>());
+    EXPECT_EQ(inputs,
+              (std::vector<std::pair<int, std::string>>{
+                  {0, "key:space"}, {1, "tap:up"}, {2, "press:down"}, {2, "release:down"}}));
+
+    const json& dump = result.dump;
+    ASSERT_TRUE(dump.is_object()) << result.dumpBytes;
+    // The dump's keys keep their documented order; the object reads back sorted.
+    EXPECT_LT(result.dumpBytes.find("\"frame\""), result.dumpBytes.find("\"time\""));
+    EXPECT_LT(result.dumpBytes.find("\"time\""), result.dumpBytes.find("\"scene\""));
+    EXPECT_LT(result.dumpBytes.find("\"scene\""), result.dumpBytes.find("\"interpreter\""));
+    EXPECT_LT(result.dumpBytes.find("\"interpreter\""), result.dumpBytes.find("\"prefs\""));
+    EXPECT_EQ(dump["frame"], 3);
+    EXPECT_EQ(dump["time"], 0.75);
+    EXPECT_EQ(dump["scene"], "title");
+    const json& interpreter = dump["interpreter"];
+    EXPECT_TRUE(interpreter["status"].is_string());
+    EXPECT_TRUE(interpreter["index"].is_number_integer());
+    EXPECT_TRUE(interpreter["timer"].is_number());
+    EXPECT_TRUE(interpreter["selectNum"].is_number_integer());
+    EXPECT_EQ(interpreter["chapter"], 0);
+    ASSERT_TRUE(interpreter["parameters"].is_array());
+    ASSERT_EQ(interpreter["parameters"].size(), 30u);
+    for (const json& value : interpreter["parameters"])
+        EXPECT_TRUE(value.is_number_integer());
+    ASSERT_TRUE(dump["prefs"].is_object());
+    for (const auto& [key, value] : dump["prefs"].items())
+        EXPECT_TRUE(value.is_number_integer() || value.is_string()) << key;
+}
+
+TEST(CommandLineTest, SameInputsGiveTheSameBytes) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", TinyInput);
+    std::vector<std::string> args = {"--frames", "40", "--input", input.string(), "--seed", "7"};
+    RunResult first = runner.Play(Tiny, args);
+    RunResult second = runner.Play(Tiny, args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_FALSE(first.traceBytes.empty());
+    EXPECT_EQ(first.traceBytes, second.traceBytes);
+    EXPECT_EQ(first.dumpBytes, second.dumpBytes);
+}
+
+TEST(CommandLineTest, TraceAndDumpGoToStandardOutput) {
+    PlayRunner runner;
+    RunResult result = runner.Run({Tiny.string(), "--headless", "--frames", "1", "--trace", "-",
+                                   "--dump", "-", "--platform", "android"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The trace lines come first, then the dump, which starts on its own line.
+    size_t quit = result.out.find("\"event\":\"quit\"}\n");
+    ASSERT_NE(quit, std::string::npos) << result.out;
+    std::string dump = result.out.substr(result.out.find('\n', quit) + 1);
+    EXPECT_EQ(json::parse(dump)["frame"], 1);
+}
+
+TEST(CommandLineTest, BundledGameComesToRest) {
+    PlayRunner runner;
+    std::filesystem::path prefs = runner.Path("prefs.sqlite");
+    RunResult result = runner.Play(TSUZURI_BUNDLED_GAME_DIR, {"--prefs", prefs.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GE(result.trace.size(), 2u);
+    const json& rest = result.trace[result.trace.size() - 2];
+    EXPECT_EQ(rest["event"], "log");
+    EXPECT_EQ(rest["level"], "info");
+    EXPECT_NE(rest["message"].get<std::string>().find("came to rest"), std::string::npos) << rest;
+    EXPECT_EQ(result.trace.back()["event"], "quit");
+    EXPECT_EQ(result.dump["scene"], "main");
+    EXPECT_EQ(result.dump["interpreter"]["chapter"], 5);
+
+    // The run's store is the file: the clear count written there reads back.
+    RunResult get = runner.Run({"prefs", "--prefs", prefs.string(), "get", "ClearCount"});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, "1\n");
+}
+
+TEST(CommandLineTest, PrefsRoundTrip) {
+    PlayRunner runner;
+    std::string store = runner.Path("store/prefs.sqlite").string();
+    auto prefs = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"prefs", "--prefs", store});
+        return runner.Run(args);
+    };
+    for (std::vector<std::string> set : {std::vector<std::string>{"set", "Coin", "12"},
+                                         {"set", "Big", "2147483648"},
+                                         {"set", "Negative", "-2147483648"},
+                                         {"set", "Language", "Japanese"},
+                                         {"set", "Code", "007", "--text"},
+                                         {"set", "Spaced", "a = b"}}) {
+        RunResult result = prefs(set);
+        ASSERT_EQ(result.exitCode, 0) << set[1] << ": " << result.err;
+    }
+    EXPECT_EQ(prefs({"get", "Coin"}).out, "12\n");
+    RunResult list = prefs({"list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "Big=2147483648\nCode=007\nCoin=12\nLanguage=Japanese\n"
+                        "Negative=-2147483648\nSpaced=a = b\n");
+
+    // The play run sees the kinds: integers stay integers, the rest are texts.
+    RunResult run = runner.Play(Tiny, {"--frames", "0", "--prefs", store});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.dump["prefs"]["Coin"], 12);
+    EXPECT_EQ(run.dump["prefs"]["Negative"], -2147483648LL);
+    EXPECT_EQ(run.dump["prefs"]["Big"], "2147483648");
+    EXPECT_EQ(run.dump["prefs"]["Code"], "007");
+
+    EXPECT_EQ(prefs({"delete", "Coin"}).exitCode, 0);
+    RunResult missing = prefs({"get", "Coin"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.ErrLines().size(), 1u);
+    EXPECT_TRUE(missing.out.empty());
+    EXPECT_EQ(prefs({"delete", "Coin"}).exitCode, 1);
+
+    EXPECT_EQ(prefs({"reset"}).exitCode, 0);
+    RunResult empty = prefs({"list"});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, "");
+}
+
+TEST(CommandLineTest, PrefsDefaultStoreIsUnderTheDataFolder) {
+    PlayRunner runner;
+    ASSERT_EQ(runner.Run({"prefs", "set", "Coin", "3"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(runner.Path("data/tsuzuri/game/prefs.sqlite")));
+    EXPECT_EQ(runner.Run({"prefs", "get", "Coin"}).out, "3\n");
+}
+
+TEST(CommandLineTest, DamagedPrefsFileIsReportedAndLeftAsItIs) {
+    PlayRunner runner;
+    std::string garbage(4096, 'x');
+    std::filesystem::path store = runner.WriteFile("damaged.sqlite", "SQLite format 3" + garbage);
+
+    RunResult run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> problems;
+    for (const json& event : run.Events("log"))
+        if (event["message"].get<std::string>().find(store.string()) != std::string::npos)
+            problems.push_back(event);
+    ASSERT_EQ(problems.size(), 1u) << run.traceBytes;
+    EXPECT_NE(run.err.find(store.string()), std::string::npos);
+
+    RunResult list = runner.Run({"prefs", "--prefs", store.string(), "list"});
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.ErrLines().size(), 1u) << list.err;
+    EXPECT_NE(list.err.find(store.string()), std::string::npos);
+
+    EXPECT_EQ(PlayRunner::ReadBytes(store), "SQLite format 3" + garbage);
+}
+
+} // namespace
