@@ -1,0 +1,31 @@
+# Installs the Debian packages that building, testing and playing need, when
+# any is missing. Sourced by tools/play.sh and tools/test.sh.
+
+TSUZURI_PACKAGES=(
+    build-essential cmake pkg-config
+    libsqlite3-dev libfreetype-dev libfontconfig-dev
+    nlohmann-json3-dev libcli11-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-ipaexfont-gothic
+    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+    clang-format
+)
+
+tsuzuri_install_packages() {
+    local missing=() package
+    for package in "${TSUZURI_PACKAGES[@]}"; do
+        if ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
