@@ -24,7 +24,7 @@ namespace tsuzuri {
 class PlayData : public Component {
     TSUZURI_COMPONENT(PlayData)
 public:
-    static constexpr int32_t AdsDispWaitSecond = 600; // seconds between two adverts
+    static constexpr int32_t AdsDispWaitSecond = 600;  // seconds between two adverts
     static constexpr int32_t Coin_CounterStopNum = 99; // most tickets
     static constexpr int32_t Coin_Default = 2;         // tickets when none are stored
     static constexpr int32_t Coin_AdsGet = 1;          // tickets for one rewarded video
