@@ -131,11 +131,12 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
     double lastActivityTime = engine.clock().time;
     while (!engine.quitRequested()) {
         if (frames && engine.clock().frame >= *frames) return;
+        double frameTime = engine.clock().time;
         engine.RunFrame();
         if (frames) continue;
         if (engine.activityCount() != lastActivity) {
             lastActivity = engine.activityCount();
-            lastActivityTime = engine.clock().time;
+            lastActivityTime = frameTime;
         } else if (engine.backend().InputExhausted(engine.clock().frame) &&
                    engine.clock().time - lastActivityTime >= RestSeconds) {
             engine.log().Info("the run came to rest: the input is used up and nothing happened "

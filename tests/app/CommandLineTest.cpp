@@ -111,13 +111,15 @@ TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(result.trace.empty());
 
-    // The first scene's components write the play data's first values as they are
-    // created; the scene event follows its creation.
+    // What the first scene's components do as they are created (the play data's
+    // first values, the icons' first state) comes before its scene event.
     size_t scene = 0;
-    while (scene < result.trace.size() && result.trace[scene]["event"] == "pref")
+    while (scene < result.trace.size() && result.trace[scene]["event"] != "scene") {
+        EXPECT_EQ(result.trace[scene]["frame"], 0) << result.trace[scene];
+        EXPECT_NE(result.trace[scene]["event"], "row") << result.trace[scene];
         ++scene;
+    }
     ASSERT_LT(scene, result.trace.size());
-    EXPECT_EQ(result.trace[scene]["event"], "scene");
     EXPECT_EQ(result.trace[scene]["name"], "title");
     EXPECT_EQ(result.trace[scene]["frame"], 0);
     uint64_t lastFrame = 0;
@@ -190,6 +192,29 @@ TEST(CommandLineTest, TraceAndDumpGoToStandardOutput) {
     ASSERT_NE(quit, std::string::npos) << result.out;
     std::string dump = result.out.substr(result.out.find('\n', quit) + 1);
     EXPECT_EQ(json::parse(dump)["frame"], 1);
+}
+
+TEST(CommandLineTest, RunEndsAtAScriptedQuit) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", "5 quit\n");
+    RunResult result = runner.Play(Tiny, {"--input", input.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.trace.back()["event"], "quit");
+    // The frame that read the quit runs to its end.
+    EXPECT_EQ(result.trace.back()["frame"], 6);
+    EXPECT_EQ(result.dump["frame"], 6);
+}
+
+TEST(CommandLineTest, RestWaitsForTheLastScriptedInput) {
+    PlayRunner runner;
+    // Frame 4000 comes after 1000 s of game time, well past the rest time.
+    std::filesystem::path input = runner.WriteFile("input.txt", "4000 key:space\n");
+    RunResult result = runner.Play(Tiny, {"--dt", "0.25", "--input", input.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.Events("input").size(), 1u);
+    EXPECT_EQ(result.Events("input")[0]["frame"], 4000);
+    // Rest: 600 s (2400 frames) after the last event.
+    EXPECT_EQ(result.trace.back()["frame"], 4000 + 2400);
 }
 
 TEST(CommandLineTest, BundledGameComesToRest) {
