@@ -1,0 +1,130 @@
+// A loaded font face: where a font setting finds its file, the metrics of its
+// glyphs at a pixel size and their 8-bit coverage bitmaps, both cached, so that
+// the layout, an off-screen renderer and a window all use the same numbers.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tsuzuri {
+
+// One glyph at one pixel size. Pixels, relative to the pen on the baseline, y up.
+struct GlyphMetrics {
+    float advance = 0; // how far the pen moves
+    int32_t left = 0;  // left edge of the coverage bitmap from the pen
+    int32_t top = 0;   // top edge of the coverage bitmap above the baseline
+    int32_t width = 0; // bitmap size; 0 x 0 for a glyph that draws nothing
+    int32_t height = 0;
+    uint32_t glyphIndex = 0; // 0 when the font lacks the character
+};
+
+// The coverage of one glyph: exactly GlyphMetrics::width x height bytes, rows
+// from top to bottom, 0 (empty) .. 255 (covered).
+struct GlyphBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// Vertical metrics at one pixel size, pixels, scaled linearly from the font's
+// design units. lineHeight = ascender - descender + line gap.
+struct FontLineMetrics {
+    float ascender = 0;  // baseline to top, positive
+    float descender = 0; // baseline to bottom, negative
+    float lineHeight = 0;
+};
+
+class Font {
+    struct SizeCache;
+
+public:
+    static constexpr int32_t kMinPixelSize = 1;
+    static constexpr int32_t kMaxPixelSize = 1024;
+
+    // --- Finding a font ---
+
+    // The font a game's font setting names, shared and cached so that a second
+    // call is cheap. A non-empty setting is a font file inside `gameDir` when it
+    // contains a '/' or '\' or ends in .ttf, .otf, .ttc or .otc (relative, no
+    // "..", no backslash, no link out of the folder), otherwise an installed
+    // family name. An empty setting finds a Japanese sans-serif font. On
+    // failure: null, and `error` holds one line naming what was looked for.
+    static std::shared_ptr<Font> Resolve(const std::string& fontSetting,
+                                         const std::filesystem::path& gameDir, std::string& error);
+    // A font file at a trusted path (tools, tests), not confined nor cached.
+    static std::shared_ptr<Font> Open(const std::filesystem::path& file, int32_t faceIndex,
+                                      std::string& error);
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    int32_t faceIndex() const { return faceIndex_; }
+    const std::string& familyName() const { return familyName_; }
+
+    // --- Glyphs at one size ---
+
+    // Glyph access at one pixel size (clamped to kMinPixelSize..kMaxPixelSize).
+    // It holds the font's lock while it lives (other threads wait), so keep one
+    // for a layout or a draw. The references it hands out stay valid as long as
+    // the Font.
+    class Sized {
+    public:
+        int32_t pixelSize() const;
+        const FontLineMetrics& lineMetrics() const;
+        // A code point the font lacks gets the font's missing-glyph box;
+        // a value above U+10FFFF is measured as U+FFFD.
+        const GlyphMetrics& glyph(char32_t codePoint);
+        const GlyphBitmap& bitmap(char32_t codePoint);
+
+    private:
+        friend class Font;
+        Sized(Font& font, SizeCache& cache);
+        std::unique_lock<std::recursive_mutex> lock_;
+        Font* font_;
+        SizeCache* cache_;
+    };
+    Sized AtSize(int32_t pixelSize);
+
+private:
+    struct MetricsPage {
+        std::array<GlyphMetrics, 256> glyphs;
+        std::bitset<256> loaded;
+    };
+    struct SizeCache {
+        int32_t pixelSize = 0;
+        FontLineMetrics line;
+        std::array<std::unique_ptr<MetricsPage>, 256> bmp; // code points below U+10000
+        std::unordered_map<char32_t, GlyphMetrics> astral;
+        std::unordered_map<char32_t, GlyphBitmap> bitmaps;
+    };
+
+    friend struct FontRegistry;
+
+    Font() = default;
+    // `what` names the font in an error.
+    static std::shared_ptr<Font> load(const std::filesystem::path& file, int32_t faceIndex,
+                                      const std::string& what, std::string& error);
+    bool selectSize(int32_t pixelSize);
+    GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize);
+    GlyphBitmap renderBitmap(const GlyphMetrics& metrics, int32_t pixelSize);
+
+    std::filesystem::path file_;
+    int32_t faceIndex_ = 0;
+    std::string familyName_;
+    void* library_ = nullptr; // FT_Library, kept out of this header
+    void* face_ = nullptr;    // FT_Face
+    int32_t selectedSize_ = 0;
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<SizeCache>> sizes_;
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,29 @@
+// Conversion between the UTF-8 of files and the UTF-16 that text widgets
+// index by, and the surrogate tests the layout needs. Bad input never throws:
+// it becomes U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tsuzuri {
+
+// UTF-8 to UTF-16. Each invalid or truncated sequence (overlong form,
+// surrogate, above U+10FFFF, stray continuation byte) becomes one U+FFFD per
+// maximal invalid part, so the text after it survives.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Surrogate halves of a character outside the Basic Multilingual Plane.
+constexpr bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+constexpr char32_t CombineSurrogates(char16_t high, char16_t low) {
+    return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
+
+} // namespace tsuzuri
