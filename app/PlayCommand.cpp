@@ -165,7 +165,12 @@ int play(const PlayOptions& options) {
                                            std::make_unique<Resources>(gameDir), std::move(prefs),
                                            settingsFor(options));
     engine->trace().Open(trace.get(), false);
-    if (!prefsProblem.empty()) engine->log().Warning(prefsProblem);
+    if (!prefsProblem.empty()) {
+        // One log line, even when the store's check reports several.
+        for (char& c : prefsProblem)
+            if (c == '\n' || c == '\r') c = ' ';
+        engine->log().Warning(prefsProblem);
+    }
 
     RegisterGameScenes(*engine, config);
     if (!engine->StartScene(FirstSceneName))

@@ -28,7 +28,11 @@ std::string valueText(const PrefValue& value) {
     return std::get<std::string>(value);
 }
 
-int error(const std::string& message) {
+// One line on standard error, whatever the message holds (a store's check can
+// report several lines).
+int error(std::string message) {
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
     std::fprintf(stderr, "tsuzuri: %s\n", message.c_str());
     return 1;
 }
