@@ -1,7 +1,13 @@
 #include "core/StateDump.h"
 
+#include "graphics/BlinkManager.h"
 #include "platform/Engine.h"
+#include "platform/ImageWidget.h"
+#include "platform/Object.h"
+#include "platform/TextWidget.h"
+#include "platform/Unicode.h"
 #include "script/ScriptManager.h"
+#include "text/ScenarioManager.h"
 
 namespace tsuzuri {
 
@@ -34,6 +40,67 @@ void dumpInterpreter(Engine&, ordered_json& dump) {
     };
 }
 
+ScenarioManager* display(Engine& engine) {
+    Object* object = engine.Find("ScenarioManager");
+    return object ? object->GetComponent<ScenarioManager>() : nullptr;
+}
+
+void dumpDisplay(Engine& engine, ordered_json& dump) {
+    ScenarioManager* scenario = display(engine);
+    ScenarioManager::Status status = scenario ? scenario->GetStatus() : ScenarioManager::Status{};
+    dump["display"] = {
+        {"status", ScenarioManager::GameStatusName(status.gameStatus)},
+        {"sub", ScenarioManager::SubStatusName(status.subStatus)},
+        {"activeScreen", static_cast<int32_t>(status.activeScreen)},
+    };
+}
+
+ordered_json colorJson(const Color& color) {
+    Color32 c = color.ToBytes();
+    return ordered_json::array({c.r, c.g, c.b, c.a});
+}
+
+void dumpScreens(Engine& engine, ordered_json& dump) {
+    static constexpr const char* screenPaths[] = {"Canvas/Screen_Up", "Canvas/Screen_Down"};
+    ordered_json screens = ordered_json::array();
+    for (const char* path : screenPaths) {
+        Object* screen = engine.Find(path);
+        Object* textObject = screen ? screen->FindChild("Text") : nullptr;
+        Object* iconObject = textObject ? textObject->FindChild("Icon") : nullptr;
+        Object* imageObject = screen ? screen->FindChild("Image") : nullptr;
+        TextWidget* text = textObject ? textObject->GetComponent<TextWidget>() : nullptr;
+        ImageWidget* icon = iconObject ? iconObject->GetComponent<ImageWidget>() : nullptr;
+        BlinkManager* blink = iconObject ? iconObject->GetComponent<BlinkManager>() : nullptr;
+        ImageWidget* image = imageObject ? imageObject->GetComponent<ImageWidget>() : nullptr;
+
+        ordered_json entry;
+        entry["text"] = text ? Utf16ToUtf8(text->text()) : "";
+        entry["color"] = colorJson(text ? text->color() : Color{});
+        entry["alignment"] =
+            TextWidget::AlignmentName(text ? text->alignment() : TextAnchor::UpperLeft);
+        const char* blinkMode = !blink || !blink->IsBlinking()                          ? "off"
+                                : blink->blinkType() == BlinkManager::BlinkType::smooth ? "smooth"
+                                                                                        : "normal";
+        entry["icon"] = {
+            {"visible", icon && icon->enabled},
+            {"sprite",
+             icon && !icon->sprite().empty() ? ordered_json(icon->sprite()) : ordered_json()},
+            {"x", FloatForJson(iconObject ? iconObject->localPosition.x : 0.0f)},
+            {"y", FloatForJson(iconObject ? iconObject->localPosition.y : 0.0f)},
+            {"blink", blinkMode},
+        };
+        entry["image"] = {
+            {"sprite",
+             image && !image->sprite().empty() ? ordered_json(image->sprite()) : ordered_json()},
+            {"enabled", image && image->enabled},
+            {"alpha", FloatForJson(image ? image->color.a : 1.0f)},
+            {"fading", false},
+        };
+        screens.push_back(std::move(entry));
+    }
+    dump["screens"] = std::move(screens);
+}
+
 void dumpPrefs(Engine& engine, ordered_json& dump) {
     ordered_json prefs = ordered_json::object();
     for (const PrefEntry& entry : engine.prefs().All())
@@ -42,9 +109,7 @@ void dumpPrefs(Engine& engine, ordered_json& dump) {
 }
 
 constexpr DumpPart Parts[] = {
-    dumpRun,
-    dumpInterpreter,
-    dumpPrefs,
+    dumpRun, dumpInterpreter, dumpDisplay, dumpScreens, dumpPrefs,
 };
 
 } // namespace

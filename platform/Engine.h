@@ -41,6 +41,8 @@ struct EngineSettings {
     std::string platform = "linux";          // "android" makes the back key open the quit dialog
     std::string systemLanguage = "Japanese"; // the system language's name, as the play data asks
     uint64_t seed = 0;                       // seed of the random draws
+    int32_t screenWidth = 540; // pixels of the screen (headless: the off-screen frame)
+    int32_t screenHeight = 960;
 };
 
 class Engine {

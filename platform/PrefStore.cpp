@@ -41,7 +41,8 @@ static std::string singleLine(const char* text) {
     return line;
 }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file, std::string& problem) {
+std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file,
+                                           std::string& problem) {
     problem.clear();
     auto fallback = [&](const std::string& why, sqlite3* db) {
         if (db) sqlite3_close(db);
@@ -54,7 +55,8 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file, st
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
-        return fallback("cannot be opened (" + singleLine(db ? sqlite3_errmsg(db) : nullptr) + ")", db);
+        return fallback("cannot be opened (" + singleLine(db ? sqlite3_errmsg(db) : nullptr) + ")",
+                        db);
     sqlite3_busy_timeout(db, 2000);
 
     // Check the file before anything writes to it, so a damaged file stays as it was.
@@ -63,8 +65,10 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file, st
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
         return fallback("is damaged (" + singleLine(sqlite3_errmsg(db)) + ")", db);
     int rc = sqlite3_step(check);
-    if (rc == SQLITE_ROW) verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    else verdict = singleLine(sqlite3_errmsg(db));
+    if (rc == SQLITE_ROW)
+        verdict = singleLine(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+    else
+        verdict = singleLine(sqlite3_errmsg(db));
     sqlite3_finalize(check);
     if (verdict != "ok") return fallback("is damaged (" + verdict + ")", db);
 
@@ -82,7 +86,9 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file, st
     return store;
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return Get(key).has_value(); }
+bool PrefStore::HasKey(std::string_view key) const {
+    return Get(key).has_value();
+}
 
 std::optional<PrefValue> PrefStore::Get(std::string_view key) const {
     sqlite3_reset(get_);
@@ -133,7 +139,9 @@ void PrefStore::write(std::string_view key, const PrefValue& value) {
     if (onWrite) onWrite(key, value);
 }
 
-void PrefStore::SetInt(std::string_view key, int32_t value) { write(key, value); }
+void PrefStore::SetInt(std::string_view key, int32_t value) {
+    write(key, value);
+}
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
     write(key, std::string(value));
@@ -147,7 +155,9 @@ bool PrefStore::DeleteKey(std::string_view key) {
     return sqlite3_changes(db_) > 0;
 }
 
-void PrefStore::DeleteAll() { sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr); }
+void PrefStore::DeleteAll() {
+    sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+}
 
 std::vector<PrefEntry> PrefStore::All() const {
     std::vector<PrefEntry> entries;

@@ -21,6 +21,7 @@ public:
     ~Scene();
 
     const std::string& name() const { return name_; }
+    Engine& engine() const { return engine_; }
     Object& CreateObject(std::string name);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
 

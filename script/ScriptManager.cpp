@@ -375,6 +375,8 @@ void ScriptManager::StopStory(std::string_view what) {
                     ": " + std::string(what) + "; the story stops here");
     gameData.index = ScriptDataNumMax;
     gameData.prohibitAddIndexFlag = true;
+    gameData.selectNum = -1;
+    SetGameStatus(GameStatus::None);
 }
 
 bool ScriptManager::IsStoryStopped() {

@@ -59,7 +59,8 @@ struct Harness {
         engine.StartScene("s");
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.RunFrame();
+        for (int i = 0; i < n; ++i)
+            engine.RunFrame();
     }
 };
 

@@ -292,6 +292,7 @@ TEST(ScriptErrors, OutOfRangeValuesStopTheStoryWithOneLine) {
 
 TEST(ScriptErrors, AnswerOutsideZeroToThreeStopsTheStory) {
     TestGame game;
+    game.dir.Write("Csv/scenario/scenario.csv", "0,1,　Ａはい#n　Ｂいいえ,0,\n");
     game.WriteScript(1,
                      {Csv({.cmd = DispSelect, .a1 = 0, .j1 = 1, .j2 = 1, .j3 = 1, .j4 = 1}), Park});
     game.Start();
@@ -309,7 +310,7 @@ TEST(ScriptErrors, StoredChapterOutsideTheTableStopsTheStory) {
     game.prefs->SetInt("StartCsv", 9);
     game.Start();
     game.Frames(2);
-    ASSERT_EQ(game.Errors().size(), 1u);
+    ASSERT_EQ(game.Errors().size(), 1u) << ::testing::PrintToString(game.Errors());
     EXPECT_NE(game.Errors()[0].find("the chapter to resume, 9"), std::string::npos);
     EXPECT_TRUE(SM::IsStoryStopped());
 }

@@ -122,8 +122,9 @@ TEST(ScriptLoader, MalformedScriptNamesFileLineAndFieldAndStopsAtTheFault) {
         EXPECT_TRUE(SM::IsStoryStopped() || c.loaded == 1000) << c.message;
         if (c.loaded < 1000) {
             EXPECT_EQ(errors.size(), 2u) << "the load error, then the stop at the faulty row";
-            if (c.loaded > 0)
+            if (c.loaded > 0) {
                 EXPECT_EQ(SM::parameterArray[4], 1) << "the rows before the fault ran";
+            }
         }
     }
 }
@@ -132,7 +133,7 @@ TEST(ScriptLoader, MissingScriptIsReportedAndTheStoryStopsAtOnce) {
     TestGame game;
     game.Start();
     game.Frames(3);
-    ASSERT_EQ(game.Errors().size(), 2u);
+    ASSERT_EQ(game.Errors().size(), 2u) << ::testing::PrintToString(game.Errors());
     EXPECT_NE(game.Errors()[0].find("Csv/script/script1: the script is missing"),
               std::string::npos);
     EXPECT_TRUE(SM::IsStoryStopped());
@@ -181,7 +182,10 @@ TEST(Interpreter, TimedWaits) {
 
 TEST(Interpreter, ChoiceJumpsToTheTargetOfItsAnswer) {
     TestGame game;
-    std::vector<std::string> rows(60, Park);
+    game.dir.Write("Csv/scenario/scenario.csv", "0,0,,0,\n1,0,,0,\n2,0,,0,\n"
+                                                "3,0,,1,　Ａはい#n　Ｂいいえ#n　Ｃたぶん\n");
+    // Rows without a gate, so that the target runs while the choice is still on screen.
+    std::vector<std::string> rows(60, Csv({.cmd = DispTextSync}));
     rows[0] = Csv({.cmd = DispSelect, .a1 = 1, .a2 = 3, .j1 = 10, .j2 = 20, .j3 = 57, .j4 = 40});
     game.WriteScript(1, rows);
     game.Start();
@@ -190,7 +194,7 @@ TEST(Interpreter, ChoiceJumpsToTheTargetOfItsAnswer) {
     EXPECT_EQ(SM::gameData.index, 0);
     game.engine().Find("ScriptManager")->GetComponent<SM>()->SetSelectNumber(2);
     game.Frames(3);
-    EXPECT_EQ(rowsRun(game), (std::vector<std::pair<int, int>>{{0, 0}, {6, 57}}));
+    EXPECT_EQ(rowsRun(game)[1], (std::pair<int, int>{6, 57}));
 }
 
 TEST(Interpreter, JumpPastTheTableStopsTheStory) {

@@ -33,6 +33,7 @@ void TempDir::Write(const std::string& relative, const std::string& text) const 
 
 TestGame::TestGame() {
     traceFile_ = open_memstream(&traceBuffer_, &traceSize_);
+    dir.Write("Csv/scenario/scenario.csv", "0,0,,0,\n");
 }
 
 TestGame::~TestGame() {

@@ -33,6 +33,7 @@ struct LogLine {
     std::string message;
 };
 
+// Starts with a one-row scenario table; tests write the scripts they need.
 class TestGame {
 public:
     TestGame();

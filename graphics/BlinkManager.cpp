@@ -1,0 +1,67 @@
+#include "graphics/BlinkManager.h"
+
+#include "platform/Engine.h"
+#include "platform/ImageWidget.h"
+#include "platform/Object.h"
+#include "platform/TextWidget.h"
+
+#include <cmath>
+
+namespace tsuzuri {
+
+void BlinkManager::initBlinkData() {
+    if (ImageWidget* image = object().GetComponent<ImageWidget>()) {
+        blinkData.filetype = FileType::image;
+        blinkData.image = image;
+    } else {
+        blinkData.filetype = FileType::text;
+        blinkData.text = object().GetComponent<TextWidget>();
+    }
+    blinkData.blinkType = BlinkType::smooth;
+    blinkData.blinkFlag = false;
+    blinkData.timer = 0;
+}
+
+void BlinkManager::StartBlink(bool smooth) {
+    blinkData.blinkFlag = true;
+    blinkData.blinkType = smooth ? BlinkType::smooth : BlinkType::normal;
+    blinkData.timer = 0;
+}
+
+void BlinkManager::StopBlink() {
+    blinkData.blinkFlag = false;
+    setAlpha(1);
+}
+
+void BlinkManager::Update() {
+    if (!blinkData.blinkFlag) return;
+    if (blinkData.blinkType == BlinkType::normal) {
+        blinkData.timer += engine().clock().deltaTime;
+        if (blinkData.timer > BlinkDispTime) {
+            blinkData.timer = 0;
+            toggleEnabled();
+        }
+        return;
+    }
+    alpha = std::fabs(std::sin(static_cast<float>(engine().clock().time) * BlinkPeriod));
+    setAlpha(alpha);
+}
+
+void BlinkManager::setAlpha(float value) {
+    if (blinkData.image) {
+        blinkData.image->color.a = value;
+    } else if (blinkData.text) {
+        Color c = blinkData.text->color();
+        c.a = value;
+        blinkData.text->SetColor(c);
+    }
+}
+
+void BlinkManager::toggleEnabled() {
+    if (blinkData.image)
+        blinkData.image->enabled = !blinkData.image->enabled;
+    else if (blinkData.text)
+        blinkData.text->enabled = !blinkData.text->enabled;
+}
+
+} // namespace tsuzuri

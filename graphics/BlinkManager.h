@@ -1,0 +1,51 @@
+// Makes the image or text widget of its object blink: smoothly (the opacity
+// follows |sin(game time x BlinkPeriod)|) or on and off every
+// BlinkDispTime seconds. Per frame: one step while blinking.
+#pragma once
+
+#include "platform/Component.h"
+
+#include <cstdint>
+
+namespace tsuzuri {
+
+class ImageWidget;
+class TextWidget;
+
+class BlinkManager : public Component {
+    TSUZURI_COMPONENT(BlinkManager)
+public:
+    enum class BlinkType : int32_t { smooth = 0, normal = 1 };
+    enum class FileType : int32_t { image = 0, text = 1 };
+    struct BlinkData {
+        bool blinkFlag = false;
+        BlinkType blinkType = BlinkType::smooth;
+        FileType filetype = FileType::image;
+        ImageWidget* image = nullptr;
+        TextWidget* text = nullptr;
+        float timer = 0; // seconds since the last switch of the on-and-off blink
+    };
+
+    float BlinkPeriod = 3.0f;    // radians per second of the smooth blink
+    float BlinkDispTime = 0.25f; // seconds between two switches of the on-and-off blink
+
+    void Awake() override { initBlinkData(); }
+    void Update() override;
+
+    void StartBlink(bool smooth);
+    // Stops and makes the widget fully opaque; its enabled flag stays as it is.
+    void StopBlink();
+
+    bool IsBlinking() const { return blinkData.blinkFlag; }
+    BlinkType blinkType() const { return blinkData.blinkType; }
+
+    BlinkData blinkData;
+    float alpha = 1; // the opacity last computed by the smooth blink
+
+private:
+    void initBlinkData();
+    void setAlpha(float value);
+    void toggleEnabled();
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,339 @@
+#include "text/ScenarioManager.h"
+
+#include "core/StatusTrace.h"
+#include "core/TableText.h"
+#include "graphics/ActionButton.h"
+#include "graphics/BlinkManager.h"
+#include "platform/Engine.h"
+#include "platform/ImageWidget.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/TextWidget.h"
+#include "platform/Unicode.h"
+#include "script/ScriptManager.h"
+
+namespace tsuzuri {
+
+// ---- construction ----
+
+ScenarioManager::ScenarioManager() : scenarioData(DataNumMax) {
+    fontColor = {
+        Color::FromBytes(255, 255, 255, 255), Color::FromBytes(255, 165, 0, 255),
+        Color::FromBytes(139, 246, 230, 255), Color::FromBytes(255, 255, 0, 255),
+        Color::FromBytes(217, 151, 187, 255), Color::FromBytes(0, 0, 255, 255),
+    };
+}
+
+// ---- creation ----
+
+void ScenarioManager::Awake() {
+    Engine& e = engine();
+    Object* scriptObject = e.Find("ScriptManager");
+    script = scriptObject ? scriptObject->GetComponent<ScriptManager>() : nullptr;
+    Object* up = e.Find("Button_Up");
+    Object* down = e.Find("Button_Down");
+    actionButton_up = up ? up->GetComponent<ActionButton>() : nullptr;
+    actionButton_down = down ? down->GetComponent<ActionButton>() : nullptr;
+    initStatus();
+    initScreenData();
+    initSelectStatus();
+    initSelectDataArray();
+    timer = 0;
+    LoadScenarioDataCsv(ScenarioTablePath);
+}
+
+void ScenarioManager::initScreenData() {
+    static constexpr const char* textPaths[] = {"Canvas/Screen_Up/Text", "Canvas/Screen_Down/Text"};
+    static constexpr const char* iconPaths[] = {"Canvas/Screen_Up/Text/Icon",
+                                                "Canvas/Screen_Down/Text/Icon"};
+    for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen) {
+        ScreenStatus& ss = screenStatus[static_cast<size_t>(screen)];
+        Object* text = engine().Find(textPaths[screen]);
+        ss.screenText = text ? text->GetComponent<TextWidget>() : nullptr;
+        ss.cursolObj = engine().Find(iconPaths[screen]);
+        if (!ss.screenText || !ss.cursolObj || !ss.cursolObj->GetComponent<ImageWidget>())
+            Debug::LogError(
+                std::string("ScenarioManager: the scene lacks the text widget or icon of ") +
+                textPaths[screen]);
+        initScreenStatus(screen, DispType::Normal);
+        dispCursolIcon(screen, false);
+    }
+}
+
+// ---- resets ----
+
+void ScenarioManager::initStatus() {
+    status.activeScreen = DispScreen::Down;
+    setGameStatus(GameStatus::WaitScript);
+    setSubStatus(SubStatus::None);
+}
+
+void ScenarioManager::initScreenStatus(int32_t screenNum, DispType dispType) {
+    ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
+    ss.alignmentType = AlignmentType::UpperLeft;
+    ss.dispType = dispType;
+    ss.drawTopOfPage = true;
+    ss.duringDisplay = false;
+    ss.textStringLen = 1;
+    ss.textDispLen = 1;
+}
+
+void ScenarioManager::initSelectStatus() {
+    selectStatus = SelectStatus{};
+}
+
+void ScenarioManager::initSelectDataArray() {
+    selectData.fill(SelectData{});
+}
+
+void ScenarioManager::initSelectData() {
+    initSelectStatus();
+    initSelectDataArray();
+}
+
+// ---- table ----
+
+void ScenarioManager::LoadScenarioDataCsv(std::string_view textAssetPath) {
+    std::string fileName;
+    std::optional<std::string> text = engine().resources().LoadText(textAssetPath, &fileName);
+    tableFile_ = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
+    if (!text) {
+        Debug::LogError(
+            std::string(textAssetPath) +
+            ": the scenario table is missing (looked for .csv and .txt); no page can be shown");
+        return;
+    }
+    std::vector<std::string_view> rows = SplitTableRows(*text);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string where = tableFile_ + ":" + std::to_string(i + 1) + ": row " + std::to_string(i);
+        auto fail = [&](const std::string& what) {
+            Debug::LogError(where + ": " + what +
+                            "; the rows before it are loaded, the rest are not");
+        };
+        if (i >= static_cast<size_t>(DataNumMax)) {
+            fail("the table has more than 800 rows");
+            return;
+        }
+        if (rows[i].empty()) {
+            fail("empty row (a carriage return and line feed pair makes one; end lines with a line "
+                 "feed alone)");
+            return;
+        }
+        std::vector<std::string_view> fields = SplitTableFields(rows[i]);
+        if (fields.size() < 5) {
+            fail("has " + std::to_string(fields.size()) + " fields; a scenario row needs 5");
+            return;
+        }
+        std::optional<int32_t> num = ParseTableInt(fields[0]);
+        std::optional<int32_t> up = ParseTableInt(fields[1]);
+        std::optional<int32_t> down = ParseTableInt(fields[3]);
+        if (!num || !up || !down) {
+            int bad = !num ? 0 : !up ? 1 : 3;
+            static constexpr const char* names[] = {"num", "dispType_Up", "", "dispType_Down"};
+            fail("field " + std::to_string(bad + 1) + " (" + names[bad] + "): \"" +
+                 std::string(fields[static_cast<size_t>(bad)]) + "\" is not a decimal integer");
+            return;
+        }
+        ScenariolData& row = scenarioData[i];
+        row.num = *num;
+        row.dispType_Up = static_cast<DispType>(*up);
+        row.scenarioText_Up = Utf8ToUtf16(fields[2]);
+        row.dispType_Down = static_cast<DispType>(*down);
+        row.scenarioText_Down = Utf8ToUtf16(fields[4]);
+        int32_t page = static_cast<int32_t>(i);
+        setKaigyouNewPageText(page, true);
+        setKaigyouNewPageText(page, false);
+        setKinsokuNewPageText(page, true);
+        setKinsokuNewPageText(page, false);
+    }
+}
+
+// ---- queries ----
+
+bool ScenarioManager::GetDrawTopOfPageFlag(int32_t screenNum) const {
+    return validScreen(screenNum, "GetDrawTopOfPageFlag") &&
+           screenStatus[static_cast<size_t>(screenNum)].drawTopOfPage;
+}
+
+int32_t ScenarioManager::GetDispPageNum(int32_t screenNum) const {
+    return validScreen(screenNum, "GetDispPageNum")
+               ? screenStatus[static_cast<size_t>(screenNum)].pageNum
+               : 0;
+}
+
+bool ScenarioManager::CheckDuringDisplay() const {
+    return screenStatus[0].duringDisplay || screenStatus[1].duringDisplay;
+}
+
+const std::u16string& ScenarioManager::PageText(int32_t pageNum, int32_t screenNum) const {
+    static const std::u16string none;
+    if (pageNum < 0 || pageNum >= DataNumMax) return none;
+    const ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
+    return screenNum == 0 ? row.scenarioText_Up : row.scenarioText_Down;
+}
+
+// ---- per-frame step ----
+
+void ScenarioManager::Update() {
+    inputKeybord();
+    if (status.gameStatus == GameStatus::AutoSelect && status.subStatus == SubStatus::CursolMove)
+        autoCursorStep();
+    else if ((status.gameStatus == GameStatus::PlayerSelect ||
+              status.gameStatus == GameStatus::AutoSelect) &&
+             status.subStatus == SubStatus::SelectBlink)
+        decisionBlinkStep();
+}
+
+void ScenarioManager::inputKeybord() {
+    Input& input = engine().input();
+    if (input.GetKeyDown(Key::UpArrow)) PushUpButton();
+    if (input.GetKeyDown(Key::DownArrow)) PushDownButton();
+    if (input.GetKeyDown(Key::Space)) PushSelectButton();
+}
+
+// ---- controls ----
+
+void ScenarioManager::endClickWait() {
+    ScriptManager* s = script.get();
+    if (s && s->IsGameStatusWaitClick()) s->EndGameStatusWaitClick();
+}
+
+void ScenarioManager::PushUpButton() {
+    pushUpDown(true);
+}
+
+void ScenarioManager::PushDownButton() {
+    pushUpDown(false);
+}
+
+void ScenarioManager::pushUpDown(bool up) {
+    endClickWait();
+    if (CheckDuringDisplay()) return;
+    if (status.gameStatus == GameStatus::ReadScenario) {
+        if (screenStatus[0].drawTopOfPage && screenStatus[1].drawTopOfPage) {
+            ClearScreenText(static_cast<int32_t>(status.activeScreen));
+            setGameStatus(GameStatus::WaitScript);
+        } else {
+            for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen)
+                if (!screenStatus[static_cast<size_t>(screen)].drawTopOfPage)
+                    DispScenarioText(screen, GetDispPageNum(screen));
+        }
+    } else if (status.gameStatus == GameStatus::PlayerSelect &&
+               status.subStatus == SubStatus::None) {
+        if (up)
+            SelectCursolMoveUp();
+        else
+            SelectCursolMoveDown();
+    }
+}
+
+void ScenarioManager::PushSelectButton() {
+    endClickWait();
+    if (!CheckDuringDisplay() && status.gameStatus == GameStatus::PlayerSelect &&
+        status.subStatus == SubStatus::None)
+        SelectCursolDecide();
+}
+
+// ---- screen settings ----
+
+void ScenarioManager::SetActiveScreen(int32_t screenNum) {
+    if (!validScreen(screenNum, "SetActiveScreen")) return;
+    status.activeScreen = static_cast<DispScreen>(screenNum);
+}
+
+void ScenarioManager::ClearScreenText(int32_t screenNum) {
+    if (!validScreen(screenNum, "ClearScreenText")) return;
+    if (TextWidget* text = screenStatus[static_cast<size_t>(screenNum)].screenText)
+        text->SetText(u"");
+    dispCursolIcon(screenNum, false);
+}
+
+void ScenarioManager::SetTextColor(int32_t screenNum, int32_t colorNum) {
+    if (!validScreen(screenNum, "SetTextColor")) return;
+    if (colorNum < 0 || colorNum >= static_cast<int32_t>(fontColor.size())) {
+        Debug::LogError("setTextColor: colour " + std::to_string(colorNum) +
+                        " is outside 0 to 5; screen " + std::to_string(screenNum) +
+                        " keeps its colour");
+        return;
+    }
+    if (TextWidget* text = screenStatus[static_cast<size_t>(screenNum)].screenText)
+        text->SetColor(fontColor[static_cast<size_t>(colorNum)]);
+    setIconColor(screenNum, colorNum);
+}
+
+void ScenarioManager::setIconColor(int32_t screenNum, int32_t colorNum) {
+    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
+    if (ImageWidget* image = icon ? icon->GetComponent<ImageWidget>() : nullptr)
+        image->color = fontColor[static_cast<size_t>(colorNum)];
+}
+
+void ScenarioManager::SetTextAlignment(int32_t screenNum, int32_t alignmentTypeNum) {
+    if (!validScreen(screenNum, "SetTextAlignment")) return;
+    ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
+    ss.alignmentType = static_cast<AlignmentType>(alignmentTypeNum);
+    if (!ss.screenText) return;
+    if (alignmentTypeNum == 0)
+        ss.screenText->SetAlignment(TextAnchor::UpperLeft);
+    else if (alignmentTypeNum == 1)
+        ss.screenText->SetAlignment(TextAnchor::MiddleLeft);
+}
+
+// ---- state with its trace ----
+
+const char* ScenarioManager::GameStatusName(GameStatus s) {
+    switch (s) {
+    case GameStatus::WaitScript:
+        return "WaitScript";
+    case GameStatus::ReadScenario:
+        return "ReadScenario";
+    case GameStatus::PlayerSelect:
+        return "PlayerSelect";
+    case GameStatus::AutoSelect:
+        return "AutoSelect";
+    }
+    return "WaitScript";
+}
+
+const char* ScenarioManager::SubStatusName(SubStatus s) {
+    switch (s) {
+    case SubStatus::None:
+        return "None";
+    case SubStatus::CursolMove:
+        return "CursolMove";
+    case SubStatus::SelectBlink:
+        return "SelectBlink";
+    }
+    return "None";
+}
+
+void ScenarioManager::setGameStatus(GameStatus gameStatus) {
+    status.gameStatus = gameStatus;
+    StatusTrace::SetDisplay(GameStatusName(status.gameStatus), SubStatusName(status.subStatus));
+}
+
+void ScenarioManager::setSubStatus(SubStatus subStatus) {
+    status.subStatus = subStatus;
+    StatusTrace::SetDisplay(GameStatusName(status.gameStatus), SubStatusName(status.subStatus));
+}
+
+bool ScenarioManager::validScreen(int32_t screenNum, const char* operation) const {
+    if (screenNum >= 0 && screenNum < GameManager::ScreenNum) return true;
+    Debug::LogError(std::string("ScenarioManager.") + operation + ": screen " +
+                    std::to_string(screenNum) + " is neither 0 nor 1; the request is dropped");
+    return false;
+}
+
+bool ScenarioManager::validPage(int32_t pageNum, const char* operation) const {
+    if (pageNum >= 0 && pageNum < DataNumMax) return true;
+    Debug::LogError(std::string("ScenarioManager.") + operation + ": scenario page " +
+                    std::to_string(pageNum) + " is outside 0 to 799; the request is dropped");
+    return false;
+}
+
+void ScenarioManager::warnPage(int32_t pageNum, int32_t screenNum, const std::string& what) {
+    Debug::LogWarning(tableFile_ + ":" + std::to_string(pageNum + 1) + ": scenario page " +
+                      std::to_string(pageNum) + ", screen " + std::to_string(screenNum) + ": " +
+                      what);
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,285 @@
+// Typing pages character by character, with the continue arrow and the
+// end-of-page icon.
+#include "text/ScenarioManager.h"
+
+#include "graphics/ActionButton.h"
+#include "graphics/BlinkManager.h"
+#include "platform/Engine.h"
+#include "platform/ImageWidget.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/TextWidget.h"
+#include "platform/Unicode.h"
+#include "script/ScriptManager.h"
+
+namespace tsuzuri {
+
+static constexpr char16_t Kuten = u'。';
+static constexpr char16_t Touten = u'、';
+static constexpr char16_t SanTen = u'…';
+static constexpr char16_t CloseQuote = u'」';
+static constexpr char16_t LetterA = u'Ａ';
+static constexpr char16_t LetterE = u'Ｅ';
+
+static bool isAnswerLetter(char16_t c) {
+    return c >= LetterA && c <= LetterE;
+}
+
+// ---- requests ----
+
+void ScenarioManager::DispScenarioText(int32_t screenNum, int32_t pageNum) {
+    if (!validScreen(screenNum, "DispScenarioText") || !validPage(pageNum, "DispScenarioText"))
+        return;
+    startTyping(screenNum, pageNum, 0, 0);
+}
+
+void ScenarioManager::startTyping(int32_t screenNum, int32_t pageNum, int32_t selectTypeNum,
+                                  int32_t selectReserveNum) {
+    ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
+    if (ss.duringDisplay) return;
+    stopRunRoutine(ss.runRoutine);
+    ss.runRoutine = StartRoutine(
+        DispScenarioText_Character(screenNum, pageNum, selectTypeNum, selectReserveNum));
+}
+
+void ScenarioManager::stopRunRoutine(RoutineHandle& routine) {
+    if (routine) StopRoutine(routine);
+}
+
+bool ScenarioManager::isLongTap() const {
+    ActionButton* down = actionButton_down.get();
+    ActionButton* up = actionButton_up.get();
+    return (down && down->IsButtonLongTap()) || (up && up->IsButtonLongTap());
+}
+
+float ScenarioManager::getCharacterDispWaitTime(char16_t dispCharData, int32_t selectType) const {
+    float wait = CharacterDispTime;
+    if (dispCharData == SanTen || dispCharData == Touten)
+        wait = ToutenDispTime;
+    else if (dispCharData == Kuten)
+        wait = selectType == 1 ? KutenDispTime : CharacterDispTime;
+    else if (isAnswerLetter(dispCharData))
+        wait = selectType == 1 ? AlphabetDispTime : CharacterDispTime;
+    if (isLongTap()) wait = LongTapDispTime;
+    return wait;
+}
+
+// ---- the typing routine ----
+
+Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t pageNum,
+                                                    int32_t selectTypeNum,
+                                                    int32_t selectReserveNum) {
+    ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
+    dispCursolIcon(screenNum, false);
+    if (ss.drawTopOfPage) {
+        ClearScreenText(screenNum);
+        const ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
+        DispType kind = screenNum == 0 ? row.dispType_Up : row.dispType_Down;
+        if (kind != DispType::Normal && kind != DispType::Select) {
+            warnPage(pageNum, screenNum,
+                     "display kind " + std::to_string(static_cast<int32_t>(kind)) +
+                         " is neither 0 nor 1; shown as running text");
+            kind = DispType::Normal;
+        }
+        initScreenStatus(screenNum, kind);
+        ss.pageNum = pageNum;
+        ss.textStringLen = static_cast<int32_t>(PageText(pageNum, screenNum).size()) - 1;
+        if (ss.dispType == DispType::Select)
+            setupChoice(screenNum, selectTypeNum, selectReserveNum);
+        else
+            setGameStatus(GameStatus::ReadScenario);
+    }
+    ss.duringDisplay = true;
+    ss.drawTopOfPage = false;
+
+    const std::u16string& text = PageText(pageNum, screenNum);
+    const int32_t length = static_cast<int32_t>(text.size());
+    if (length == 0) {
+        // Nothing to type: the page is finished at once and waits to be dismissed.
+        warnPage(pageNum, screenNum, "the text is empty");
+        if (ss.dispType == DispType::Select) {
+            finishChoice(screenNum, pageNum, selectTypeNum);
+        } else {
+            ss.drawTopOfPage = true;
+            ss.duringDisplay = false;
+        }
+        co_return;
+    }
+
+    while (ss.duringDisplay) {
+        // A continued page may name a shorter text than the one typed so far.
+        if (ss.textDispLen > length) ss.textDispLen = length;
+        // A character outside the BMP shows whole: both halves in one step.
+        if (ss.textDispLen < length &&
+            IsHighSurrogate(text[static_cast<size_t>(ss.textDispLen - 1)]))
+            ss.textDispLen += 1;
+        if (ss.screenText)
+            ss.screenText->SetText(
+                std::u16string_view(text).substr(0, static_cast<size_t>(ss.textDispLen)));
+        char16_t c = text[static_cast<size_t>(ss.textDispLen - 1)];
+        int32_t n = ss.textDispLen;
+        ss.textDispLen = n + 1;
+
+        if (n <= ss.textStringLen && n < length) {
+            if (ss.dispType == DispType::Normal) {
+                if (c == CloseQuote || c == Kuten) {
+                    if (isLongTap()) {
+                        co_await WaitForSeconds{LongTapDispTime};
+                        continue;
+                    }
+                    setCursolIcon(false, screenNum, ss.textDispLen - 1);
+                    ss.drawTopOfPage = false;
+                    ss.duringDisplay = false;
+                    co_return;
+                }
+                co_await WaitForSeconds{getCharacterDispWaitTime(c, 0)};
+            } else {
+                if (isAnswerLetter(c)) recordAnswerLetter(screenNum, c);
+                co_await WaitForSeconds{getCharacterDispWaitTime(c, 1)};
+            }
+        } else {
+            if (ss.dispType == DispType::Normal) {
+                if (screenNum == static_cast<int32_t>(status.activeScreen))
+                    setCursolIcon(true, screenNum, ss.textDispLen - 1);
+                ss.drawTopOfPage = true;
+                ss.duringDisplay = false;
+            } else {
+                finishChoice(screenNum, pageNum, selectTypeNum);
+            }
+            co_return;
+        }
+    }
+}
+
+// ---- icons ----
+
+void ScenarioManager::dispCursolIcon(int32_t screenNum, bool dispFlag) {
+    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
+    if (!icon) return;
+    if (ImageWidget* image = icon->GetComponent<ImageWidget>()) image->enabled = dispFlag;
+    if (BlinkManager* blink = icon->GetComponent<BlinkManager>()) {
+        if (dispFlag)
+            blink->StartBlink(true);
+        else
+            blink->StopBlink();
+    }
+    traceIcon(screenNum);
+}
+
+void ScenarioManager::setCursolIconImage(int32_t screenNum, bool pageIconFlag) {
+    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
+    if (ImageWidget* image = icon ? icon->GetComponent<ImageWidget>() : nullptr)
+        image->SetSprite(pageIconFlag ? IconPageSprite : IconArrowSprite);
+}
+
+void ScenarioManager::setCursolIcon(bool pageIconFlag, int32_t screenNum, int32_t textDispNum) {
+    ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
+    if (!ss.cursolObj || !ss.screenText) return;
+    Vector3 centre = getTextCharCenterPosition(*ss.screenText, textDispNum - 1);
+    ss.cursolObj->localPosition = {centre.x + 40, centre.y + 10, 0};
+    setCursolIconImage(screenNum, pageIconFlag);
+    dispCursolIcon(screenNum, true);
+}
+
+Vector3 ScenarioManager::getTextCharCenterPosition(TextWidget& message, int32_t textDispNum) {
+    const TextGenerator& layout = message.Layout();
+    const std::vector<TextVertex>& verts = layout.verts();
+    int32_t count = layout.characterCount();
+    if (count == 0) return {};
+    int32_t i = std::clamp(textDispNum, 0, count - 1);
+    const TextVertex& a = verts[static_cast<size_t>(4 * i)];
+    const TextVertex& b = verts[static_cast<size_t>(4 * i + 2)];
+    float scale = message.pixelsPerUnit > 0 ? 1.0f / message.pixelsPerUnit : 1.0f;
+    return {(a.x + b.x) * 0.5f * scale, (a.y + b.y) * 0.5f * scale, 0};
+}
+
+void ScenarioManager::traceIcon(int32_t screenNum) {
+    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
+    if (!icon) return;
+    IconState now;
+    ImageWidget* image = icon->GetComponent<ImageWidget>();
+    BlinkManager* blink = icon->GetComponent<BlinkManager>();
+    now.visible = image && image->enabled;
+    now.sprite = image ? image->sprite() : std::string();
+    now.x = icon->localPosition.x;
+    now.y = icon->localPosition.y;
+    now.blink = !blink || !blink->IsBlinking()                          ? "off"
+                : blink->blinkType() == BlinkManager::BlinkType::smooth ? "smooth"
+                                                                        : "normal";
+    IconState& last = tracedIcon_[static_cast<size_t>(screenNum)];
+    if (now == last) return;
+    last = now;
+    Trace::Line line = engine().TraceEvent("icon");
+    line.Field("screen", screenNum).Field("visible", now.visible);
+    if (now.sprite.empty())
+        line.Null("sprite");
+    else
+        line.Field("sprite", now.sprite);
+    line.Field("x", now.x).Field("y", now.y).Field("blink", now.blink);
+}
+
+// ---- text preparation ----
+
+void ScenarioManager::setKaigyouNewPageText(int32_t pageNum, bool screenUpFlag) {
+    ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
+    std::u16string& text = screenUpFlag ? row.scenarioText_Up : row.scenarioText_Down;
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'#' && i + 1 < text.size() && text[i + 1] == u'n') {
+            out += u'\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    text = std::move(out);
+}
+
+void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) {
+    ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
+    std::u16string& text = screenUpFlag ? row.scenarioText_Up : row.scenarioText_Down;
+    TextWidget* widget = screenStatus[screenUpFlag ? 0 : 1].screenText;
+    if (!widget || text.empty()) return;
+    const TextSettings settings = widget->Settings();
+    const int32_t screen = screenUpFlag ? 0 : 1;
+    // Each fix adds a character; a box too narrow to hold two could otherwise fix forever.
+    const size_t maxFixes = text.size() + 1;
+    size_t fixes = 0;
+    // A fix changes only the line it shortens and those below, so each new
+    // pass starts there: the lines above were checked already.
+    size_t from = 1;
+    bool again = true;
+    while (again) {
+        again = false;
+        kinsokuGenerator_.Populate(text, settings, Color32{});
+        const std::vector<TextLineInfo>& lines = kinsokuGenerator_.lines();
+        for (size_t i = from; i + 1 < lines.size(); ++i) {
+            size_t s = static_cast<size_t>(lines[i].startCharIdx);
+            if (s == 0 || s >= text.size() || (text[s] != Kuten && text[s] != Touten)) continue;
+            if (text[s - 1] == u'\n') {
+                // An author's line break stands right before the mark; a break in
+                // front of it would only add an empty line, so it stays.
+                warnPage(pageNum, screen,
+                         "a line begins with \"" + Utf16ToUtf8(text.substr(s, 1)) +
+                             "\" right after a line break; it is left there");
+                continue;
+            }
+            if (fixes == maxFixes) {
+                warnPage(pageNum, screen,
+                         "the line-start rule cannot be met in this text box; the text is left as "
+                         "it is");
+                return;
+            }
+            size_t at = s - 1;
+            if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF) at -= 1; // keep a pair together
+            text.insert(at, 1, u'\n');
+            ++fixes;
+            from = std::max<size_t>(1, i - 1);
+            again = true;
+            break;
+        }
+    }
+}
+
+} // namespace tsuzuri
