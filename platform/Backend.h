@@ -20,8 +20,9 @@ public:
     virtual bool headless() const = 0;
     // Appends the input actions of `frame`, in order.
     virtual void PollInput(uint64_t frame, std::vector<InputAction>& out) = 0;
-    // Seconds of the frame that is about to run.
-    virtual float FrameDelta() = 0;
+    // Seconds of the frame that is about to run (in double precision, so
+    // that the game clock after N fixed frames is N times the frame time).
+    virtual double FrameDelta() = 0;
     // Draws the running scene (headless: into an off-screen frame).
     virtual void Draw(Engine& engine) { (void)engine; }
     virtual NativeDialog& dialog() = 0;
@@ -32,21 +33,21 @@ public:
 // No window and no audio device: a fixed frame time and scripted input.
 class HeadlessBackend : public Backend {
 public:
-    explicit HeadlessBackend(float frameTime = 1.0f / 60, InputScript input = {})
+    explicit HeadlessBackend(double frameTime = 1.0 / 60, InputScript input = {})
         : frameTime_(frameTime), input_(std::move(input)) {}
 
     bool headless() const override { return true; }
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         input_.ActionsFor(frame, out);
     }
-    float FrameDelta() override { return frameTime_; }
+    double FrameDelta() override { return frameTime_; }
     NativeDialog& dialog() override { return dialog_; }
     bool InputExhausted(uint64_t frame) const override { return input_.ExhaustedAfter(frame); }
 
     HeadlessDialog& headlessDialog() { return dialog_; }
 
 private:
-    float frameTime_;
+    double frameTime_;
     InputScript input_;
     HeadlessDialog dialog_;
 };

@@ -29,7 +29,8 @@ Engine::Engine(std::unique_ptr<Backend> backend, std::unique_ptr<Resources> reso
     trace_.SetClock(&clock_);
     log_.trace = &trace_;
     resources_->SetLog(&log_);
-    clock_.deltaTime = backend_->FrameDelta();
+    frameTime_ = backend_->FrameDelta();
+    clock_.deltaTime = static_cast<float>(frameTime_);
     routines_.onError = [this](const std::string& message) { log_.Error(message); };
     prefs_->onWrite = [this](std::string_view key, const PrefValue& value) {
         Trace::Line line = TraceEvent("pref");
@@ -215,8 +216,9 @@ void Engine::RunFrame() {
 
     // 8. The clock.
     clock_.frame += 1;
-    clock_.time += clock_.deltaTime;
-    clock_.deltaTime = backend_->FrameDelta();
+    clock_.time += frameTime_;
+    frameTime_ = backend_->FrameDelta();
+    clock_.deltaTime = static_cast<float>(frameTime_);
 }
 
 void Engine::applyInput(const InputAction& action) {

@@ -132,6 +132,7 @@ private:
     EngineSettings settings_;
 
     Clock clock_;
+    double frameTime_ = 0; // this frame's time as the back end gave it
     Input input_;
     Log log_;
     Trace trace_;
