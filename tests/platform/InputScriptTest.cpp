@@ -1,0 +1,46 @@
+#include "platform/Input.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsuzuri;
+
+TEST(InputScript, ActionsComeByFrameInFileOrder) {
+    std::string error;
+    auto script = InputScript::Parse("# a comment\n"
+                                     "5 tap:up   # trailing comment\n"
+                                     "2 key:space\n"
+                                     "\n"
+                                     "5 release:select\n"
+                                     "5 dialog:yes\n"
+                                     "9 quit\n",
+                                     "in.txt", error);
+    ASSERT_TRUE(script) << error;
+    std::vector<InputAction> actions;
+    script->ActionsFor(5, actions);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].kind, InputActionKind::Tap);
+    EXPECT_EQ(actions[0].button, "up");
+    EXPECT_EQ(actions[1].kind, InputActionKind::Release);
+    EXPECT_EQ(actions[2].text, "dialog:yes");
+    EXPECT_FALSE(script->ExhaustedAfter(9));
+    EXPECT_TRUE(script->ExhaustedAfter(10));
+}
+
+TEST(InputScript, MalformedLinesNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 key:up\nkey:down\n", "in.txt:2: expected FRAME ACTION"},
+        {"x key:up\n", "in.txt:1: 'x' is not a frame number"},
+        {"-1 key:up\n", "in.txt:1: '-1' is not a frame number"},
+        {"1 key:left\n", "in.txt:1: unknown action 'key:left'"},
+        {"1 press:start\n", "in.txt:1: unknown action 'press:start'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.text, "in.txt", error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
