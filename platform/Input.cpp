@@ -24,9 +24,12 @@ std::optional<InputAction> ParseInputAction(std::string_view text) {
             return action;
         }
     }
-    if (text == "dialog:yes") action.kind = InputActionKind::DialogYes;
-    else if (text == "dialog:no") action.kind = InputActionKind::DialogNo;
-    else if (text == "quit") action.kind = InputActionKind::Quit;
+    if (text == "dialog:yes")
+        action.kind = InputActionKind::DialogYes;
+    else if (text == "dialog:no")
+        action.kind = InputActionKind::DialogNo;
+    else if (text == "quit")
+        action.kind = InputActionKind::Quit;
     else {
         struct ButtonVerb {
             std::string_view prefix;
@@ -51,8 +54,10 @@ std::optional<InputAction> ParseInputAction(std::string_view text) {
 }
 
 static std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -65,7 +70,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         line = trim(line);
         if (line.empty()) continue;
 
@@ -74,15 +80,17 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             return std::nullopt;
         };
         size_t space = line.find_first_of(" \t");
-        if (space == std::string_view::npos) return fail("expected FRAME ACTION, got '" + std::string(line) + "'");
+        if (space == std::string_view::npos)
+            return fail("expected FRAME ACTION, got '" + std::string(line) + "'");
         std::string_view frameText = line.substr(0, space);
         std::string_view actionText = trim(line.substr(space + 1));
         uint64_t frame = 0;
-        auto [ptr, ec] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
+        auto [ptr, ec] =
+            std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
         if (ec != std::errc() || ptr != frameText.data() + frameText.size())
-            return fail("'" + std::string(frameText) + "' is not a frame number");
+            return fail(std::string("'").append(frameText).append("' is not a frame number"));
         std::optional<InputAction> action = ParseInputAction(actionText);
-        if (!action) return fail("unknown action '" + std::string(actionText) + "'");
+        if (!action) return fail(std::string("unknown action '").append(actionText).append("'"));
         script.entries_.push_back({frame, std::move(*action)});
     }
     std::stable_sort(script.entries_.begin(), script.entries_.end(),
@@ -93,7 +101,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 void InputScript::ActionsFor(uint64_t frame, std::vector<InputAction>& out) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), frame,
                                [](const Entry& e, uint64_t f) { return e.frame < f; });
-    for (; it != entries_.end() && it->frame == frame; ++it) out.push_back(it->action);
+    for (; it != entries_.end() && it->frame == frame; ++it)
+        out.push_back(it->action);
 }
 
 bool InputScript::ExhaustedAfter(uint64_t frame) const {

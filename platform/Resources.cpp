@@ -3,7 +3,6 @@
 #include "platform/Log.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace tsuzuri {
 
@@ -16,10 +15,13 @@ Resources::Resources(fs::path gameDir, Log* log) : gameDir_(std::move(gameDir)),
 }
 
 std::optional<std::string> Resources::ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size)) return std::nullopt;
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
 }

@@ -407,16 +407,17 @@ void ScriptManager::LoadScriptDataCsv(std::string_view textAssetPath) {
 
     std::vector<std::string_view> rows = SplitTableRows(*text);
     for (size_t i = 0; i < rows.size(); ++i) {
-        std::string where = loadedScriptFile + ":" + std::to_string(i + 1) + ": ";
+        // Only a faulty row pays for its message.
+        auto where = [&] { return loadedScriptFile + ":" + std::to_string(i + 1) + ": "; };
         if (i >= static_cast<size_t>(ScriptDataNumMax)) {
             Debug::LogError(
-                where +
+                where() +
                 "the script has more than 1000 rows; rows from line 1001 on are not loaded");
             return;
         }
         auto fail = [&](const std::string& what) {
             Debug::LogError(
-                where + what +
+                where() + what +
                 "; the rows before it are loaded, and the story stops when it reaches this row");
             loadedRowLimit = static_cast<int32_t>(i);
         };
