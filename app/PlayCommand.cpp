@@ -147,7 +147,7 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
 }
 
 int play(const PlayOptions& options) {
-    float dt = static_cast<float>(options.dt);
+    double dt = options.dt;
     if (!(dt > 0) || !std::isfinite(dt)) fail(2, "--dt must be a number of seconds greater than 0");
     if (!options.platform.empty() && options.platform != "android")
         fail(2, "--platform must be android, not " + options.platform);

@@ -219,7 +219,7 @@ private:
         bool visible = false;
         std::string sprite;
         float x = 0, y = 0;
-        const char* blink = "off";
+        std::string_view blink = "off";
         bool operator==(const IconState&) const = default;
     };
     std::array<IconState, GameManager::ScreenNum> tracedIcon_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -464,7 +466,8 @@ protected:
         installed = JapaneseFont(why);
         if (!installed) GTEST_SKIP() << "no Japanese font installed: " << why;
         dir = fs::path(testing::TempDir()) /
-              ("tsuzuri-font-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("tsuzuri-font-" + std::to_string(getpid()) + "-" +
+               std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::remove_all(dir);
         fs::create_directories(dir / "Fonts");
         fs::copy_file(installed->file(), dir / "Fonts" / "real.ttf");
