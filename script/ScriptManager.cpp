@@ -212,13 +212,14 @@ void ScriptManager::Update() {
     }
     case GameStatus::None: {
         int32_t row = gameData.index;
+        int32_t chapter = StartCsvNumber; // a chapter switch must not rename the row that made it
         sceneChangeFlag = false;
         int32_t result = ReadScript(row);
         execFlag = result != 0;
         if ((result != 0 || sceneChangeFlag) && row >= 0 && row < ScriptDataNumMax)
             engine()
                 .TraceEvent("row")
-                .Field("chapter", StartCsvNumber)
+                .Field("chapter", chapter)
                 .Field("index", row)
                 .Field("command", scriptData[static_cast<size_t>(row)].commandNum);
         if (result != 0) {

@@ -1,0 +1,72 @@
+// A story played through the command line twice on one preference store:
+// the second run resumes the chapter and the parameters the first one saved.
+#include "tests/app/PlayRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsuzuri::testing;
+
+namespace {
+
+std::vector<std::pair<int, int>> chapterRows(const RunResult& run) {
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& row : run.Events("row"))
+        rows.emplace_back(row["chapter"], row["index"]);
+    return rows;
+}
+
+std::vector<std::string> scenes(const RunResult& run) {
+    std::vector<std::string> names;
+    for (const auto& scene : run.Events("scene"))
+        names.push_back(scene["name"]);
+    return names;
+}
+
+} // namespace
+
+TEST(StoryEndToEnd, SecondRunResumesTheSavedChapterAndParameters) {
+    PlayRunner runner;
+    const auto game = PlayRunner::FixtureGame("resume");
+    const std::string store = runner.Path("prefs.sqlite").string();
+
+    RunResult first = runner.Play(game, {"--frames", "40", "--prefs", store});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(scenes(first), (std::vector<std::string>{"title", "main", "title", "main"}));
+    EXPECT_EQ(chapterRows(first),
+              (std::vector<std::pair<int, int>>{
+                  {0, 0}, {1, 0}, {1, 1}, {1, 2}, {3, 0}, {3, 1}, {3, 2}, {0, 0}, {3, 0}, {3, 3}}));
+    bool logged = false;
+    for (const auto& line : first.Events("log"))
+        logged |= line["message"].get<std::string>().starts_with("【加算】母親=2 ,");
+    EXPECT_TRUE(logged) << "addParameter writes the parameter line";
+
+    RunResult second = runner.Play(game, {"--frames", "10", "--prefs", store});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(chapterRows(second), (std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {3, 3}}));
+    const auto& interpreter = second.dump["interpreter"];
+    EXPECT_EQ(interpreter["chapter"], 3);
+    EXPECT_EQ(interpreter["status"], "ClickWait");
+    EXPECT_EQ(interpreter["parameters"][5], 7);
+    EXPECT_EQ(interpreter["parameters"][17], 2);
+    EXPECT_EQ(second.dump["prefs"]["PlayCount"], 2);
+    EXPECT_EQ(second.dump["prefs"]["StartCsv"], 3);
+}
+
+TEST(StoryEndToEnd, StoppedStoryComesToRestAndReportsItsFault) {
+    PlayRunner runner;
+    const auto game = PlayRunner::FixtureGame("resume");
+    // Chapter 1 row 0 names parameter slot 31: the story stops there.
+    std::filesystem::path copy = runner.Path("game");
+    std::filesystem::copy(game, copy, std::filesystem::copy_options::recursive);
+    runner.WriteFile("game/Csv/script/script1.csv", "0,31,31,0,0,7,0,0,0,0,0,0\n");
+    RunResult run = runner.Play(copy, {});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> errors;
+    for (const auto& line : run.Events("log"))
+        if (line["level"] == "error") errors.push_back(line["message"]);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Csv/script/script1.csv:1: chapter 1, row 0: parameter slot 31 is "
+                         "outside 0 to 29; the story stops here");
+    EXPECT_EQ(run.trace.back()["event"], "quit");
+    EXPECT_EQ(run.dump["interpreter"]["index"], 1000);
+}
