@@ -6,6 +6,12 @@
 
 namespace tsuzuri {
 
+template <typename Integer> static void appendInteger(std::string& out, Integer value) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
 void AppendJsonNumber(std::string& out, float value) {
     if (!std::isfinite(value)) {
         out += "null";
@@ -39,11 +45,21 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     for (char ch : utf8) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 static const char hex[] = "0123456789abcdef";
@@ -58,7 +74,9 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-Trace::~Trace() { Open(nullptr, false); }
+Trace::~Trace() {
+    Open(nullptr, false);
+}
 
 void Trace::Open(std::FILE* out, bool owned) {
     if (out_) {
@@ -73,10 +91,7 @@ Trace::Line Trace::Event(std::string_view name) {
     if (!out_) return Line(nullptr);
     buffer_.clear();
     buffer_ += "{\"frame\":";
-    uint64_t frame = clock_ ? clock_->frame : 0;
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, frame);
-    buffer_.append(buf, end);
+    appendInteger(buffer_, clock_ ? clock_->frame : uint64_t{0});
     buffer_ += ",\"time\":";
     // Game time is reported in single precision, as game code sees it.
     AppendJsonNumber(buffer_, static_cast<float>(clock_ ? clock_->time : 0.0));
@@ -90,7 +105,9 @@ void Trace::finish() {
     std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
 }
 
-Trace::Line::Line(Line&& other) noexcept : trace_(other.trace_) { other.trace_ = nullptr; }
+Trace::Line::Line(Line&& other) noexcept : trace_(other.trace_) {
+    other.trace_ = nullptr;
+}
 
 Trace::Line::~Line() {
     if (trace_) trace_->finish();
@@ -109,18 +126,14 @@ Trace::Line& Trace::Line::Field(std::string_view name, int32_t value) {
 Trace::Line& Trace::Line::Field(std::string_view name, int64_t value) {
     if (!trace_) return *this;
     key(name);
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    trace_->buffer_.append(buf, end);
+    appendInteger(trace_->buffer_, value);
     return *this;
 }
 
 Trace::Line& Trace::Line::Field(std::string_view name, uint64_t value) {
     if (!trace_) return *this;
     key(name);
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    trace_->buffer_.append(buf, end);
+    appendInteger(trace_->buffer_, value);
     return *this;
 }
 

@@ -220,7 +220,9 @@ TEST(CommandLineTest, RestWaitsForTheLastScriptedInput) {
 TEST(CommandLineTest, BundledGameComesToRest) {
     PlayRunner runner;
     std::filesystem::path prefs = runner.Path("prefs.sqlite");
-    RunResult result = runner.Play(TSUZURI_BUNDLED_GAME_DIR, {"--prefs", prefs.string()});
+    const std::string autoplay = std::string(TSUZURI_BUNDLED_GAME_DIR) + "/autoplay.txt";
+    RunResult result =
+        runner.Play(TSUZURI_BUNDLED_GAME_DIR, {"--prefs", prefs.string(), "--input", autoplay});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_GE(result.trace.size(), 2u);
     const json& rest = result.trace[result.trace.size() - 2];
@@ -228,8 +230,12 @@ TEST(CommandLineTest, BundledGameComesToRest) {
     EXPECT_EQ(rest["level"], "info");
     EXPECT_NE(rest["message"].get<std::string>().find("came to rest"), std::string::npos) << rest;
     EXPECT_EQ(result.trace.back()["event"], "quit");
-    EXPECT_EQ(result.dump["scene"], "main");
-    EXPECT_EQ(result.dump["interpreter"]["chapter"], 5);
+    // The story ended: progress is reset and the title says goodbye.
+    EXPECT_EQ(result.dump["scene"], "title");
+    EXPECT_EQ(result.dump["interpreter"]["index"], 1000);
+    EXPECT_EQ(result.dump["prefs"]["StartCsv"], 1);
+    EXPECT_TRUE(result.Events("log").size() >= 1);
+    for (const json& line : result.Events("log")) EXPECT_NE(line["level"], "error") << line;
 
     // The run's store is the file: the clear count written there reads back.
     RunResult get = runner.Run({"prefs", "--prefs", prefs.string(), "get", "ClearCount"});

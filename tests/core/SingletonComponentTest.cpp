@@ -1,0 +1,50 @@
+#include "core/SingletonComponent.h"
+
+#include "platform/Object.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsuzuri;
+
+namespace {
+
+class Pool : public SingletonComponent<Pool> {
+    TSUZURI_COMPONENT(Pool)
+};
+
+struct Harness {
+    Engine engine{std::make_unique<HeadlessBackend>(), std::make_unique<Resources>("."),
+                  PrefStore::InMemory()};
+    std::vector<std::string> errors;
+    Harness() {
+        engine.log().toStandardError = false;
+        engine.log().listener = [this](LogLevel level, std::string_view m) {
+            if (level == LogLevel::Error) errors.emplace_back(m);
+        };
+        engine.RegisterScene("with",
+                             [](Scene& scene) { scene.CreateObject("Pool").AddComponent<Pool>(); });
+        engine.RegisterScene("without", [](Scene&) {});
+    }
+};
+
+} // namespace
+
+TEST(SingletonComponent, FindsTheLiveInstanceAndFindsItAgainAfterItWentAway) {
+    Harness h;
+    h.engine.StartScene("with");
+    Pool* first = Pool::Instance();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Pool::Instance(), first);
+
+    h.engine.LoadScene("without");
+    h.engine.RunFrame();
+    EXPECT_EQ(Pool::Instance(), nullptr);
+    EXPECT_EQ(Pool::Instance(), nullptr);
+    EXPECT_EQ(h.errors, (std::vector<std::string>{"Poolis nothing", "Poolis nothing"}));
+
+    h.engine.LoadScene("with");
+    h.engine.RunFrame();
+    Pool* second = Pool::Instance();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second, h.engine.Find("Pool")->GetComponent<Pool>());
+}
