@@ -244,7 +244,9 @@ int32_t ScriptManager::ReadScript(int32_t index) {
         return 0;
     }
     if (index >= loadedRowLimit) {
-        StopStory("row " + std::to_string(index) + " did not load (see the load error above)");
+        // The load already reported the fault as an error; this only marks the stop.
+        stopStory(LogLevel::Info,
+                  "row " + std::to_string(index) + " did not load (see the load error above)");
         return 0;
     }
     const ScriptData& row = scriptData[static_cast<size_t>(index)];
@@ -370,10 +372,18 @@ const char* ScriptManager::GameStatusName(GameStatus status) {
 }
 
 void ScriptManager::StopStory(std::string_view what) {
+    stopStory(LogLevel::Error, what);
+}
+
+void ScriptManager::stopStory(LogLevel level, std::string_view what) {
     int32_t row = gameData.index;
-    Debug::LogError(loadedScriptFile + ":" + std::to_string(static_cast<int64_t>(row) + 1) +
-                    ": chapter " + std::to_string(StartCsvNumber) + ", row " + std::to_string(row) +
-                    ": " + std::string(what) + "; the story stops here");
+    std::string line = loadedScriptFile + ":" + std::to_string(static_cast<int64_t>(row) + 1) +
+                       ": chapter " + std::to_string(StartCsvNumber) + ", row " +
+                       std::to_string(row) + ": " + std::string(what) + "; the story stops here";
+    if (level == LogLevel::Error)
+        Debug::LogError(line);
+    else
+        Debug::Log(line);
     gameData.index = ScriptDataNumMax;
     gameData.prohibitAddIndexFlag = true;
     gameData.selectNum = -1;

@@ -21,6 +21,7 @@
 
 #include "core/GameManager.h"
 #include "platform/Component.h"
+#include "platform/Log.h"
 
 #include <array>
 #include <cstdint>
@@ -188,6 +189,7 @@ public:
     static int32_t parameterOperand(int32_t slot); // v: the slot's value
 
 private:
+    static void stopStory(LogLevel level, std::string_view what);
     static void dispAdBanner();
 
     // The command table, slot by slot.

@@ -121,7 +121,8 @@ TEST(ScriptLoader, MalformedScriptNamesFileLineAndFieldAndStopsAtTheFault) {
         EXPECT_EQ(indicesRun(game).size(), static_cast<size_t>(std::min(c.loaded, c.loaded + 3)));
         EXPECT_TRUE(SM::IsStoryStopped() || c.loaded == 1000) << c.message;
         if (c.loaded < 1000) {
-            EXPECT_EQ(errors.size(), 2u) << "the load error, then the stop at the faulty row";
+            EXPECT_EQ(errors.size(), 1u)
+                << "one error line; the stop at the faulty row is no second";
             if (c.loaded > 0) {
                 EXPECT_EQ(SM::parameterArray[4], 1) << "the rows before the fault ran";
             }
@@ -133,7 +134,7 @@ TEST(ScriptLoader, MissingScriptIsReportedAndTheStoryStopsAtOnce) {
     TestGame game;
     game.Start();
     game.Frames(3);
-    ASSERT_EQ(game.Errors().size(), 2u) << ::testing::PrintToString(game.Errors());
+    ASSERT_EQ(game.Errors().size(), 1u) << ::testing::PrintToString(game.Errors());
     EXPECT_NE(game.Errors()[0].find("Csv/script/script1: the script is missing"),
               std::string::npos);
     EXPECT_TRUE(SM::IsStoryStopped());
