@@ -323,10 +323,11 @@ bool ScenarioManager::validScreen(int32_t screenNum, const char* operation) cons
     return false;
 }
 
-bool ScenarioManager::validPage(int32_t pageNum, const char* operation) const {
+bool ScenarioManager::validPage(int32_t pageNum, int32_t screenNum, const char* operation) const {
     if (pageNum >= 0 && pageNum < DataNumMax) return true;
     Debug::LogError(std::string("ScenarioManager.") + operation + ": scenario page " +
-                    std::to_string(pageNum) + " is outside 0 to 799; the request is dropped");
+                    std::to_string(pageNum) + ", screen " + std::to_string(screenNum) +
+                    " is outside pages 0 to 799; the request is dropped");
     return false;
 }
 

@@ -212,7 +212,7 @@ private:
     void setGameStatus(GameStatus gameStatus);
     void setSubStatus(SubStatus subStatus);
     bool validScreen(int32_t screenNum, const char* operation) const;
-    bool validPage(int32_t pageNum, const char* operation) const;
+    bool validPage(int32_t pageNum, int32_t screenNum, const char* operation) const;
     void warnPage(int32_t pageNum, int32_t screenNum, const std::string& what);
 
     struct IconState {

@@ -28,7 +28,8 @@ static bool isAnswerLetter(char16_t c) {
 // ---- requests ----
 
 void ScenarioManager::DispScenarioText(int32_t screenNum, int32_t pageNum) {
-    if (!validScreen(screenNum, "DispScenarioText") || !validPage(pageNum, "DispScenarioText"))
+    if (!validScreen(screenNum, "DispScenarioText") ||
+        !validPage(pageNum, screenNum, "DispScenarioText"))
         return;
     startTyping(screenNum, pageNum, 0, 0);
 }
