@@ -246,9 +246,11 @@ void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) 
     const int32_t screen = screenUpFlag ? 0 : 1;
     // Each fix adds a character; a box too narrow to hold two could otherwise fix forever.
     const size_t maxFixes = text.size() + 1;
+    const std::u16string original = text;
     size_t fixes = 0;
-    // A fix changes only the line it shortens and those below, so each new
-    // pass starts there: the lines above were checked already.
+    // A fix shortens the line above the mark without moving its start, so each
+    // new pass starts at the mark's line: the lines above were checked (and
+    // warned about) already.
     size_t from = 1;
     bool again = true;
     while (again) {
@@ -270,13 +272,14 @@ void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) 
                 warnPage(pageNum, screen,
                          "the line-start rule cannot be met in this text box; the text is left as "
                          "it is");
+                text = original;
                 return;
             }
             size_t at = s - 1;
             if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF) at -= 1; // keep a pair together
             text.insert(at, 1, u'\n');
             ++fixes;
-            from = std::max<size_t>(1, i - 1);
+            from = i;
             again = true;
             break;
         }

@@ -1,0 +1,189 @@
+#include "platform/ImageWidget.h"
+#include "tests/text/DisplayGame.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsuzuri;
+using namespace tsuzuri::testing;
+
+namespace {
+
+using Kind = ScenarioManager::DispType;
+
+std::vector<int32_t> LineStarts(TextWidget& widget, std::u16string_view text) {
+    TextGenerator layout;
+    layout.Populate(text, widget.Settings(), Color32{});
+    std::vector<int32_t> starts;
+    for (const TextLineInfo& line : layout.lines())
+        starts.push_back(line.startCharIdx);
+    return starts;
+}
+
+} // namespace
+
+TEST(ScenarioTable, RowsLoadByPositionAndOnlyTheirFirstFiveFields) {
+    DisplayGame game;
+    game.dir.Write("Csv/scenario/scenario.csv", "10,0,あ,1,い,extra,7\n11,1,う,0,\n12,0,お,0,か");
+    game.Start();
+    const ScenarioManager& display = game.display();
+    const auto& rows = display.scenarioData;
+    EXPECT_EQ(rows[0].num, 10);
+    EXPECT_EQ(rows[0].dispType_Up, Kind::Normal);
+    EXPECT_EQ(rows[0].scenarioText_Up, u"あ");
+    EXPECT_EQ(rows[0].dispType_Down, Kind::Select);
+    EXPECT_EQ(rows[0].scenarioText_Down, u"い");
+    EXPECT_EQ(rows[1].num, 11);
+    EXPECT_EQ(rows[1].scenarioText_Up, u"う");
+    EXPECT_EQ(rows[1].scenarioText_Down, u"");
+    EXPECT_EQ(rows[2].scenarioText_Up, u"") << "a last row without a line break is not read";
+    EXPECT_TRUE(game.Errors().empty()) << ::testing::PrintToString(game.Errors());
+
+    EXPECT_EQ(display.GetStatus().activeScreen, GameManager::DispScreen::Down);
+    for (int screen : {0, 1}) {
+        EXPECT_TRUE(display.GetDrawTopOfPageFlag(screen));
+        EXPECT_FALSE(game.icon(screen).GetComponent<ImageWidget>()->enabled);
+    }
+}
+
+TEST(ScenarioTable, AFaultEndsTheLoadNamingFileLineAndRowAndKeepsTheRowsBefore) {
+    struct Case {
+        std::string table;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"0,0,あ,0,い\r\n1,0,う,0,え\r\n", "scenario.csv:2: row 1: empty row"},
+        {"0,0,あ,0,い\n1,0,う\n", "scenario.csv:2: row 1: has 3 fields; a scenario row needs 5"},
+        {"0,0,あ,0,い\nx,0,う,0,え\n", "scenario.csv:2: row 1: field 1 (num): \"x\""},
+        {"0,0,あ,0,い\n1,0,う,one,え\n", "scenario.csv:2: row 1: field 4 (dispType_Down)"},
+        {"0,0,あ,0,い\n1,0.5,う,0,え\n", "scenario.csv:2: row 1: field 2 (dispType_Up)"},
+    };
+    for (const Case& c : cases) {
+        DisplayGame game;
+        game.dir.Write("Csv/scenario/scenario.csv", c.table);
+        game.Start();
+        ASSERT_EQ(game.Errors().size(), 1u) << c.error;
+        EXPECT_NE(game.Errors()[0].find(c.error), std::string::npos) << game.Errors()[0];
+        EXPECT_EQ(game.display().scenarioData[0].scenarioText_Down, u"い") << c.error;
+        EXPECT_EQ(game.display().scenarioData[1].scenarioText_Up, u"") << c.error;
+    }
+}
+
+TEST(ScenarioTable, MoreThan800RowsLoadTheFirst800) {
+    DisplayGame game;
+    std::string table;
+    for (int i = 0; i < 801; ++i)
+        table += Page(0, "う" + std::to_string(i), 0, "", i) + "\n";
+    game.dir.Write("Csv/scenario/scenario.csv", table);
+    game.Start();
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_NE(game.Errors()[0].find("scenario.csv:801: row 800: the table has more than 800 rows"),
+              std::string::npos)
+        << game.Errors()[0];
+    EXPECT_EQ(game.display().scenarioData[799].scenarioText_Up, u"う799");
+}
+
+TEST(ScenarioTable, AMissingTableIsOneErrorAndTheDisplayStillWorks) {
+    DisplayGame game;
+    std::filesystem::remove(game.dir.path() / "Csv/scenario/scenario.csv");
+    game.WriteScript(1, {Csv({.cmd = DispText, .a1 = 1}), Park});
+    game.SetInput("5 key:down\n");
+    game.Start();
+    game.Frames(7);
+    ASSERT_EQ(game.Errors().size(), 1u);
+    EXPECT_NE(game.Errors()[0].find("Csv/scenario/scenario: the scenario table is missing"),
+              std::string::npos);
+    EXPECT_EQ(game.RowFrame(1), 6) << "the empty page was dismissed";
+}
+
+// Line-start rule, with texts measured against the screens' own layout.
+class ScenarioLineStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DisplayGame measure;
+        measure.Start();
+        perLine = LineStarts(measure.text(0), std::u16string(40, u'あ'))[1];
+        if (perLine <= 1 || perLine >= 40) GTEST_SKIP() << "no font to lay out with";
+    }
+    // Loads `up` and `down` as one row of a fresh game and returns the prepared texts.
+    std::pair<std::u16string, std::u16string> Prepare(const std::string& up,
+                                                      const std::string& down = "") {
+        prepared.reset(); // one engine at a time
+        prepared = std::make_unique<DisplayGame>();
+        prepared->WriteScenario({Page(0, up, 0, down)});
+        prepared->Start();
+        const auto& row = prepared->display().scenarioData[0];
+        return {row.scenarioText_Up, row.scenarioText_Down};
+    }
+    std::string A(int n) const { return Repeat("あ", n); }
+    std::string I(int n) const { return Repeat("い", n); }
+
+    std::unique_ptr<DisplayGame> prepared;
+    int perLine = 0;
+};
+
+TEST_F(ScenarioLineStart, MarksThatAWrapPutsAtALineStartAreMovedExceptOnTheFirstAndLastLine) {
+    const int P = perLine;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string prepared;
+    };
+    const Case cases[] = {
+        {"one line", "あ、い。う", "あ、い。う"},
+        {"line-break marker", "あ#nい##nう", "あ\nい#\nう"},
+        {"touten on line 2 of 3", A(P) + "、" + I(2 * P), A(P - 1) + "\nあ、" + I(2 * P)},
+        {"kuten on line 2 of 3", A(P) + "。" + I(P + 2), A(P - 1) + "\nあ。" + I(P + 2)},
+        {"kuten on the last line", A(2 * P) + "。い", A(2 * P) + "。い"},
+        {"two lines", A(P) + "、" + I(3), A(P) + "、" + I(3)},
+        {"a fix that pushes a mark onto the next line start is fixed again",
+         A(P) + "、" + I(P - 2) + "、" + Repeat("う", P + 4),
+         A(P - 1) + "\nあ、" + I(P - 3) + "\nい、" + Repeat("う", P + 4)},
+        {"a fix that carries the next mark off its line start",
+         A(P) + "、" + I(P - 1) + "。" + Repeat("う", P + 4),
+         A(P - 1) + "\nあ、" + I(P - 1) + "。" + Repeat("う", P + 4)},
+    };
+    for (const Case& c : cases) {
+        auto [up, down] = Prepare(c.text, c.text);
+        EXPECT_EQ(Utf16ToUtf8(up), c.prepared) << c.name;
+        EXPECT_EQ(down, up) << c.name << ": the lower text is prepared too";
+        // Laid out again, no line but the first and the last begins with a mark.
+        std::vector<int32_t> starts = LineStarts(prepared->text(0), up);
+        for (size_t i = 1; i + 1 < starts.size(); ++i) {
+            char16_t first = up[static_cast<size_t>(starts[i])];
+            EXPECT_TRUE(first != u'、' && first != u'。') << c.name << " line " << i;
+        }
+        EXPECT_TRUE(prepared->PageProblems().empty()) << c.name;
+    }
+    // The moved mark's line now begins with the character carried down with it.
+    auto [up, down] = Prepare(A(P) + "、" + I(2 * P));
+    ASSERT_GT(LineStarts(prepared->text(0), up).size(), 2u);
+    EXPECT_EQ(LineStarts(prepared->text(0), up)[1], P);
+    EXPECT_EQ(up.substr(size_t(P), 2), u"あ、");
+}
+
+TEST_F(ScenarioLineStart, AMarkRightAfterAnAuthorsLineBreakStaysWithOneWarning) {
+    const int P = perLine;
+    // Line 1 begins after the author's break; line 2 still needs a fix below it.
+    std::string text = "あ#n、" + I(P - 1) + "、" + Repeat("う", P + 4);
+    auto [up, down] = Prepare(text);
+    EXPECT_EQ(Utf16ToUtf8(up), "あ\n、" + I(P - 2) + "\nい、" + Repeat("う", P + 4));
+    std::vector<std::string> problems = prepared->PageProblems();
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("scenario.csv:1: scenario page 0, screen 0: a line begins with "
+                               "\"、\" right after a line break"),
+              std::string::npos)
+        << problems[0];
+}
+
+TEST_F(ScenarioLineStart, ABoxTooNarrowForTheRuleEndsThePassAndKeepsTheText) {
+    DisplayGame game;
+    game.Start();
+    ScenarioManager& display = game.display();
+    game.engine().Find("Canvas/Screen_Up/Text")->width = 30; // one character a line
+    display.scenarioData[0].scenarioText_Up = u"あ、い、う、え";
+    display.setKinsokuNewPageText(0, true);
+    EXPECT_EQ(display.scenarioData[0].scenarioText_Up, u"あ、い、う、え");
+    std::vector<std::string> problems = game.PageProblems();
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("the line-start rule cannot be met"), std::string::npos);
+}
