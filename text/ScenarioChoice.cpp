@@ -3,7 +3,6 @@
 #include "text/ScenarioManager.h"
 
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/Object.h"
 #include "platform/TextWidget.h"
 #include "platform/Unicode.h"
@@ -16,21 +15,23 @@ static constexpr std::u16string_view HighlightClose = u"</color>";
 
 void ScenarioManager::DispSelectScenarioText(int32_t screenNum, int32_t pageNum,
                                              int32_t selectTypeNum, int32_t selectReserveNum) {
-    if (!validScreen(screenNum, "DispSelectScenarioText") ||
-        !validPage(pageNum, "DispSelectScenarioText")) {
-        // The interpreter waits for an answer that would never come.
-        ScriptManager::StopStory("the choice cannot be shown");
+    // The interpreter waits for an answer, so a page that cannot give one stops
+    // the story, reported once at the script's row.
+    const std::string page =
+        "scenario page " + std::to_string(pageNum) + ", screen " + std::to_string(screenNum);
+    if (screenNum < 0 || screenNum >= GameManager::ScreenNum || pageNum < 0 ||
+        pageNum >= DataNumMax) {
+        ScriptManager::StopStory(page +
+                                 " is outside the table (pages 0 to 799, screens 0 and 1); the "
+                                 "choice cannot be shown");
         return;
     }
     const ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
     DispType kind = screenNum == 0 ? row.dispType_Up : row.dispType_Down;
-    if (kind != DispType::Select && !screenStatus[static_cast<size_t>(screenNum)].duringDisplay) {
-        Debug::LogError(tableFile_ + ":" + std::to_string(pageNum + 1) + ": scenario page " +
-                        std::to_string(pageNum) + ", screen " + std::to_string(screenNum) +
-                        " is not a choice page (display kind 1); it is shown as running text");
-        ScriptManager::StopStory("scenario page " + std::to_string(pageNum) +
-                                 " gives no answer to the choice");
-    }
+    if (kind != DispType::Select && !screenStatus[static_cast<size_t>(screenNum)].duringDisplay)
+        ScriptManager::StopStory(page + " (" + tableFile_ + ":" + std::to_string(pageNum + 1) +
+                                 ") is not a choice page (display kind 1); it is shown as "
+                                 "running text and gives no answer");
     startTyping(screenNum, pageNum, selectTypeNum, selectReserveNum);
 }
 
@@ -43,7 +44,6 @@ void ScenarioManager::setupChoice(int32_t screenNum, int32_t selectTypeNum,
     setSubStatus(SubStatus::None);
     selectStatus.selectReserveNum = selectReserveNum;
     selectStatus.dispScreen = static_cast<DispScreen>(screenNum);
-    choiceLettersSeen_[static_cast<size_t>(screenNum)] = 0;
 }
 
 void ScenarioManager::recordAnswerLetter(int32_t screenNum, char16_t letter) {

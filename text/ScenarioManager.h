@@ -223,8 +223,6 @@ private:
         bool operator==(const IconState&) const = default;
     };
     std::array<IconState, GameManager::ScreenNum> tracedIcon_;
-    std::array<int32_t, GameManager::ScreenNum>
-        choiceLettersSeen_{}; // answer letters met on the page
     TextGenerator kinsokuGenerator_;
     std::string tableFile_ = "Csv/scenario/scenario.csv";
 };
