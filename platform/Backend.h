@@ -27,7 +27,10 @@ public:
     virtual void Draw(Engine& engine) { (void)engine; }
     virtual NativeDialog& dialog() = 0;
     // True when no further input will come from a script (a window never runs out).
-    virtual bool InputExhausted(uint64_t frame) const { (void)frame; return false; }
+    virtual bool InputExhausted(uint64_t frame) const {
+        (void)frame;
+        return false;
+    }
 };
 
 // No window and no audio device: a fixed frame time and scripted input.

@@ -7,9 +7,9 @@
 namespace tsuzuri {
 
 struct Clock {
-    uint64_t frame = 0;           // frames since the engine started, from 0
-    double time = 0;              // game time in seconds at the start of this frame
-    float deltaTime = 1.0f / 60;  // seconds of this frame (headless: the fixed --dt)
+    uint64_t frame = 0;          // frames since the engine started, from 0
+    double time = 0;             // game time in seconds at the start of this frame
+    float deltaTime = 1.0f / 60; // seconds of this frame (headless: the fixed --dt)
 };
 
 } // namespace tsuzuri

@@ -9,7 +9,9 @@ Component::~Component() {
     if (object_) object_->engine().unregisterComponent(this);
 }
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled && object_ && object_->activeInHierarchy() && !object_->discarded();

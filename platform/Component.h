@@ -79,7 +79,9 @@ private:
 // Declares a component's type name, used in log lines and lookups by name.
 #define TSUZURI_COMPONENT(Name)                                                                    \
 public:                                                                                            \
-    static constexpr const char* StaticTypeName = #Name;                                          \
-    const char* TypeName() const override { return StaticTypeName; }                               \
+    static constexpr const char* StaticTypeName = #Name;                                           \
+    const char* TypeName() const override {                                                        \
+        return StaticTypeName;                                                                     \
+    }                                                                                              \
                                                                                                    \
 private:

@@ -21,7 +21,7 @@ enum class InputActionKind : int32_t {
     Tap,       // a press and a release in the same frame
     DialogYes, // answers an open native dialog
     DialogNo,
-    Quit,      // ends the application
+    Quit, // ends the application
 };
 
 struct InputAction {

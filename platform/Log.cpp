@@ -9,9 +9,12 @@ namespace tsuzuri {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "info";
 }
@@ -34,8 +37,14 @@ static void write(LogLevel level, std::string_view message) {
                  message.data());
 }
 
-void Debug::Log(std::string_view message) { write(LogLevel::Info, message); }
-void Debug::LogWarning(std::string_view message) { write(LogLevel::Warning, message); }
-void Debug::LogError(std::string_view message) { write(LogLevel::Error, message); }
+void Debug::Log(std::string_view message) {
+    write(LogLevel::Info, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    write(LogLevel::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    write(LogLevel::Error, message);
+}
 
 } // namespace tsuzuri

@@ -9,7 +9,8 @@ Object::Object(Engine& engine, std::string name, Object* parent)
 
 Object::~Object() {
     children_.clear();
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
 }
 
 Object& Object::CreateChild(std::string name) {
@@ -27,7 +28,9 @@ Object* Object::FindChild(std::string_view path) const {
     return nullptr;
 }
 
-std::string Object::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string Object::Path() const {
+    return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
 
 bool Object::activeInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_)

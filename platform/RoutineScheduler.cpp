@@ -9,7 +9,8 @@ namespace tsuzuri {
 static constexpr double TimeTolerance = 1e-6;
 
 RoutineScheduler::~RoutineScheduler() {
-    for (Entry& entry : entries_) destroy(entry);
+    for (Entry& entry : entries_)
+        destroy(entry);
 }
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, const Clock& clock) {

@@ -41,8 +41,12 @@ public:
         Line& Field(std::string_view name, double value);
         Line& Field(std::string_view name, bool value);
         Line& Field(std::string_view name, std::string_view value);
-        Line& Field(std::string_view name, const char* value) { return Field(name, std::string_view(value)); }
-        Line& Field(std::string_view name, const std::string& value) { return Field(name, std::string_view(value)); }
+        Line& Field(std::string_view name, const char* value) {
+            return Field(name, std::string_view(value));
+        }
+        Line& Field(std::string_view name, const std::string& value) {
+            return Field(name, std::string_view(value));
+        }
         Line& Field(std::string_view name, Color32 value); // [r,g,b,a]
         Line& Null(std::string_view name);
 

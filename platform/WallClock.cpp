@@ -20,7 +20,8 @@ int64_t WallClock::LocalOffsetTicks(int64_t utcTicks) const {
 }
 
 std::string WallClock::LocalTimeText(const char* format) const {
-    std::time_t seconds = static_cast<std::time_t>((NowUtcTicks() - UnixEpochTicks) / TicksPerSecond);
+    std::time_t seconds =
+        static_cast<std::time_t>((NowUtcTicks() - UnixEpochTicks) / TicksPerSecond);
     std::tm local{};
     localtime_r(&seconds, &local);
     char buf[128];

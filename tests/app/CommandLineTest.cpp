@@ -235,7 +235,8 @@ TEST(CommandLineTest, BundledGameComesToRest) {
     EXPECT_EQ(result.dump["interpreter"]["index"], 1000);
     EXPECT_EQ(result.dump["prefs"]["StartCsv"], 1);
     EXPECT_TRUE(result.Events("log").size() >= 1);
-    for (const json& line : result.Events("log")) EXPECT_NE(line["level"], "error") << line;
+    for (const json& line : result.Events("log"))
+        EXPECT_NE(line["level"], "error") << line;
 
     // The run's store is the file: the clear count written there reads back.
     RunResult get = runner.Run({"prefs", "--prefs", prefs.string(), "get", "ClearCount"});

@@ -465,9 +465,8 @@ protected:
         std::string why;
         installed = JapaneseFont(why);
         if (!installed) GTEST_SKIP() << "no Japanese font installed: " << why;
-        dir = fs::path(testing::TempDir()) /
-              ("tsuzuri-font-" + std::to_string(getpid()) + "-" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)));
+        dir = fs::path(testing::TempDir()) / ("tsuzuri-font-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::remove_all(dir);
         fs::create_directories(dir / "Fonts");
         fs::copy_file(installed->file(), dir / "Fonts" / "real.ttf");
