@@ -1,5 +1,5 @@
-// The one seeded source of random draws (`--seed`). The sequence is fixed by
-// the seed on every platform: a 64-bit Mersenne Twister with an unbiased
+// The one seeded source of random draws (`--seed`). A given `--seed` fixes
+// the sequence on every platform: a 64-bit Mersenne Twister with an unbiased
 // mapping of its own, so a headless run is reproducible byte for byte.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "core/SingletonComponent.h"
 
 #include "platform/Object.h"
+#include "tests/support/BareEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,8 @@ class Pool : public SingletonComponent<Pool> {
     TSUZURI_COMPONENT(Pool)
 };
 
-struct Harness {
-    Engine engine{std::make_unique<HeadlessBackend>(), std::make_unique<Resources>("."),
-                  PrefStore::InMemory()};
-    std::vector<std::string> errors;
+struct Harness : tsuzuri::testing::BareEngine {
     Harness() {
-        engine.log().toStandardError = false;
-        engine.log().listener = [this](LogLevel level, std::string_view m) {
-            if (level == LogLevel::Error) errors.emplace_back(m);
-        };
         engine.RegisterScene("with",
                              [](Scene& scene) { scene.CreateObject("Pool").AddComponent<Pool>(); });
         engine.RegisterScene("without", [](Scene&) {});

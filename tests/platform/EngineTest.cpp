@@ -2,6 +2,7 @@
 
 #include "platform/Object.h"
 #include "platform/PointerButton.h"
+#include "tests/support/BareEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,8 @@ public:
     }
 };
 
-struct Harness {
-    Engine engine{std::make_unique<HeadlessBackend>(), std::make_unique<Resources>("."),
-                  PrefStore::InMemory()};
-    std::vector<std::string> errors;
+struct Harness : tsuzuri::testing::BareEngine {
     Harness() {
-        engine.log().toStandardError = false;
-        engine.log().listener = [this](LogLevel level, std::string_view m) {
-            if (level == LogLevel::Error) errors.emplace_back(m);
-        };
         engine.RegisterScene("a", [](Scene& scene) {
             scene.CreateObject("Keeper").AddComponent<Counter>();
             Object& canvas = scene.CreateObject("Canvas");
@@ -99,14 +93,9 @@ TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
     std::string error;
     auto input =
         InputScript::Parse("0 press:up\n1 release:up\n2 tap:up\n3 tap:down\n", "in", error);
-    Engine engine{std::make_unique<HeadlessBackend>(1.0 / 60, *input),
-                  std::make_unique<Resources>("."), PrefStore::InMemory()};
-    engine.log().toStandardError = false;
+    tsuzuri::testing::BareEngine bare(1.0 / 60, *input);
+    Engine& engine = bare.engine;
     std::vector<std::string> events;
-    std::vector<std::string> warnings;
-    engine.log().listener = [&](LogLevel level, std::string_view m) {
-        if (level == LogLevel::Warning) warnings.emplace_back(m);
-    };
     engine.RegisterScene("s", [&](Scene& scene) {
         PointerButton& b = scene.CreateObject("Button_Up").AddComponent<PointerButton>();
         b.inputName = "up";
@@ -122,6 +111,6 @@ TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
         engine.RunFrame();
     EXPECT_EQ(events,
               (std::vector<std::string>{"down0", "up1", "click1", "down2", "up2", "click2"}));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("no on-screen button 'down'"), std::string::npos);
+    ASSERT_EQ(bare.warnings.size(), 1u);
+    EXPECT_NE(bare.warnings[0].find("no on-screen button 'down'"), std::string::npos);
 }

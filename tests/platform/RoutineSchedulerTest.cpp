@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "tests/support/BareEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,9 @@ public:
     }
 };
 
-struct Harness {
-    Engine engine{std::make_unique<HeadlessBackend>(0.25f), std::make_unique<Resources>("."),
-                  PrefStore::InMemory()};
+struct Harness : tsuzuri::testing::BareEngine {
     Recorder* recorder = nullptr;
-    Harness() {
-        engine.log().toStandardError = false;
+    Harness() : BareEngine(0.25) {
         engine.RegisterScene("s", [this](Scene& scene) {
             recorder = &scene.CreateObject("R").AddComponent<Recorder>();
         });
