@@ -281,18 +281,19 @@ TEST_P(TextLayoutMarkup, TakesNoSpaceAndColoursTheCharactersBetween) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextLayoutMarkup,
-    testing::Values(
-        MarkupCase{"simple", u"a<color=#ff0000>bc</color>d", "d" + Tag(15) + "rr" + Tag(8) + "d"},
-        MarkupCase{"alpha", u"<color=#11223344>x</color>", Tag(17) + "a" + Tag(8)},
-        MarkupCase{"nested", u"<color=#ff0000>a<color=#00ff00>b</color>c</color>",
-                   Tag(15) + "r" + Tag(15) + "g" + Tag(8) + "r" + Tag(8)},
-        MarkupCase{"upperCase", u"<COLOR=#FF0000>a</Color>", Tag(15) + "r" + Tag(8)},
-        MarkupCase{"shortHexIsText", u"<color=#ff00>a</color>", std::string(22, 'd')},
-        MarkupCase{"unclosedIsText", u"<color=#ff0000>abc", std::string(18, 'd')},
-        MarkupCase{"strayCloseIsText", u"a</color>", std::string(9, 'd')},
-        MarkupCase{"unclosedOuterOnly", u"<color=#ff0000>a<color=#00ff00>b</color>",
-                   std::string(16, 'd') + Tag(15) + "g" + Tag(8)},
-        MarkupCase{"richTextOff", u"a<color=#ff0000>b</color>", std::string(25, 'd'), false}),
+    testing::Values(MarkupCase{"simple", u"a<color=#ff0000>bc</color>d",
+                               std::string("d") + Tag(15) + "rr" + Tag(8) + "d"},
+                    MarkupCase{"alpha", u"<color=#11223344>x</color>", Tag(17) + "a" + Tag(8)},
+                    MarkupCase{"nested", u"<color=#ff0000>a<color=#00ff00>b</color>c</color>",
+                               Tag(15) + "r" + Tag(15) + "g" + Tag(8) + "r" + Tag(8)},
+                    MarkupCase{"upperCase", u"<COLOR=#FF0000>a</Color>", Tag(15) + "r" + Tag(8)},
+                    MarkupCase{"shortHexIsText", u"<color=#ff00>a</color>", std::string(22, 'd')},
+                    MarkupCase{"unclosedIsText", u"<color=#ff0000>abc", std::string(18, 'd')},
+                    MarkupCase{"strayCloseIsText", u"a</color>", std::string(9, 'd')},
+                    MarkupCase{"unclosedOuterOnly", u"<color=#ff0000>a<color=#00ff00>b</color>",
+                               std::string(16, 'd') + Tag(15) + "g" + Tag(8)},
+                    MarkupCase{"richTextOff", u"a<color=#ff0000>b</color>", std::string(25, 'd'),
+                               false}),
     [](const testing::TestParamInfo<MarkupCase>& info) { return info.param.name; });
 
 TEST_P(TextLayoutAnchor, LinesAndCharacterCentresSitInTheBox) {
