@@ -22,7 +22,7 @@ std::string GameId(const fs::path& gameDir) {
         if (!safe) c = '_';
     }
     // "", "." and ".." would name no folder of its own.
-    if (name.empty() || name == "." || name == "..") name.insert(0, "_");
+    if (name.empty() || name == "." || name == "..") name = "_" + name;
     return name;
 }
 
