@@ -84,7 +84,7 @@ int RunPrefs(const PrefsOptions& options) {
         break;
     }
     case Action::Delete:
-        if (!store->DeleteKey(options.key))
+        if (!store->DeleteKey(options.key) && writeError.empty())
             return error("no key \"" + options.key + "\" in " + file.string());
         break;
     case Action::Reset:

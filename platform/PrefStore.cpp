@@ -150,13 +150,21 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 bool PrefStore::DeleteKey(std::string_view key) {
     sqlite3_reset(delete_);
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(delete_);
+    int rc = sqlite3_step(delete_);
     sqlite3_reset(delete_);
+    if (rc != SQLITE_DONE) {
+        if (onError)
+            onError("preference store: deleting '" + std::string(key) +
+                    "' failed: " + singleLine(sqlite3_errmsg(db_)));
+        return false;
+    }
     return sqlite3_changes(db_) > 0;
 }
 
-void PrefStore::DeleteAll() {
-    sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+bool PrefStore::DeleteAll() {
+    if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (onError) onError("preference store: clearing failed: " + singleLine(sqlite3_errmsg(db_)));
+    return false;
 }
 
 std::vector<PrefEntry> PrefStore::All() const {

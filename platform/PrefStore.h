@@ -49,8 +49,10 @@ public:
 
     void SetInt(std::string_view key, int32_t value);
     void SetString(std::string_view key, std::string_view value);
+    // False when the key was absent or the store failed (reported through `onError`).
     bool DeleteKey(std::string_view key);
-    void DeleteAll();
+    // False when the store failed (reported through `onError`).
+    bool DeleteAll();
 
     // Every entry, sorted by key (byte order).
     std::vector<PrefEntry> All() const;
@@ -58,7 +60,7 @@ public:
     bool persistent() const { return persistent_; }
     // Called after every successful write, with the key and the new value.
     std::function<void(std::string_view, const PrefValue&)> onWrite;
-    // Called when a write fails (a full disk, a file removed under us).
+    // Called when a write or a deletion fails (a full disk, a read-only file).
     std::function<void(const std::string&)> onError;
 
 private:
