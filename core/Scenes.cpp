@@ -124,14 +124,6 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
         [&display] { display.PushSelectButton(); });
 }
 
-void BuildStoryScene(Scene& scene, const GameConfig& config, const SceneConfig& sceneConfig) {
-    SceneAssets assets;
-    std::string error;
-    assets.font = Font::Resolve(config.font, scene.engine().resources().gameDir(), error);
-    if (!assets.font) Debug::LogError(error);
-    buildStoryScene(scene, config, sceneConfig, assets);
-}
-
 void RegisterGameScenes(Engine& engine, const GameConfig& config) {
     // The font is found once; a missing one is reported once and texts then take no space.
     auto assets = std::make_shared<SceneAssets>();

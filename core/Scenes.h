@@ -8,13 +8,9 @@
 namespace tsuzuri {
 
 class Engine;
-class Scene;
 
 // Registers "title" and "main" (and, as they come, the other scenes).
 void RegisterGameScenes(Engine& engine, const GameConfig& config);
-
-// The objects that every story scene ("title", "main") carries.
-void BuildStoryScene(Scene& scene, const GameConfig& config, const SceneConfig& sceneConfig);
 
 // The scene a game starts with.
 inline constexpr const char* FirstSceneName = "title";

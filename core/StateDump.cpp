@@ -78,16 +78,13 @@ void dumpScreens(Engine& engine, ordered_json& dump) {
         entry["color"] = colorJson(text ? text->color() : Color{});
         entry["alignment"] =
             TextWidget::AlignmentName(text ? text->alignment() : TextAnchor::UpperLeft);
-        const char* blinkMode = !blink || !blink->IsBlinking()                          ? "off"
-                                : blink->blinkType() == BlinkManager::BlinkType::smooth ? "smooth"
-                                                                                        : "normal";
         entry["icon"] = {
             {"visible", icon && icon->enabled},
             {"sprite",
              icon && !icon->sprite().empty() ? ordered_json(icon->sprite()) : ordered_json()},
             {"x", FloatForJson(iconObject ? iconObject->localPosition.x : 0.0f)},
             {"y", FloatForJson(iconObject ? iconObject->localPosition.y : 0.0f)},
-            {"blink", blinkMode},
+            {"blink", blink ? blink->ModeName() : "off"},
         };
         entry["image"] = {
             {"sprite",

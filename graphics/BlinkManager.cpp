@@ -33,6 +33,11 @@ void BlinkManager::StopBlink() {
     setAlpha(1);
 }
 
+const char* BlinkManager::ModeName() const {
+    if (!blinkData.blinkFlag) return "off";
+    return blinkData.blinkType == BlinkType::smooth ? "smooth" : "normal";
+}
+
 void BlinkManager::Update() {
     if (!blinkData.blinkFlag) return;
     if (blinkData.blinkType == BlinkType::normal) {

@@ -38,6 +38,8 @@ public:
 
     bool IsBlinking() const { return blinkData.blinkFlag; }
     BlinkType blinkType() const { return blinkData.blinkType; }
+    // The blink mode as the trace and the dump name it: "off", "smooth" or "normal".
+    const char* ModeName() const;
 
     BlinkData blinkData;
     float alpha = 1; // the opacity last computed by the smooth blink

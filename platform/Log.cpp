@@ -19,10 +19,13 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
+static void writeStandardError(LogLevel level, std::string_view message) {
+    std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                 message.data());
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
-    if (toStandardError && level >= minimumStandardErrorLevel)
-        std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
-                     message.data());
+    if (toStandardError && level >= minimumStandardErrorLevel) writeStandardError(level, message);
     if (trace && trace->enabled())
         trace->Event("log").Field("level", LogLevelName(level)).Field("message", message);
     if (listener) listener(level, message);
@@ -33,8 +36,7 @@ static void write(LogLevel level, std::string_view message) {
         engine->log().Write(level, message);
         return;
     }
-    std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
-                 message.data());
+    writeStandardError(level, message);
 }
 
 void Debug::Log(std::string_view message) {

@@ -167,15 +167,19 @@ void ScenarioManager::setSelectCursolIcon(int32_t screenNum, int32_t selectNum) 
 
 // ---- moving and deciding ----
 
+void ScenarioManager::showSelectedAnswer() {
+    int32_t shown = static_cast<int32_t>(selectStatus.dispScreen);
+    changeSelectStringColor(shown, selectStatus.selectNum);
+    setSelectCursolIcon(shown, selectStatus.selectNum);
+}
+
 bool ScenarioManager::SelectCursolMoveDown() {
     selectStatus.selectNum += 1;
     if (selectStatus.selectNum > selectStatus.dispSelectNum - 1) {
         selectStatus.selectNum = std::max(selectStatus.dispSelectNum - 1, 0);
         return false;
     }
-    int32_t shown = static_cast<int32_t>(selectStatus.dispScreen);
-    changeSelectStringColor(shown, selectStatus.selectNum);
-    setSelectCursolIcon(shown, selectStatus.selectNum);
+    showSelectedAnswer();
     return true;
 }
 
@@ -185,9 +189,7 @@ bool ScenarioManager::SelectCursolMoveUp() {
         selectStatus.selectNum = 0;
         return false;
     }
-    int32_t shown = static_cast<int32_t>(selectStatus.dispScreen);
-    changeSelectStringColor(shown, selectStatus.selectNum);
-    setSelectCursolIcon(shown, selectStatus.selectNum);
+    showSelectedAnswer();
     return true;
 }
 

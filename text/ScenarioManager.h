@@ -205,6 +205,7 @@ private:
     void changeSelectStringColor(int32_t screenNum, int32_t selectNum);
     Vector3 getSelectCursolIconPosition(int32_t screenNum, int32_t textDispNum);
     void setSelectCursolIcon(int32_t screenNum, int32_t selectNum);
+    void showSelectedAnswer(); // highlight and cursor on the answer `selectNum`
     void autoCursorStep();
     void decisionBlinkStep();
 

@@ -204,9 +204,7 @@ void ScenarioManager::traceIcon(int32_t screenNum) {
     now.sprite = image ? image->sprite() : std::string();
     now.x = icon->localPosition.x;
     now.y = icon->localPosition.y;
-    now.blink = !blink || !blink->IsBlinking()                          ? "off"
-                : blink->blinkType() == BlinkManager::BlinkType::smooth ? "smooth"
-                                                                        : "normal";
+    now.blink = blink ? blink->ModeName() : "off";
     IconState& last = tracedIcon_[static_cast<size_t>(screenNum)];
     if (now == last) return;
     last = now;
