@@ -10,7 +10,6 @@
 #include "platform/Engine.h"
 #include "platform/Font.h"
 #include "platform/ImageWidget.h"
-#include "platform/Log.h"
 #include "platform/PointerButton.h"
 #include "platform/TextWidget.h"
 #include "script/ScriptManager.h"
