@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Writes the golden traces and dumps of tests/golden anew from a built
+# tsuzuri (default build/tsuzuri). Run it only with a change that alters
+# behaviour on purpose, and commit the new files with that change.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bin=${1:-build/tsuzuri}
+out=tests/golden
+"$bin" play game --headless --input game/autoplay.txt \
+    --trace "$out/game.trace.jsonl" --dump "$out/game.dump.json" 2>/dev/null
+for fixture in resume textdisplay tiny; do
+    "$bin" play "tests/fixtures/games/$fixture" --headless --frames 2000 \
+        --trace "$out/$fixture.trace.jsonl" --dump "$out/$fixture.dump.json" 2>/dev/null
+done
