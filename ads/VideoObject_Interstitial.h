@@ -4,7 +4,7 @@
 // the requests.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 #include <cstdint>
 

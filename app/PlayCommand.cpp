@@ -1,10 +1,12 @@
 #include "app/PlayCommand.h"
 
+#include "app/GameConfig.h"
 #include "app/GamePaths.h"
-#include "core/GameConfig.h"
-#include "core/Scenes.h"
-#include "core/StateDump.h"
-#include "platform/Engine.h"
+#include "app/Scenes.h"
+#include "app/StateDump.h"
+#include "core/GameLayout.h"
+#include "platform/engine/Engine.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 #include <cerrno>
 #include <cmath>
@@ -95,7 +97,8 @@ InputScript loadInput(const std::string& inputFile) {
     std::optional<std::string> text = Resources::ReadFile(inputFile);
     if (!text) fail(1, "cannot read the input file " + inputFile);
     std::string error;
-    std::optional<InputScript> script = InputScript::Parse(*text, inputFile, error);
+    std::optional<InputScript> script =
+        InputScript::Parse(*text, inputFile, GameLayout::InputButtons, error);
     if (!script) fail(2, error);
     return std::move(*script);
 }
@@ -137,7 +140,7 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
         if (engine.activityCount() != lastActivity) {
             lastActivity = engine.activityCount();
             lastActivityTime = frameTime;
-        } else if (engine.backend().InputExhausted(engine.clock().frame) &&
+        } else if (engine.InputExhausted() &&
                    engine.clock().time - lastActivityTime >= RestSeconds) {
             engine.log().Info("the run came to rest: the input is used up and nothing happened "
                               "for 600 seconds of game time");
@@ -161,9 +164,10 @@ int play(const PlayOptions& options) {
     std::string prefsProblem;
     std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
 
-    auto engine = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(dt, std::move(input)),
-                                           std::make_unique<Resources>(gameDir), std::move(prefs),
-                                           settingsFor(options));
+    auto engine = std::make_unique<Engine>(
+        MakeHeadlessPlatform(dt, std::move(input), GameLayout::CanvasWidth,
+                             GameLayout::CanvasHeight),
+        std::make_unique<Resources>(gameDir), std::move(prefs), settingsFor(options));
     engine->trace().Open(trace.get(), false);
     if (!prefsProblem.empty()) {
         // One log line, even when the store's check reports several.

@@ -1,7 +1,7 @@
 #include "app/PrefsCommand.h"
 
 #include "app/GamePaths.h"
-#include "platform/PrefStore.h"
+#include "platform/services/PrefStore.h"
 
 #include <charconv>
 #include <cstdio>

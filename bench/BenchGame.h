@@ -3,11 +3,12 @@
 // kept in memory so that a broken set-up can be reported instead of timed.
 #pragma once
 
-#include "core/GameConfig.h"
+#include "app/GameConfig.h"
+#include "app/Scenes.h"
 #include "core/PlayData.h"
-#include "core/Scenes.h"
-#include "platform/Engine.h"
-#include "platform/Object.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "script/ScriptManager.h"
 
 #include <benchmark/benchmark.h>
@@ -65,7 +66,7 @@ public:
     Engine& Start(const std::string& scene = "main") {
         ScriptManager::ResetClassState();
         PlayData::ResetClassState();
-        engine_ = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(1.0 / 60),
+        engine_ = std::make_unique<Engine>(MakeHeadlessPlatform(1.0 / 60),
                                            std::make_unique<Resources>(dir_), PrefStore::InMemory(),
                                            EngineSettings{});
         engine_->log().toStandardError = false;

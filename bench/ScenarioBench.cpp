@@ -3,8 +3,8 @@
 // the prepared pages in the real screen box.
 #include "bench/BenchGame.h"
 
-#include "platform/TextLayout.h"
-#include "platform/TextWidget.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextWidget.h"
 #include "text/ScenarioManager.h"
 
 #include <benchmark/benchmark.h>

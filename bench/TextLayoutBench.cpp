@@ -1,4 +1,4 @@
-#include "platform/TextLayout.h"
+#include "platform/ui/TextLayout.h"
 
 #include <benchmark/benchmark.h>
 

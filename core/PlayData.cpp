@@ -1,8 +1,8 @@
 #include "core/PlayData.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/services/Log.h"
 
 #include <algorithm>
 #include <charconv>
@@ -45,7 +45,7 @@ void PlayData::Awake() {
 // ---- per-frame step ----
 
 void PlayData::Update() {
-    if (Application::IsAndroid() && engine().input().GetKeyDown(Key::Back)) dialogOpen();
+    if (engine().application().IsAndroid() && engine().input().GetKeyDown(Key::Back)) dialogOpen();
 }
 
 // ---- requests ----
@@ -99,7 +99,7 @@ void PlayData::InitViewAdsTime() {
 
 bool PlayData::IsEnableAdsDisp() {
     int64_t wait = getAdsWaitTime();
-    Debug::Log("sec=" + std::to_string(wait));
+    engine().log().Info("sec=" + std::to_string(wait));
     return wait <= 0;
 }
 
@@ -128,13 +128,13 @@ void PlayData::loadPlayTime() {
     int64_t now = engine().wallClock().NowUtcTicks();
     std::string text = engine().prefs().GetString(PlayTimeKey, EncodePlayTime(now));
     if (DecodePlayTime(text, accessTime)) return;
-    Debug::LogWarning(std::string("PlayData: \"") + PlayTimeKey + "\" holds '" + text +
-                      "', which is not a 64-bit decimal integer; taking the current time");
+    engine().log().Warning(std::string("PlayData: \"") + PlayTimeKey + "\" holds '" + text +
+                           "', which is not a 64-bit decimal integer; taking the current time");
     accessTime = now;
 }
 
 void PlayData::loadLanguageData() {
-    int32_t systemDefault = Application::SystemLanguage() == "Japanese" ? 0 : 1;
+    int32_t systemDefault = engine().application().SystemLanguage() == "Japanese" ? 0 : 1;
     LanguageFlag = engine().prefs().GetInt(LanguageKey, systemDefault);
 }
 
@@ -202,17 +202,19 @@ void PlayData::addPlayCount() {
 void PlayData::dialogOpen() {
     NativeDialog& dialog = engine().dialog();
     dialog.SetLabels(DialogLabels{.decide = "Yes", .cancel = "No", .close = "Close"});
-    // The answer may come after a scene load; the callback needs nothing of this instance.
-    dialog.ShowYesNo(QuitMessage, [](bool yes) {
-        Debug::Log(std::string("result:") + (yes ? "True" : "False"));
-        if (yes) Application::Quit();
+    // The answer may come after a scene load; the callback needs nothing of
+    // this instance, only the engine, which owns the dialog.
+    Engine& e = engine();
+    dialog.ShowYesNo(QuitMessage, [&e](bool yes) {
+        e.log().Info(std::string("result:") + (yes ? "True" : "False"));
+        if (yes) e.application().Quit();
     });
 }
 
 bool PlayData::validSlot(int32_t arrayNum, const char* operation) const {
     if (arrayNum >= 0 && arrayNum < ParameterDataNumMax) return true;
-    Debug::LogError(std::string("PlayData.") + operation + ": parameter slot " +
-                    std::to_string(arrayNum) + " is outside 0 to 29");
+    engine().log().Error(std::string("PlayData.") + operation + ": parameter slot " +
+                         std::to_string(arrayNum) + " is outside 0 to 29");
     return false;
 }
 

@@ -13,7 +13,7 @@
 // integer is treated as absent, with a warning.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/StatusTrace.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace tsuzuri {
 
@@ -29,8 +29,8 @@ void StatusTrace::Reset() {
 }
 
 void StatusTrace::emit() {
-    if (Engine* engine = Engine::Current())
-        engine->TraceEvent("status")
+    if (engine_)
+        engine_->TraceEvent("status")
             .Field("interpreter", interpreter_)
             .Field("display", display_)
             .Field("sub", sub_);

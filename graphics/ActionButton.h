@@ -3,7 +3,7 @@
 // release to `OnClickDown` and `OnClickUp`; the keys never touch it.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 namespace tsuzuri {
 

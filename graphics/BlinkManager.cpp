@@ -1,9 +1,9 @@
 #include "graphics/BlinkManager.h"
 
-#include "platform/Engine.h"
-#include "platform/ImageWidget.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // BlinkDispTime seconds. Per frame: one step while blinking.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "graphics/ButtonAnimation.h"
 
-#include "platform/Engine.h"
-#include "platform/Object.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
 
 namespace tsuzuri {
 
-ButtonAnimation::ButtonAnimation() {
-    Engine* engine = Engine::Current();
-    buttonPos = static_cast<float>(engine ? engine->settings().screenHeight : 960) / 400.0f;
+// The press movement is the screen's height in pixels over 400.
+void ButtonAnimation::Awake() {
+    buttonPos = static_cast<float>(engine().renderer().height()) / 400.0f;
 }
 
 void ButtonAnimation::initButtonData() {

@@ -3,7 +3,7 @@
 // frame time. Per frame: one step while pressed down.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 namespace tsuzuri {
 
@@ -12,7 +12,7 @@ class ButtonAnimation : public Component {
 public:
     static constexpr float ButonDownTime = 0.2f; // seconds the button stays down
 
-    ButtonAnimation();
+    void Awake() override;
     void Start() override { initButtonData(); }
     void Update() override;
 

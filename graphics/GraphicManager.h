@@ -3,7 +3,7 @@
 // engine's screen gate finds every screen idle.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 #include <cstdint>
 

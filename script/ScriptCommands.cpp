@@ -5,8 +5,8 @@
 
 #include "core/PlayData.h"
 #include "graphics/GraphicManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 #include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
@@ -82,7 +82,7 @@ static void logParameters(const char* label) {
         " ,Tokiro→Hisakura=" + std::to_string(p[20]) + " ,Tokiro→Odagane=" + std::to_string(p[21]) +
         " ,Amagiriの恋心=" + std::to_string(p[22]) + " ,Amagiriの憎悪=" + std::to_string(p[23]) +
         " ,現状=" + std::to_string(p[24]);
-    Debug::Log(line);
+    ScriptManager::storyLog().Info(line);
 }
 
 // ---- 0-9: text and choices ----
@@ -290,14 +290,13 @@ COMMAND(setParameterRandom) {
     if (!validParameterSlot(arg1)) return 1;
     int32_t t = truncated(f_arg1);
     if (t < 0) {
-        Debug::LogWarning("setParameterRandom: the range " + std::to_string(t) +
-                          " is negative; drawing as if it were 0");
+        storyLog().Warning("setParameterRandom: the range " + std::to_string(t) +
+                           " is negative; drawing as if it were 0");
         t = 0;
     }
-    Engine* engine = Engine::Current();
-    int32_t value = engine ? engine->random().Range(0, t) : 0;
+    int32_t value = storyEngine ? storyEngine->random().Range(0, t) : 0;
     parameterArray[static_cast<size_t>(arg1)] = value;
-    Debug::Log("ランダム数値 = " + std::to_string(value));
+    storyLog().Info("ランダム数値 = " + std::to_string(value));
     return 1;
 }
 
@@ -370,8 +369,7 @@ COMMAND(ticketSub) {
 
 // Asks for the scene; a scene the game lacks stops the story instead of retrying forever.
 static bool loadScene(const char* name) {
-    Engine* engine = Engine::Current();
-    if (engine && engine->LoadScene(name)) {
+    if (ScriptManager::storyEngine && ScriptManager::storyEngine->LoadScene(name)) {
         ScriptManager::sceneChangeFlag = true;
         return true;
     }
@@ -442,7 +440,7 @@ COMMAND(addClearNumber) {
     PlayData* data = pd.get();
     if (!data) return 1;
     data->AddClearCount();
-    Debug::Log("クリア回数 = " + std::to_string(data->GetClearCount()));
+    storyLog().Info("クリア回数 = " + std::to_string(data->GetClearCount()));
     return 1;
 }
 

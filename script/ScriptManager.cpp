@@ -1,4 +1,5 @@
 #include "script/ScriptManager.h"
+#include "core/GameLayout.h"
 
 #include "ads/VideoObject_Interstitial.h"
 #include "core/PlayData.h"
@@ -6,11 +7,11 @@
 #include "core/TableText.h"
 #include "graphics/ActionButton.h"
 #include "graphics/GraphicManager.h"
-#include "platform/AdBannerView.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/services/Log.h"
+#include "platform/ui/AdBannerView.h"
+#include "platform/ui/TextWidget.h"
 #include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
@@ -38,9 +39,15 @@ ComponentRef<VideoObject_Interstitial> ScriptManager::videoObj;
 
 int32_t ScriptManager::loadedRowLimit = ScriptManager::ScriptDataNumMax;
 bool ScriptManager::sceneChangeFlag = false;
+Engine* ScriptManager::storyEngine = nullptr;
 
 // The file of the loaded script, for messages ("Csv/script/script1.csv").
 static std::string loadedScriptFile = "Csv/script/script0.csv";
+
+Log& ScriptManager::storyLog() {
+    static Log standardError; // with no engine, lines go to standard error
+    return storyEngine ? storyEngine->log() : standardError;
+}
 
 void ScriptManager::ResetClassState() {
     StartCsvNumber = 0;
@@ -59,6 +66,12 @@ void ScriptManager::ResetClassState() {
     sceneChangeFlag = false;
     loadedScriptFile = "Csv/script/script0.csv";
     StatusTrace::Reset();
+    storyEngine = nullptr;
+}
+
+ScriptManager::~ScriptManager() {
+    if (storyEngine == &engine()) storyEngine = nullptr;
+    StatusTrace::Unbind(&engine());
 }
 
 // ---- construction ----
@@ -124,21 +137,23 @@ template <typename T> static T* lookUp(Engine& engine, const char* objectName) {
     Object* object = engine.Find(objectName);
     T* component = object ? object->GetComponent<T>() : nullptr;
     if (!component)
-        Debug::LogError(std::string("ScriptManager: scene '") + engine.ActiveSceneName() +
-                        "' has no object '" + objectName + "' with a " + T::StaticTypeName);
+        engine.log().Error(std::string("ScriptManager: scene '") + engine.ActiveSceneName() +
+                           "' has no object '" + objectName + "' with a " + T::StaticTypeName);
     return component;
 }
 
 void ScriptManager::Awake() {
     Engine& e = engine();
+    storyEngine = &e;
+    StatusTrace::Bind(&e);
     scenario = lookUp<ScenarioManager>(e, "ScenarioManager");
     graphic = lookUp<GraphicManager>(e, "GraphicManager");
     sound = lookUp<SoundManager>(e, "SoundManager");
     pd = lookUp<PlayData>(e, "PlayData");
-    actionButton_up = lookUp<ActionButton>(e, "Button_Up");
-    actionButton_down = lookUp<ActionButton>(e, "Button_Down");
+    actionButton_up = lookUp<ActionButton>(e, GameLayout::ButtonUp);
+    actionButton_down = lookUp<ActionButton>(e, GameLayout::ButtonDown);
     videoObj = lookUp<VideoObject_Interstitial>(e, "GamePlayManager");
-    debugText = lookUp<TextWidget>(e, "Canvas/Screen_Down/Debug_Text");
+    debugText = lookUp<TextWidget>(e, GameLayout::DebugTextPath);
 }
 
 void ScriptManager::Start() {
@@ -169,8 +184,7 @@ void ScriptManager::Start() {
 }
 
 void ScriptManager::dispAdBanner() {
-    Engine* e = Engine::Current();
-    Object* object = e ? e->Find("AdBanner") : nullptr;
+    Object* object = storyEngine ? storyEngine->Find("AdBanner") : nullptr;
     if (AdBannerView* banner = object ? object->GetComponent<AdBannerView>() : nullptr) {
         banner->Pause();
         banner->Hide();
@@ -381,9 +395,9 @@ void ScriptManager::stopStory(LogLevel level, std::string_view what) {
                        ": chapter " + std::to_string(StartCsvNumber) + ", row " +
                        std::to_string(row) + ": " + std::string(what) + "; the story stops here";
     if (level == LogLevel::Error)
-        Debug::LogError(line);
+        storyLog().Error(line);
     else
-        Debug::Log(line);
+        storyLog().Info(line);
     gameData.index = ScriptDataNumMax;
     gameData.prohibitAddIndexFlag = true;
     gameData.selectNum = -1;
@@ -402,14 +416,13 @@ static constexpr const char* ScriptFieldNames[12] = {
 };
 
 void ScriptManager::LoadScriptDataCsv(std::string_view textAssetPath) {
-    Engine* engine = Engine::Current();
     std::string fileName;
     std::optional<std::string> text =
-        engine ? engine->resources().LoadText(textAssetPath, &fileName) : std::nullopt;
+        storyEngine ? storyEngine->resources().LoadText(textAssetPath, &fileName) : std::nullopt;
     loadedScriptFile = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
     loadedRowLimit = ScriptDataNumMax;
     if (!text) {
-        Debug::LogError(
+        storyLog().Error(
             std::string(textAssetPath) +
             ": the script is missing (looked for .csv and .txt); the story stops at its first row");
         loadedRowLimit = 0;
@@ -421,13 +434,13 @@ void ScriptManager::LoadScriptDataCsv(std::string_view textAssetPath) {
         // Only a faulty row pays for its message.
         auto where = [&] { return loadedScriptFile + ":" + std::to_string(i + 1) + ": "; };
         if (i >= static_cast<size_t>(ScriptDataNumMax)) {
-            Debug::LogError(
+            storyLog().Error(
                 where() +
                 "the script has more than 1000 rows; rows from line 1001 on are not loaded");
             return;
         }
         auto fail = [&](const std::string& what) {
-            Debug::LogError(
+            storyLog().Error(
                 where() + what +
                 "; the rows before it are loaded, and the story stops when it reaches this row");
             loadedRowLimit = static_cast<int32_t>(i);

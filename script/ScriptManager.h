@@ -20,8 +20,9 @@
 #pragma once
 
 #include "core/GameManager.h"
-#include "platform/Component.h"
-#include "platform/Log.h"
+#include "core/StoryControl.h"
+#include "platform/engine/Component.h"
+#include "platform/services/Log.h"
 
 #include <array>
 #include <cstdint>
@@ -39,7 +40,7 @@ class SoundManager;
 class TextWidget;
 class VideoObject_Interstitial;
 
-class ScriptManager : public Component {
+class ScriptManager : public StoryControl {
     TSUZURI_COMPONENT(ScriptManager)
 public:
     // ---- data model ----
@@ -124,6 +125,10 @@ public:
     static std::string activeSceneName;
     static ComponentRef<PlayData> pd;
     static ComponentRef<VideoObject_Interstitial> videoObj;
+    // The engine of the live script component, for the class-wide commands;
+    // set at its creation.
+    static Engine* storyEngine;
+    static Log& storyLog();
 
     // ---- scene settings ----
     bool DebugMode = false;
@@ -137,6 +142,7 @@ public:
     ComponentRef<ActionButton> actionButton_up, actionButton_down;
 
     ScriptManager();
+    ~ScriptManager() override;
 
     // ---- frame phases ----
     void Awake() override;
@@ -155,9 +161,10 @@ public:
     static bool IsEnableStartFunction_Sound();
 
     // Calls from the text display.
-    void SetSelectNumber(int32_t selectNum);
-    bool IsGameStatusWaitClick() const;
-    void EndGameStatusWaitClick();
+    void SetSelectNumber(int32_t selectNum) override;
+    bool IsGameStatusWaitClick() const override;
+    void EndGameStatusWaitClick() override;
+    void Stop(std::string_view what) override { StopStory(what); }
 
     void initGameStatus();
     void initSelectJumpIndexArray();

@@ -3,7 +3,7 @@
 // the script engine's sound gate is always open.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/engine/Component.h"
 
 #include <cstdint>
 

@@ -2,11 +2,10 @@
 // arrow cursor, the player's and the automatic cursor, and the decision blink.
 #include "text/ScenarioManager.h"
 
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
-#include "platform/Unicode.h"
-#include "script/ScriptManager.h"
+#include "platform/base/Unicode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/TextWidget.h"
 
 namespace tsuzuri {
 
@@ -21,17 +20,16 @@ void ScenarioManager::DispSelectScenarioText(int32_t screenNum, int32_t pageNum,
         "scenario page " + std::to_string(pageNum) + ", screen " + std::to_string(screenNum);
     if (screenNum < 0 || screenNum >= GameManager::ScreenNum || pageNum < 0 ||
         pageNum >= DataNumMax) {
-        ScriptManager::StopStory(page +
-                                 " is outside the table (pages 0 to 799, screens 0 and 1); the "
-                                 "choice cannot be shown");
+        stopStory(page + " is outside the table (pages 0 to 799, screens 0 and 1); the "
+                         "choice cannot be shown");
         return;
     }
     const ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
     DispType kind = screenNum == 0 ? row.dispType_Up : row.dispType_Down;
     if (kind != DispType::Select && !screenStatus[static_cast<size_t>(screenNum)].duringDisplay)
-        ScriptManager::StopStory(page + " (" + tableFile_ + ":" + std::to_string(pageNum + 1) +
-                                 ") is not a choice page (display kind 1); it is shown as "
-                                 "running text and gives no answer");
+        stopStory(page + " (" + tableFile_ + ":" + std::to_string(pageNum + 1) +
+                  ") is not a choice page (display kind 1); it is shown as "
+                  "running text and gives no answer");
     startTyping(screenNum, pageNum, selectTypeNum, selectReserveNum);
 }
 
@@ -229,7 +227,7 @@ void ScenarioManager::decisionBlinkStep() {
     timer += dt;
     int32_t shown = static_cast<int32_t>(selectStatus.dispScreen);
     if (timer > SelectBlinkTime) {
-        if (ScriptManager* s = script.get()) s->SetSelectNumber(selectStatus.selectNum);
+        if (StoryControl* s = script.get()) s->SetSelectNumber(selectStatus.selectNum);
         timer = 0;
         status.subStatus = SubStatus::None;
         setGameStatus(GameStatus::WaitScript);

@@ -1,16 +1,16 @@
 #include "text/ScenarioManager.h"
+#include "core/GameLayout.h"
 
 #include "core/StatusTrace.h"
 #include "core/TableText.h"
 #include "graphics/ActionButton.h"
 #include "graphics/BlinkManager.h"
-#include "platform/Engine.h"
-#include "platform/ImageWidget.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
-#include "platform/Unicode.h"
-#include "script/ScriptManager.h"
+#include "platform/base/Unicode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/services/Log.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
 
 namespace tsuzuri {
 
@@ -26,12 +26,17 @@ ScenarioManager::ScenarioManager() : scenarioData(DataNumMax) {
 
 // ---- creation ----
 
+ScenarioManager::~ScenarioManager() {
+    StatusTrace::Unbind(&engine());
+}
+
 void ScenarioManager::Awake() {
     Engine& e = engine();
+    StatusTrace::Bind(&e);
     Object* scriptObject = e.Find("ScriptManager");
-    script = scriptObject ? scriptObject->GetComponent<ScriptManager>() : nullptr;
-    Object* up = e.Find("Button_Up");
-    Object* down = e.Find("Button_Down");
+    script = scriptObject ? scriptObject->GetComponent<StoryControl>() : nullptr;
+    Object* up = e.Find(GameLayout::ButtonUp);
+    Object* down = e.Find(GameLayout::ButtonDown);
     actionButton_up = up ? up->GetComponent<ActionButton>() : nullptr;
     actionButton_down = down ? down->GetComponent<ActionButton>() : nullptr;
     initStatus();
@@ -43,16 +48,15 @@ void ScenarioManager::Awake() {
 }
 
 void ScenarioManager::initScreenData() {
-    static constexpr const char* textPaths[] = {"Canvas/Screen_Up/Text", "Canvas/Screen_Down/Text"};
-    static constexpr const char* iconPaths[] = {"Canvas/Screen_Up/Text/Icon",
-                                                "Canvas/Screen_Down/Text/Icon"};
+    const auto& textPaths = GameLayout::TextPaths;
+    const auto& iconPaths = GameLayout::IconPaths;
     for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen) {
         ScreenStatus& ss = screenStatus[static_cast<size_t>(screen)];
         Object* text = engine().Find(textPaths[screen]);
         ss.screenText = text ? text->GetComponent<TextWidget>() : nullptr;
         ss.cursolObj = engine().Find(iconPaths[screen]);
         if (!ss.screenText || !ss.cursolObj || !ss.cursolObj->GetComponent<ImageWidget>())
-            Debug::LogError(
+            engine().log().Error(
                 std::string("ScenarioManager: the scene lacks the text widget or icon of ") +
                 textPaths[screen]);
         initScreenStatus(screen, DispType::Normal);
@@ -98,7 +102,7 @@ void ScenarioManager::LoadScenarioDataCsv(std::string_view textAssetPath) {
     std::optional<std::string> text = engine().resources().LoadText(textAssetPath, &fileName);
     tableFile_ = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
     if (!text) {
-        Debug::LogError(
+        engine().log().Error(
             std::string(textAssetPath) +
             ": the scenario table is missing (looked for .csv and .txt); no page can be shown");
         return;
@@ -107,8 +111,8 @@ void ScenarioManager::LoadScenarioDataCsv(std::string_view textAssetPath) {
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string where = tableFile_ + ":" + std::to_string(i + 1) + ": row " + std::to_string(i);
         auto fail = [&](const std::string& what) {
-            Debug::LogError(where + ": " + what +
-                            "; the rows before it are loaded, the rest are not");
+            engine().log().Error(where + ": " + what +
+                                 "; the rows before it are loaded, the rest are not");
         };
         if (i >= static_cast<size_t>(DataNumMax)) {
             fail("the table has more than 800 rows");
@@ -194,7 +198,7 @@ void ScenarioManager::inputKeybord() {
 // ---- controls ----
 
 void ScenarioManager::endClickWait() {
-    ScriptManager* s = script.get();
+    StoryControl* s = script.get();
     if (s && s->IsGameStatusWaitClick()) s->EndGameStatusWaitClick();
 }
 
@@ -251,9 +255,9 @@ void ScenarioManager::ClearScreenText(int32_t screenNum) {
 void ScenarioManager::SetTextColor(int32_t screenNum, int32_t colorNum) {
     if (!validScreen(screenNum, "SetTextColor")) return;
     if (colorNum < 0 || colorNum >= static_cast<int32_t>(fontColor.size())) {
-        Debug::LogError("setTextColor: colour " + std::to_string(colorNum) +
-                        " is outside 0 to 5; screen " + std::to_string(screenNum) +
-                        " keeps its colour");
+        engine().log().Error("setTextColor: colour " + std::to_string(colorNum) +
+                             " is outside 0 to 5; screen " + std::to_string(screenNum) +
+                             " keeps its colour");
         return;
     }
     if (TextWidget* text = screenStatus[static_cast<size_t>(screenNum)].screenText)
@@ -316,25 +320,32 @@ void ScenarioManager::setSubStatus(SubStatus subStatus) {
     StatusTrace::SetDisplay(GameStatusName(status.gameStatus), SubStatusName(status.subStatus));
 }
 
+void ScenarioManager::stopStory(const std::string& what) {
+    if (StoryControl* s = script.get())
+        s->Stop(what);
+    else
+        engine().log().Error("ScenarioManager: " + what);
+}
+
 bool ScenarioManager::validScreen(int32_t screenNum, const char* operation) const {
     if (screenNum >= 0 && screenNum < GameManager::ScreenNum) return true;
-    Debug::LogError(std::string("ScenarioManager.") + operation + ": screen " +
-                    std::to_string(screenNum) + " is neither 0 nor 1; the request is dropped");
+    engine().log().Error(std::string("ScenarioManager.") + operation + ": screen " +
+                         std::to_string(screenNum) + " is neither 0 nor 1; the request is dropped");
     return false;
 }
 
 bool ScenarioManager::validPage(int32_t pageNum, int32_t screenNum, const char* operation) const {
     if (pageNum >= 0 && pageNum < DataNumMax) return true;
-    Debug::LogError(std::string("ScenarioManager.") + operation + ": scenario page " +
-                    std::to_string(pageNum) + ", screen " + std::to_string(screenNum) +
-                    " is outside pages 0 to 799; the request is dropped");
+    engine().log().Error(std::string("ScenarioManager.") + operation + ": scenario page " +
+                         std::to_string(pageNum) + ", screen " + std::to_string(screenNum) +
+                         " is outside pages 0 to 799; the request is dropped");
     return false;
 }
 
 void ScenarioManager::warnPage(int32_t pageNum, int32_t screenNum, const std::string& what) {
-    Debug::LogWarning(tableFile_ + ":" + std::to_string(pageNum + 1) + ": scenario page " +
-                      std::to_string(pageNum) + ", screen " + std::to_string(screenNum) + ": " +
-                      what);
+    engine().log().Warning(tableFile_ + ":" + std::to_string(pageNum + 1) + ": scenario page " +
+                           std::to_string(pageNum) + ", screen " + std::to_string(screenNum) +
+                           ": " + what);
 }
 
 } // namespace tsuzuri

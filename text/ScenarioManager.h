@@ -15,9 +15,10 @@
 #pragma once
 
 #include "core/GameManager.h"
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/TextLayout.h"
+#include "core/StoryControl.h"
+#include "platform/base/Color.h"
+#include "platform/engine/Component.h"
+#include "platform/ui/TextLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,6 @@ namespace tsuzuri {
 
 class ActionButton;
 class Object;
-class ScriptManager;
 class TextWidget;
 
 class ScenarioManager : public Component {
@@ -122,9 +122,10 @@ public:
     std::array<Color, 6> fontColor;
     ComponentRef<ActionButton> actionButton_up, actionButton_down;
     float timer = 0; // seconds counted by the automatic cursor and the decision blink
-    ComponentRef<ScriptManager> script;
+    ComponentRef<StoryControl> script;
 
     ScenarioManager();
+    ~ScenarioManager() override;
 
     // ---- frame phases ----
     void Awake() override;
@@ -212,6 +213,8 @@ private:
     // State with its trace.
     void setGameStatus(GameStatus gameStatus);
     void setSubStatus(SubStatus subStatus);
+    // Stops the story that drives the display (a choice it waits for cannot be given).
+    void stopStory(const std::string& what);
     bool validScreen(int32_t screenNum, const char* operation) const;
     bool validPage(int32_t pageNum, int32_t screenNum, const char* operation) const;
     void warnPage(int32_t pageNum, int32_t screenNum, const std::string& what);

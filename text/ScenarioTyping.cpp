@@ -4,13 +4,12 @@
 
 #include "graphics/ActionButton.h"
 #include "graphics/BlinkManager.h"
-#include "platform/Engine.h"
-#include "platform/ImageWidget.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
-#include "platform/Unicode.h"
-#include "script/ScriptManager.h"
+#include "platform/base/Unicode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/services/Log.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
 
 namespace tsuzuri {
 

@@ -1,6 +1,6 @@
-#include "platform/Font.h"
-#include "platform/TextLayout.h"
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextLayout.h"
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 #include "core/PlayData.h"
+#include "core/GameLayout.h"
+#include "platform/headless/HeadlessPlatform.h"
 
-#include "platform/Engine.h"
-#include "platform/Object.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +35,6 @@ public:
     }
 };
 
-class RecordingBackend : public HeadlessBackend {
-public:
-    using HeadlessBackend::HeadlessBackend;
-    NativeDialog& dialog() override { return recording; }
-    RecordingDialog recording;
-};
-
 constexpr int64_t Second = WallClock::TicksPerSecond;
 // 2024-01-01 00:00:00 UTC.
 constexpr int64_t Jan2024 = 638'396'640'000'000'000;
@@ -65,11 +60,14 @@ protected:
         engine.reset();
         PlayData::ResetClassState();
         std::string error;
-        std::optional<InputScript> script = InputScript::Parse(input, "input", error);
+        std::optional<InputScript> script =
+            InputScript::Parse(input, "input", GameLayout::InputButtons, error);
         ASSERT_TRUE(script) << error;
-        auto made = std::make_unique<RecordingBackend>(1.0f / 60, std::move(*script));
-        backend = made.get();
-        engine = std::make_unique<Engine>(std::move(made), std::make_unique<Resources>("."),
+        Platform platform = MakeHeadlessPlatform(1.0f / 60, std::move(*script));
+        auto made = std::make_unique<RecordingDialog>();
+        dialog = made.get();
+        platform.dialog = std::move(made);
+        engine = std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>("."),
                                           std::move(store), std::move(settings));
         store = PrefStore::InMemory();
         engine->log().toStandardError = false;
@@ -108,7 +106,7 @@ protected:
     std::vector<std::pair<LogLevel, std::string>> logs;
     // Declared after what its listeners fill, so it is destroyed first.
     std::unique_ptr<Engine> engine;
-    RecordingBackend* backend = nullptr;
+    RecordingDialog* dialog = nullptr;
     PlayData* pd = nullptr;
 };
 
@@ -393,7 +391,7 @@ TEST_F(PlayDataTest, BackKeyOpensTheQuitDialogOnAndroidOnly) {
         if (c.answer) input += std::string("3 ") + c.answer + "\n";
         start(EngineSettings{.platform = c.platform}, input.c_str());
         frames(2);
-        RecordingDialog& dialog = backend->recording;
+        RecordingDialog& dialog = *this->dialog;
         EXPECT_EQ(dialog.shown, c.opened ? 1 : 0) << c.platform;
         EXPECT_EQ(dialog.IsOpen(), c.opened) << c.platform;
         if (c.opened) {

@@ -1,9 +1,11 @@
 #include "graphics/BlinkManager.h"
+#include "core/GameLayout.h"
+#include "platform/headless/HeadlessPlatform.h"
 
-#include "platform/Engine.h"
-#include "platform/ImageWidget.h"
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ namespace {
 
 // An image and a text that blink, stepped in frames of 1/64 s, which add up exactly.
 struct Blinking {
-    Engine engine{std::make_unique<HeadlessBackend>(1.0 / 64), std::make_unique<Resources>("."),
+    Engine engine{MakeHeadlessPlatform(1.0 / 64), std::make_unique<Resources>("."),
                   PrefStore::InMemory()};
     ImageWidget* image = nullptr;
     TextWidget* text = nullptr;

@@ -1,7 +1,8 @@
 #include "graphics/ButtonAnimation.h"
+#include "core/GameLayout.h"
 
 #include "graphics/ActionButton.h"
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 void SetInput(TestGame& game, const std::string& lines) {
     std::string error;
-    game.input = *InputScript::Parse(lines, "input", error);
+    game.input = *InputScript::Parse(lines, "input", GameLayout::InputButtons, error);
 }
 
 } // namespace
@@ -21,7 +22,7 @@ void SetInput(TestGame& game, const std::string& lines) {
 TEST(ButtonAnimation, APressMovesTheButtonDownRightUntil0_2SecondsHavePassed) {
     TestGame game;
     game.frameTime = 1.0f / 64; // 0.2 s is past after 13 frames
-    game.settings.screenHeight = 1920;
+    game.screenHeight = 1920;
     // The second press comes while the button is down and must not move it further.
     SetInput(game, "5 press:up\n6 release:up\n8 press:up\n9 release:up\n30 tap:up\n");
     game.Start();

@@ -1,7 +1,8 @@
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "core/GameLayout.h"
 
-#include "platform/Object.h"
-#include "platform/PointerButton.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/PointerButton.h"
 #include "tests/support/BareEngine.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +92,8 @@ TEST(Engine, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
 
 TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
     std::string error;
-    auto input =
-        InputScript::Parse("0 press:up\n1 release:up\n2 tap:up\n3 tap:down\n", "in", error);
+    auto input = InputScript::Parse("0 press:up\n1 release:up\n2 tap:up\n3 tap:down\n", "in",
+                                    GameLayout::InputButtons, error);
     tsuzuri::testing::BareEngine bare(1.0 / 60, *input);
     Engine& engine = bare.engine;
     std::vector<std::string> events;

@@ -1,4 +1,5 @@
-#include "platform/Input.h"
+#include "core/GameLayout.h"
+#include "platform/services/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST(InputScript, ActionsComeByFrameInFileOrder) {
                                      "5 release:select\n"
                                      "5 dialog:yes\n"
                                      "9 quit\n",
-                                     "in.txt", error);
+                                     "in.txt", GameLayout::InputButtons, error);
     ASSERT_TRUE(script) << error;
     std::vector<InputAction> actions;
     script->ActionsFor(5, actions);
@@ -40,7 +41,8 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(InputScript::Parse(c.text, "in.txt", error)) << c.text;
+        EXPECT_FALSE(InputScript::Parse(c.text, "in.txt", GameLayout::InputButtons, error))
+            << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }

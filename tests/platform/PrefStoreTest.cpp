@@ -1,4 +1,4 @@
-#include "platform/PrefStore.h"
+#include "platform/services/PrefStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

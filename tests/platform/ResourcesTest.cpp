@@ -1,6 +1,6 @@
-#include "platform/Resources.h"
+#include "platform/services/Resources.h"
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>

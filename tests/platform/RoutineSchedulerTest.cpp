@@ -1,5 +1,5 @@
-#include "platform/Engine.h"
-#include "platform/Object.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
 #include "tests/support/BareEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/TextLayout.h"
-#include "platform/Unicode.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/base/Unicode.h"
 
 #include <gtest/gtest.h>
 

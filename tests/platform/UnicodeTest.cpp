@@ -1,4 +1,4 @@
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "script/ScriptManager.h"
 
 #include "core/PlayData.h"
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"
 #include "text/ScenarioManager.h"

@@ -1,8 +1,9 @@
 #include "script/ScriptManager.h"
+#include "core/GameLayout.h"
 
 #include "core/PlayData.h"
 #include "graphics/ActionButton.h"
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"
 #include "text/ScenarioManager.h"
@@ -171,7 +172,9 @@ TEST(Interpreter, TimedWaits) {
         TestGame game;
         game.frameTime = 0.125f;
         std::string error;
-        if (c.held) game.input = *InputScript::Parse("0 press:down", "input", error);
+        if (c.held)
+            game.input =
+                *InputScript::Parse("0 press:down", "input", GameLayout::InputButtons, error);
         game.WriteScript(1, {Csv({.cmd = WaitTime, .f1 = c.seconds}), Park});
         game.Start();
         game.Frames(20);

@@ -3,7 +3,7 @@
 // (Rows that write a log line build that line, so none of them is used here.)
 #include "script/ScriptManager.h"
 
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"
 #include "text/ScenarioManager.h"

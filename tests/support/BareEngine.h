@@ -2,7 +2,8 @@
 // parts: the log goes nowhere but into `errors` and `warnings`.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@ namespace tsuzuri::testing {
 
 struct BareEngine {
     explicit BareEngine(double frameTime = 1.0 / 60, InputScript input = {})
-        : engine(std::make_unique<HeadlessBackend>(frameTime, std::move(input)),
+        : engine(MakeHeadlessPlatform(frameTime, std::move(input)),
                  std::make_unique<Resources>("."), PrefStore::InMemory()) {
         engine.log().toStandardError = false;
         engine.log().listener = [this](LogLevel level, std::string_view message) {

@@ -1,7 +1,9 @@
 #include "tests/support/TestGame.h"
+#include "core/GameLayout.h"
+#include "platform/headless/HeadlessPlatform.h"
 
+#include "app/Scenes.h"
 #include "core/PlayData.h"
-#include "core/Scenes.h"
 #include "script/ScriptManager.h"
 
 #include <fstream>
@@ -52,9 +54,9 @@ void TestGame::WriteScript(int chapter, const std::vector<std::string>& rows) {
 Engine& TestGame::Start(const std::string& scene) {
     ScriptManager::ResetClassState();
     PlayData::ResetClassState();
-    engine_ = std::make_unique<Engine>(std::make_unique<HeadlessBackend>(frameTime, input),
-                                       std::make_unique<Resources>(dir.path()), std::move(prefs),
-                                       settings);
+    engine_ = std::make_unique<Engine>(
+        MakeHeadlessPlatform(frameTime, input, screenWidth, screenHeight),
+        std::make_unique<Resources>(dir.path()), std::move(prefs), settings);
     engine_->log().toStandardError = false;
     engine_->log().listener = [this](LogLevel level, std::string_view message) {
         logs.push_back({level, std::string(message)});

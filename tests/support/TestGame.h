@@ -2,8 +2,8 @@
 // log and the trace are captured in memory; frames are stepped by hand.
 #pragma once
 
-#include "core/GameConfig.h"
-#include "platform/Engine.h"
+#include "app/GameConfig.h"
+#include "platform/engine/Engine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +45,7 @@ public:
     std::unique_ptr<PrefStore> prefs = PrefStore::InMemory(); // handed to the engine by Start
     InputScript input;
     float frameTime = 1.0f / 60;
+    int32_t screenWidth = 540, screenHeight = 960; // pixels of the headless picture
 
     // Writes chapter `chapter`'s script from rows of twelve numbers.
     void WriteScript(int chapter, const std::vector<std::string>& rows);

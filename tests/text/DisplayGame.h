@@ -2,9 +2,10 @@
 // written by the test, and readers for what the screens showed.
 #pragma once
 
-#include "platform/Object.h"
-#include "platform/TextWidget.h"
-#include "platform/Unicode.h"
+#include "core/GameLayout.h"
+#include "platform/base/Unicode.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/TextWidget.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"
 #include "text/ScenarioManager.h"
@@ -51,7 +52,7 @@ public:
     }
     void SetInput(const std::string& lines) {
         std::string error;
-        input = *InputScript::Parse(lines, "input", error);
+        input = *InputScript::Parse(lines, "input", GameLayout::InputButtons, error);
     }
 
     ScenarioManager& display() {

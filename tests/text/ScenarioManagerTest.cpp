@@ -1,4 +1,4 @@
-#include "platform/ImageWidget.h"
+#include "platform/ui/ImageWidget.h"
 #include "tests/text/DisplayGame.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "script/ScriptManager.h"
 #include "tests/text/DisplayGame.h"
 
-#include "platform/ImageWidget.h"
+#include "platform/ui/ImageWidget.h"
 
 #include <gtest/gtest.h>
 

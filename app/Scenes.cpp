@@ -1,0 +1,129 @@
+#include "app/Scenes.h"
+
+#include "ads/VideoObject_Interstitial.h"
+#include "core/GameLayout.h"
+#include "core/PlayData.h"
+#include "graphics/ActionButton.h"
+#include "graphics/BlinkManager.h"
+#include "graphics/ButtonAnimation.h"
+#include "graphics/GraphicManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/AdBannerView.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/PointerButton.h"
+#include "platform/ui/TextWidget.h"
+#include "script/ScriptManager.h"
+#include "sound/SoundManager.h"
+#include "text/ScenarioManager.h"
+
+#include <memory>
+
+namespace tsuzuri {
+
+namespace layout = GameLayout;
+
+struct SceneAssets {
+    std::shared_ptr<Font> font;
+};
+
+// An on-screen button: its press and release drive its held state and press
+// movement, and its click calls `clicked`.
+static Object& addButton(Scene& scene, const char* objectName, const char* inputName, float x,
+                         bool holdable) {
+    Object& object = scene.CreateObject(objectName);
+    object.localPosition = {x, layout::ButtonY, 0};
+    object.width = layout::ButtonWidth;
+    object.height = layout::ButtonHeight;
+    PointerButton& button = object.AddComponent<PointerButton>();
+    button.inputName = inputName;
+    ButtonAnimation& animation = object.AddComponent<ButtonAnimation>();
+    button.onPointerDown.push_back([&animation] { animation.StartButtonAnimation(); });
+    if (holdable) {
+        ActionButton& held = object.AddComponent<ActionButton>();
+        button.onPointerDown.push_back([&held] { held.OnClickDown(); });
+        button.onPointerUp.push_back([&held] { held.OnClickUp(); });
+    }
+    return object;
+}
+
+static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
+                      const GameConfig& config, const SceneAssets& assets) {
+    Object& object = canvas.CreateChild(name);
+    object.localPosition = {0, y, 0};
+    object.width = layout::ScreenWidth;
+    object.height = layout::ScreenHeight;
+
+    Object& image = object.CreateChild("Image");
+    image.width = layout::ScreenWidth;
+    image.height = layout::ScreenHeight;
+    image.AddComponent<ImageWidget>().enabled = false;
+
+    Object& text = object.CreateChild("Text");
+    text.width = layout::TextWidth;
+    text.height = layout::TextHeight;
+    TextWidget& widget = text.AddComponent<TextWidget>();
+    widget.font = assets.font;
+    widget.fontSize = layout::FontSize;
+    widget.traceScreen = screen;
+
+    Object& icon = text.CreateChild("Icon");
+    icon.width = layout::IconSize;
+    icon.height = layout::IconSize;
+    icon.AddComponent<ImageWidget>().enabled = false;
+    BlinkManager& blink = icon.AddComponent<BlinkManager>();
+    blink.BlinkPeriod = config.BlinkPeriod;
+    blink.BlinkDispTime = config.BlinkDispTime;
+}
+
+static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneConfig& sceneConfig,
+                            const SceneAssets& assets) {
+    // The play data comes first: a copy carried by a later scene discards
+    // itself before anything looks "PlayData" up.
+    scene.CreateObject("PlayData").AddComponent<PlayData>();
+
+    ScriptManager& script = scene.CreateObject("ScriptManager").AddComponent<ScriptManager>();
+    script.DebugMode = sceneConfig.DebugMode;
+    script.StartScriptNumber = sceneConfig.StartScriptNumber;
+
+    scene.CreateObject("GraphicManager").AddComponent<GraphicManager>();
+    scene.CreateObject("SoundManager").AddComponent<SoundManager>();
+    Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, true);
+    Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, true);
+    Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);
+    scene.CreateObject("GamePlayManager").AddComponent<VideoObject_Interstitial>();
+    scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
+
+    Object& canvas = scene.CreateObject(layout::Canvas);
+    canvas.width = layout::CanvasWidth;
+    canvas.height = layout::CanvasHeight;
+    addScreen(canvas, layout::ScreenNames[0], layout::ScreenUpY, 0, config, assets);
+    addScreen(canvas, layout::ScreenNames[1], layout::ScreenDownY, 1, config, assets);
+    Object& debugText = canvas.FindChild(layout::ScreenNames[1])->CreateChild("Debug_Text");
+    debugText.width = layout::TextWidth;
+    debugText.height = layout::DebugTextHeight;
+    debugText.AddComponent<TextWidget>().font = assets.font;
+
+    // Last: the text display prepares its table with the screens' widgets.
+    ScenarioManager& display =
+        scene.CreateObject("ScenarioManager").AddComponent<ScenarioManager>();
+    up.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushUpButton(); });
+    down.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushDownButton(); });
+    select.GetComponent<PointerButton>()->onClick.push_back(
+        [&display] { display.PushSelectButton(); });
+}
+
+void RegisterGameScenes(Engine& engine, const GameConfig& config) {
+    // The font is found once; a missing one is reported once and texts then take no space.
+    auto assets = std::make_shared<SceneAssets>();
+    std::string error;
+    assets->font = Font::Resolve(config.font, engine.resources().gameDir(), error);
+    if (!assets->font) engine.log().Error(error);
+    for (const char* name : {"title", "main"}) {
+        engine.RegisterScene(name, [config, assets, name = std::string(name)](Scene& scene) {
+            buildStoryScene(scene, config, config.Scene(name), *assets);
+        });
+    }
+}
+
+} // namespace tsuzuri

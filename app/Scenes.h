@@ -1,0 +1,18 @@
+// The scenes of a game and the objects they carry. Each builder creates the
+// objects and components of its scene and sets their public fields from the
+// game's settings; the engine then creates them in order.
+#pragma once
+
+#include "app/GameConfig.h"
+
+namespace tsuzuri {
+
+class Engine;
+
+// Registers "title" and "main" (and, as they come, the other scenes).
+void RegisterGameScenes(Engine& engine, const GameConfig& config);
+
+// The scene a game starts with.
+inline constexpr const char* FirstSceneName = "title";
+
+} // namespace tsuzuri

@@ -1,0 +1,43 @@
+// Where things stand on the canvas and what the scene's objects are called:
+// the one table of names, paths and geometry that the scenes build and the
+// components look up.
+//
+// Canvas units are pixels of a 540 x 960 canvas, with the origin at each
+// object's parent centre and y up. Each screen's text box is 470 wide, so its
+// left edge stands at -235 and the choice cursor at -247.5 just left of it;
+// at 24 pixels a line holds 19 full-width characters.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tsuzuri::GameLayout {
+
+// ---- canvas geometry ----
+inline constexpr int32_t CanvasWidth = 540, CanvasHeight = 960;
+inline constexpr float ScreenWidth = 540, ScreenHeight = 400;
+inline constexpr float ScreenUpY = 260, ScreenDownY = -160;
+inline constexpr float TextWidth = 470, TextHeight = 360;
+inline constexpr int32_t FontSize = 24;
+inline constexpr float IconSize = 24;
+inline constexpr float DebugTextHeight = 40;
+inline constexpr float ButtonY = -410, ButtonWidth = 150, ButtonHeight = 80;
+inline constexpr float ButtonUpX = -170, ButtonDownX = 0, ButtonSelectX = 170;
+
+// ---- object names and paths ----
+inline constexpr const char* Canvas = "Canvas";
+inline constexpr const char* ScreenNames[] = {"Screen_Up", "Screen_Down"};
+inline constexpr const char* ScreenPaths[] = {"Canvas/Screen_Up", "Canvas/Screen_Down"};
+inline constexpr const char* TextPaths[] = {"Canvas/Screen_Up/Text", "Canvas/Screen_Down/Text"};
+inline constexpr const char* IconPaths[] = {"Canvas/Screen_Up/Text/Icon",
+                                            "Canvas/Screen_Down/Text/Icon"};
+inline constexpr const char* ImagePaths[] = {"Canvas/Screen_Up/Image", "Canvas/Screen_Down/Image"};
+inline constexpr const char* DebugTextPath = "Canvas/Screen_Down/Debug_Text";
+
+// ---- on-screen buttons: object names and the input names of --input ----
+inline constexpr const char* ButtonUp = "Button_Up";
+inline constexpr const char* ButtonDown = "Button_Down";
+inline constexpr const char* ButtonSelect = "Button_Select";
+inline constexpr std::string_view InputButtons[] = {"up", "down", "select", "ad"};
+
+} // namespace tsuzuri::GameLayout

@@ -1,0 +1,34 @@
+#include "platform/engine/Component.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+
+namespace tsuzuri {
+
+Component::~Component() {
+    if (object_) object_->engine().unregisterComponent(this);
+}
+
+Engine& Component::engine() const {
+    return object_->engine();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled && object_ && object_->activeInHierarchy() && !object_->discarded();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    Engine& e = engine();
+    return e.routines().Start(this, std::move(routine), e.clock());
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    if (handle) engine().routines().Stop(handle);
+    handle = {};
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+    return engine().routines().IsRunning(handle);
+}
+
+} // namespace tsuzuri

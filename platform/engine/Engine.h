@@ -1,0 +1,159 @@
+// The engine: scenes, objects, the frame loop and the services that game
+// code reaches (clock, input, log, trace, resources, preferences, random
+// draws, dialog).
+//
+// One frame (`RunFrame`), in this order:
+//   1. start-ups:      `Start` of every component that has not had its first frame
+//   2. input:          this frame's actions, in order (keys, buttons, dialog, quit)
+//   3. per-frame steps: `Update` of every active component, in creation order
+//   4. routines:       routines whose wait for seconds or one frame is over
+//   5. drawing:        nothing yet; the renderer draws when a picture is needed
+//   6. end of frame:   routines that waited for the end of the frame
+//   7. deferred changes: discarded objects go, a requested scene replaces the
+//                      running one (its components are created and the
+//                      `scene` event is traced)
+//   8. the clock advances
+// An exception that escapes a component's step is logged at error level and
+// the frame goes on.
+#pragma once
+
+#include "platform/base/Clock.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Scene.h"
+#include "platform/services/Input.h"
+#include "platform/services/Log.h"
+#include "platform/services/PrefStore.h"
+#include "platform/services/Random.h"
+#include "platform/services/Resources.h"
+#include "platform/services/Trace.h"
+#include "platform/services/WallClock.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsuzuri {
+
+struct EngineSettings {
+    std::string platform = "linux";          // "android" makes the back key open the quit dialog
+    std::string systemLanguage = "Japanese"; // the system language's name, as the play data asks
+    uint64_t seed = 0;                       // seed of the random draws
+};
+
+class Engine {
+public:
+    Engine(Platform platform, std::unique_ptr<Resources> resources,
+           std::unique_ptr<PrefStore> prefs, EngineSettings settings = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // Scenes.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // Builds the first scene at once (before frame 0).
+    bool StartScene(std::string_view name);
+    // An immediate load by name: the scene replaces the running one at the end of this frame.
+    bool LoadScene(std::string_view name);
+    const std::string& ActiveSceneName() const;
+    Scene* activeScene() const { return scene_.get(); }
+
+    // Objects. A name finds the first object of that name anywhere (objects
+    // kept across loads first); a path "A/B/C" starts at a root object.
+    // Discarded objects are never found.
+    Object* Find(std::string_view nameOrPath) const;
+    template <typename T> T* FindFirstActive() const {
+        for (Component* component : components_)
+            if (component && component->IsActiveAndEnabled())
+                if (auto* found = dynamic_cast<T*>(component)) return found;
+        return nullptr;
+    }
+    // Keeps a root object (and its components) across scene loads.
+    void KeepAcrossLoads(Object& object);
+    // Marks the object for removal at the end of the frame; from now on it is
+    // not found, not updated and its components are not started.
+    void Discard(Object& object);
+
+    // The frame loop.
+    void RunFrame();
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Counts trace events, written or not: a run that counts none for a long
+    // time has come to rest.
+    uint64_t activityCount() const { return activity_; }
+
+    // Services.
+    const Clock& clock() const { return clock_; }
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    Resources& resources() { return *resources_; }
+    PrefStore& prefs() { return *prefs_; }
+    Random& random() { return random_; }
+    WallClock& wallClock() { return wallClock_; }
+    Application& application() { return application_; }
+    Platform& platform() { return platform_; }
+    NativeDialog& dialog() { return *platform_.dialog; }
+    Renderer& renderer() { return *platform_.renderer; }
+    AudioDevice& audio() { return *platform_.audio; }
+    AdService& ads() { return *platform_.ads; }
+    // True when no further input will come from a script (a window never runs out).
+    bool InputExhausted() const { return platform_.input->InputExhausted(clock_.frame); }
+    RoutineScheduler& routines() { return routines_; }
+    const EngineSettings& settings() const { return settings_; }
+
+    // Writes a trace event and counts it as activity.
+    Trace::Line TraceEvent(std::string_view name) {
+        ++activity_;
+        return trace_.Event(name);
+    }
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class Scene;
+
+    void registerComponent(Component* component);
+    void unregisterComponent(Component* component);
+    void awake(Component* component);
+    void applyInput(const InputAction& action);
+    void applyDeferredChanges();
+    void buildScene(const std::string& name);
+    Object* findByName(const std::vector<std::unique_ptr<Object>>& roots,
+                       std::string_view name) const;
+    // Runs game code; an exception that escapes is logged and the frame goes on.
+    template <typename F> void guarded(std::string_view who, const char* step, F&& f);
+    template <typename F> void guarded(Component* component, const char* step, F&& f);
+
+    Platform platform_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<PrefStore> prefs_;
+    EngineSettings settings_;
+    Application application_;
+
+    Clock clock_;
+    double frameTime_ = 0; // this frame's time as the back end gave it
+    Input input_;
+    Log log_;
+    Trace trace_;
+    Random random_;
+    WallClock wallClock_;
+    RoutineScheduler routines_;
+
+    std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<Object>> kept_;
+    std::vector<Component*> components_; // creation order; null where one was destroyed
+    std::vector<Object*> pendingDiscard_;
+    std::string pendingScene_;
+    std::vector<InputAction> frameActions_;
+    bool building_ = false;
+    bool quitRequested_ = false;
+    uint64_t activity_ = 0;
+};
+
+} // namespace tsuzuri

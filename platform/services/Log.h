@@ -1,0 +1,30 @@
+// The debug log: plain lines with a level, written to standard error and to
+// the trace as `log` events. Content errors are written as "FILE:LINE: what".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tsuzuri {
+
+class Trace;
+
+enum class LogLevel : int32_t { Info, Warning, Error };
+const char* LogLevelName(LogLevel level); // "info", "warning", "error"
+
+class Log {
+public:
+    void Write(LogLevel level, std::string_view message);
+    void Info(std::string_view message) { Write(LogLevel::Info, message); }
+    void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+    void Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+    // Where lines go besides the trace.
+    bool toStandardError = true;
+    LogLevel minimumStandardErrorLevel = LogLevel::Info;
+    Trace* trace = nullptr;
+    std::function<void(LogLevel, std::string_view)> listener; // for tests and tools
+};
+
+} // namespace tsuzuri

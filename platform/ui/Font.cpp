@@ -1,0 +1,406 @@
+#include "platform/ui/Font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string_view>
+
+namespace tsuzuri {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FT_Face asFace(void* face) {
+    return static_cast<FT_Face>(face);
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+bool endsWithFontExtension(const std::string& setting) {
+    static constexpr const char* extensions[] = {".ttf", ".otf", ".ttc", ".otc"};
+    if (setting.size() < 4) return false;
+    std::string tail = setting.substr(setting.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&](const char* e) { return tail == e; });
+}
+
+bool namesFile(const std::string& setting) {
+    return setting.find('/') != std::string::npos || setting.find('\\') != std::string::npos ||
+           endsWithFontExtension(setting);
+}
+
+// Why a game-folder path may not be opened, or null when it may.
+const char* refusal(const std::string& path) {
+    if (path.front() == '/') return "an absolute path";
+    if (path.find('\\') != std::string::npos) return "a backslash in the path";
+    if (path.find('\0') != std::string::npos) return "a NUL byte in the path";
+    for (const fs::path& part : fs::path(path))
+        if (part == "..") return "a '..' part leaves the game folder";
+    return nullptr;
+}
+
+bool isInside(const fs::path& dir, const fs::path& file) {
+    auto [dirEnd, fileIt] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
+    return dirEnd == dir.end();
+}
+
+// Where fontconfig found a font.
+struct Location {
+    fs::path file;
+    int32_t faceIndex = 0;
+};
+
+// Family names compare as fontconfig compares them: ignoring ASCII case and spaces.
+bool sameFamily(std::string_view a, std::string_view b) {
+    auto next = [](std::string_view s, size_t& i) {
+        while (i < s.size() && s[i] == ' ')
+            ++i;
+        return i < s.size() ? std::tolower(static_cast<unsigned char>(s[i++])) : -1;
+    };
+    size_t i = 0, j = 0;
+    while (true) {
+        const int x = next(a, i), y = next(b, j);
+        if (x != y) return false;
+        if (x < 0) return true;
+    }
+}
+
+bool isGenericFamily(const std::string& family) {
+    static constexpr const char* generic[] = {"sans-serif", "serif",     "monospace", "sans",
+                                              "mono",       "system-ui", "cursive",   "fantasy"};
+    return std::any_of(std::begin(generic), std::end(generic),
+                       [&](const char* g) { return sameFamily(family, g); });
+}
+
+// Matches `pattern` (consumed) and checks the match with `accept`.
+template <typename Accept> bool matchFont(FcPattern* pattern, Location& found, Accept accept) {
+    if (!pattern) return false;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    bool ok = false;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && accept(match)) {
+        int index = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        found.file = reinterpret_cast<const char*>(file);
+        found.faceIndex = index;
+        ok = true;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+bool findFamily(const std::string& family, Location& found) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    const bool generic = isGenericFamily(family);
+    // fontconfig always offers some font: keep it only when it bears the family asked for.
+    return matchFont(pattern, found, [&](FcPattern* match) {
+        if (generic) return true;
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            if (sameFamily(reinterpret_cast<const char*>(name), family)) return true;
+        return false;
+    });
+}
+
+bool findJapaneseSans(Location& found) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+    return matchFont(pattern, found, [](FcPattern* match) {
+        FcLangSet* languages = nullptr;
+        if (FcPatternGetLangSet(match, FC_LANG, 0, &languages) != FcResultMatch) return false;
+        const FcLangResult has =
+            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja"));
+        return has == FcLangEqual || has == FcLangDifferentTerritory;
+    });
+}
+
+} // namespace
+
+// Loaded faces by file and face index, and fontconfig answers by request, for the process.
+struct FontRegistry {
+    std::mutex mutex;
+    std::map<std::pair<fs::path, int32_t>, std::shared_ptr<Font>> byFile;
+    std::map<std::string, Location> byRequest;
+
+    static FontRegistry& instance() {
+        static FontRegistry registry;
+        return registry;
+    }
+
+    // Call with `mutex` held.
+    std::shared_ptr<Font> open(const Location& location, const std::string& what,
+                               std::string& error) {
+        auto key = std::make_pair(location.file, location.faceIndex);
+        if (auto it = byFile.find(key); it != byFile.end()) return it->second;
+        std::shared_ptr<Font> font = Font::load(location.file, location.faceIndex, what, error);
+        if (font) byFile.emplace(std::move(key), font);
+        return font;
+    }
+
+    std::shared_ptr<Font> resolveGameFile(const std::string& setting, const fs::path& gameDir,
+                                          std::string& error) {
+        const std::string what = "font file " + quoted(setting);
+        if (const char* why = refusal(setting)) {
+            error = what + " is refused: " + why;
+            return nullptr;
+        }
+        const std::string missing = what + " is not in the game folder " + quoted(gameDir.string());
+        std::error_code ec;
+        const fs::path dir = fs::canonical(gameDir, ec);
+        if (ec) {
+            error = missing;
+            return nullptr;
+        }
+        const fs::path real = fs::canonical(dir / setting, ec);
+        // A link that leads out of the folder counts as missing.
+        if (ec || !isInside(dir, real) || !fs::is_regular_file(real, ec)) {
+            error = missing;
+            return nullptr;
+        }
+        std::lock_guard lock(mutex);
+        return open({real, 0}, what, error);
+    }
+
+    // An empty family asks for a Japanese sans-serif font.
+    std::shared_ptr<Font> resolveInstalled(const std::string& family, std::string& error) {
+        const std::string request = family.empty() ? std::string() : "family:" + family;
+        std::lock_guard lock(mutex);
+        Location location;
+        if (auto it = byRequest.find(request); it != byRequest.end()) {
+            location = it->second;
+        } else {
+            const bool found =
+                family.empty() ? findJapaneseSans(location) : findFamily(family, location);
+            if (!found) {
+                error = family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
+                                         "found none for 'sans-serif:lang=ja')"
+                                       : "font family " + quoted(family) + " is not installed";
+                return nullptr;
+            }
+            byRequest.emplace(request, location);
+        }
+        const std::string what = (family.empty() ? std::string("the Japanese sans-serif font")
+                                                 : "font family " + quoted(family)) +
+                                 " at " + quoted(location.file.string());
+        return open(location, what, error);
+    }
+};
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TSUZURI_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TSUZURI_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef TSUZURI_ADDRESS_SANITIZER
+// fontconfig loses a few bytes while it parses its configuration files; that leak is not ours.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+std::shared_ptr<Font> Font::Resolve(const std::string& fontSetting, const fs::path& gameDir,
+                                    std::string& error) {
+    error.clear();
+    if (!fontSetting.empty() && namesFile(fontSetting))
+        return FontRegistry::instance().resolveGameFile(fontSetting, gameDir, error);
+    return FontRegistry::instance().resolveInstalled(fontSetting, error);
+}
+
+std::shared_ptr<Font> Font::Open(const fs::path& file, int32_t faceIndex, std::string& error) {
+    return load(file, faceIndex, "font " + quoted(file.string()), error);
+}
+
+std::shared_ptr<Font> Font::load(const fs::path& file, int32_t faceIndex, const std::string& what,
+                                 std::string& error) {
+    std::shared_ptr<Font> font(new Font());
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        error = what + " cannot be opened: FreeType does not start";
+        return nullptr;
+    }
+    font->library_ = library;
+    FT_Face face = nullptr;
+    if (FT_Error code = FT_New_Face(library, file.c_str(), faceIndex, &face); code != 0) {
+        error = what + " cannot be read as a font (FreeType error " + std::to_string(code) + ")";
+        return nullptr;
+    }
+    font->face_ = face;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        error = what + " has no outlines to scale";
+        return nullptr;
+    }
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        error = what + " has no Unicode character map";
+        return nullptr;
+    }
+    font->file_ = file;
+    font->faceIndex_ = faceIndex;
+    font->familyName_ = face->family_name ? face->family_name : "";
+    return font;
+}
+
+Font::~Font() {
+    if (face_) FT_Done_Face(asFace(face_));
+    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+Font::Sized Font::AtSize(int32_t pixelSize) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    std::unique_lock lock(mutex_);
+    SizeCache* cache = nullptr;
+    for (const auto& size : sizes_)
+        if (size->pixelSize == pixelSize) cache = size.get();
+    if (!cache) {
+        auto created = std::make_unique<SizeCache>();
+        created->pixelSize = pixelSize;
+        const FT_Face face = asFace(face_);
+        const float scale = static_cast<float>(pixelSize) / static_cast<float>(face->units_per_EM);
+        FontLineMetrics& line = created->line;
+        line.ascender = static_cast<float>(face->ascender) * scale;
+        line.descender = static_cast<float>(face->descender) * scale;
+        line.lineHeight = static_cast<float>(face->height) * scale;
+        if (line.lineHeight <= 0) line.lineHeight = line.ascender - line.descender;
+        if (line.lineHeight <= 0) line.lineHeight = static_cast<float>(pixelSize);
+        cache = created.get();
+        sizes_.push_back(std::move(created));
+    }
+    Sized sized(*this, *cache);
+    lock.unlock(); // the Sized holds its own lock
+    return sized;
+}
+
+Font::Sized::Sized(Font& font, SizeCache& cache)
+    : lock_(font.mutex_), font_(&font), cache_(&cache) {}
+
+int32_t Font::Sized::pixelSize() const {
+    return cache_->pixelSize;
+}
+
+const FontLineMetrics& Font::Sized::lineMetrics() const {
+    return cache_->line;
+}
+
+const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
+    if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
+    if (codePoint < 0x10000) {
+        std::unique_ptr<MetricsPage>& page = cache_->bmp[codePoint >> 8];
+        const size_t slot = codePoint & 0xFF;
+        if (page && page->loaded[slot]) return page->glyphs[slot];
+        if (!page) page = std::make_unique<MetricsPage>();
+        page->glyphs[slot] = font_->loadMetrics(codePoint, cache_->pixelSize);
+        page->loaded[slot] = true;
+        return page->glyphs[slot];
+    }
+    auto it = cache_->astral.find(codePoint);
+    if (it == cache_->astral.end())
+        it = cache_->astral.emplace(codePoint, font_->loadMetrics(codePoint, cache_->pixelSize))
+                 .first;
+    return it->second;
+}
+
+const GlyphBitmap& Font::Sized::bitmap(char32_t codePoint) {
+    if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
+    auto it = cache_->bitmaps.find(codePoint);
+    if (it == cache_->bitmaps.end()) {
+        const GlyphMetrics metrics = glyph(codePoint);
+        it = cache_->bitmaps.emplace(codePoint, font_->renderBitmap(metrics, cache_->pixelSize))
+                 .first;
+    }
+    return it->second;
+}
+
+bool Font::selectSize(int32_t pixelSize) {
+    if (selectedSize_ == pixelSize) return true;
+    if (FT_Set_Pixel_Sizes(asFace(face_), 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+    selectedSize_ = pixelSize;
+    return true;
+}
+
+// Unhinted outlines throughout, so that metrics scale linearly and the bitmap
+// FreeType renders has the box that loading the glyph announced.
+static constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+
+GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize) {
+    const FT_Face face = asFace(face_);
+    GlyphMetrics metrics;
+    metrics.glyphIndex = FT_Get_Char_Index(face, codePoint);
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, metrics.glyphIndex, FT_LOAD_NO_SCALE, &advance) == 0)
+        metrics.advance = static_cast<float>(advance) * static_cast<float>(pixelSize) /
+                          static_cast<float>(face->units_per_EM);
+    if (!selectSize(pixelSize) || FT_Load_Glyph(face, metrics.glyphIndex, kLoadFlags) != 0)
+        return metrics;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0) return metrics;
+    // The pixel box that covers the outline, as the renderer will fill it.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos xMin = box.xMin >> 6, yMin = box.yMin >> 6;
+    const FT_Pos xMax = (box.xMax + 63) >> 6, yMax = (box.yMax + 63) >> 6;
+    if (xMax <= xMin || yMax <= yMin) return metrics;
+    metrics.left = static_cast<int32_t>(xMin);
+    metrics.top = static_cast<int32_t>(yMax);
+    metrics.width = static_cast<int32_t>(xMax - xMin);
+    metrics.height = static_cast<int32_t>(yMax - yMin);
+    return metrics;
+}
+
+GlyphBitmap Font::renderBitmap(const GlyphMetrics& metrics, int32_t pixelSize) {
+    GlyphBitmap bitmap;
+    bitmap.width = metrics.width;
+    bitmap.height = metrics.height;
+    bitmap.coverage.assign(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height),
+                           0);
+    if (bitmap.coverage.empty()) return bitmap;
+    const FT_Face face = asFace(face_);
+    if (!selectSize(pixelSize) || FT_Load_Glyph(face, metrics.glyphIndex, kLoadFlags) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return bitmap;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& source = slot->bitmap;
+    if (source.pixel_mode != FT_PIXEL_MODE_GRAY || !source.buffer) return bitmap;
+    // Copied into the announced box, so a one-pixel disagreement in FreeType's
+    // rounding can shift nothing the layout placed.
+    const int32_t dx = slot->bitmap_left - metrics.left;
+    const int32_t dy = metrics.top - slot->bitmap_top;
+    const int32_t rows = static_cast<int32_t>(source.rows);
+    const int32_t columns = static_cast<int32_t>(source.width);
+    const int32_t pitch = source.pitch;
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t y = row + dy;
+        if (y < 0 || y >= bitmap.height) continue;
+        const unsigned char* line =
+            source.buffer + (pitch >= 0 ? static_cast<ptrdiff_t>(row) * pitch
+                                        : static_cast<ptrdiff_t>(rows - 1 - row) * -pitch);
+        for (int32_t column = 0; column < columns; ++column) {
+            const int32_t x = column + dx;
+            if (x < 0 || x >= bitmap.width) continue;
+            bitmap.coverage[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) +
+                            static_cast<size_t>(x)] = line[column];
+        }
+    }
+    return bitmap;
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,105 @@
+// The text layout generator: where every UTF-16 code unit of a text widget
+// stands, as glyph quads in the widget box's local space. The headless mode,
+// the line-start pass and the window all read this one layout.
+#pragma once
+
+#include "platform/base/Color.h"
+#include "platform/ui/Font.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tsuzuri {
+
+enum class TextAnchor : int32_t { UpperLeft = 0, MiddleLeft = 1 };
+
+struct TextSettings {
+    std::shared_ptr<Font> font;
+    int fontSize = 24;        // pixels (= canvas units at pixelsPerUnit 1)
+    float lineSpacing = 1.0f; // multiple of the font's line height
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool horizontalWrap = true;  // wrap at the box width; lines may go on below the box
+    bool richText = true;        // interpret <color=#rrggbb> and <color=#rrggbbaa> ... </color>
+    float width = 0, height = 0; // the box, canvas units; local origin at its centre, y up
+    float pixelsPerUnit = 1.0f;
+};
+
+// A line of the layout. Pixels, local space (y up).
+struct TextLineInfo {
+    int32_t startCharIdx; // first code unit of the line
+    float topY;           // top edge of the line
+    float height;         // font line height x lineSpacing
+};
+
+// A corner of a glyph quad: pixels, local space (x right, y up), and its colour.
+struct TextVertex {
+    float x, y;
+    uint8_t r, g, b, a;
+};
+
+// One per caller, reused across layouts: it keeps its buffers between them.
+class TextGenerator {
+public:
+    // --- Laying out ---
+
+    // Lays out `text` (UTF-16) in the box of `settings`. Characters outside
+    // mark-up take `defaultColor`. False when there is no font, the font size
+    // is outside Font::kMinPixelSize..kMaxPixelSize or a setting is not a
+    // finite number (pixelsPerUnit must be positive): then every code unit
+    // gets a zero-area quad at the box's upper-left corner and there is one
+    // line, so index arithmetic still holds. Once the buffers have grown to a
+    // text's size, laying it out again allocates nothing.
+    bool Populate(std::u16string_view text, const TextSettings& settings, Color32 defaultColor);
+
+    // --- The last layout ---
+
+    // Lines in order; at least one. A line feed belongs to the line it ends, and a
+    // text ending in a line feed has an empty last line starting at its size.
+    const std::vector<TextLineInfo>& lines() const { return lines_; }
+    // Exactly 4 per UTF-16 code unit, in text order: top-left, top-right,
+    // bottom-right, bottom-left of the glyph's coverage bitmap (Font's
+    // GlyphMetrics box at the pen), so vertex 4i is the bitmap's top-left pixel
+    // corner. A code unit that draws nothing (space, line feed, other control
+    // character, mark-up, the low half of a surrogate pair) has all four at the
+    // pen position on the baseline. Pen positions are not rounded to pixels.
+    const std::vector<TextVertex>& verts() const { return verts_; }
+    int32_t characterCount() const { return static_cast<int32_t>(verts_.size() / 4); }
+    // The widest line from the box's left edge to its pen end (trailing spaces
+    // included), and the height of all lines; pixels.
+    float contentWidth() const { return contentWidth_; }
+    float contentHeight() const { return contentHeight_; }
+
+private:
+    // Per code unit, during a layout.
+    struct Placed {
+        float penX; // from the line's left edge, pixels
+        int32_t line;
+        const GlyphMetrics* glyph; // null for a unit that takes no space
+        Color32 color;
+    };
+    struct Tag {
+        int32_t start, end; // code units [start, end)
+        int32_t partner;    // matching tag, -1 when unmatched
+        bool opens;
+        Color32 color;
+    };
+
+    void findTags(std::u16string_view text);
+    void layoutLines(std::u16string_view text, const TextSettings& settings, Font::Sized& sized,
+                     Color32 defaultColor);
+    void failed(size_t count, const TextSettings& settings);
+
+    std::vector<TextLineInfo> lines_;
+    std::vector<TextVertex> verts_;
+    std::vector<Placed> placed_;
+    std::vector<Tag> tags_;
+    std::vector<int32_t> tagStack_;
+    std::vector<Color32> colorStack_;
+    std::vector<float> lineEnds_;
+    float contentWidth_ = 0;
+    float contentHeight_ = 0;
+};
+
+} // namespace tsuzuri

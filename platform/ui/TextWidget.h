@@ -1,0 +1,61 @@
+// A UI text widget: a text (UTF-16, with colour mark-up), a colour, an
+// alignment and the layout settings of its box, which is its object's width
+// and height in canvas units. Its layout is the one the screen shows, so
+// every caller that asks where a character stands reads `Layout()`.
+//
+// A widget with a `traceScreen` reports its changes to the trace from inside
+// its setters: `text` for the text, `style` for colour and alignment.
+#pragma once
+
+#include "platform/base/Color.h"
+#include "platform/engine/Component.h"
+#include "platform/ui/TextLayout.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tsuzuri {
+
+class TextWidget : public Component {
+    TSUZURI_COMPONENT(TextWidget)
+public:
+    // Content.
+    const std::u16string& text() const { return text_; }
+    void SetText(std::u16string_view text);
+
+    // Style.
+    const Color& color() const { return color_; }
+    void SetColor(const Color& color);
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor alignment);
+    static const char* AlignmentName(TextAnchor alignment); // "UpperLeft", "MiddleLeft"
+
+    // Layout settings, set by the scene.
+    std::shared_ptr<Font> font;
+    int fontSize = 24;        // pixels
+    float lineSpacing = 1.0f; // multiple of the font's line height
+    bool horizontalWrap = true;
+    bool richText = true;
+    float pixelsPerUnit = 1.0f;
+    // The settings for a layout of this widget's box.
+    TextSettings Settings() const;
+
+    // The layout of the current text with the current settings, made when first asked for.
+    const TextGenerator& Layout();
+
+    // The screen this widget is the text of (0, 1), or -1 when it is not traced.
+    int32_t traceScreen = -1;
+
+private:
+    void traceStyle();
+
+    std::u16string text_;
+    Color color_;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    TextGenerator generator_;
+    bool layoutValid_ = false;
+    std::u16string laidOut_;
+};
+
+} // namespace tsuzuri

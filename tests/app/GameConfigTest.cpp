@@ -1,0 +1,140 @@
+#include "app/GameConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+using namespace tsuzuri;
+
+namespace {
+
+TEST(GameConfigTest, EmptyObjectGivesTheDefaults) {
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Parse("{}", error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->title, "Tsuzuri");
+    EXPECT_EQ(config->MaxSE, 10);
+    EXPECT_FALSE(config->BGMList);
+    EXPECT_FALSE(config->SEList);
+    EXPECT_EQ(config->SnapName, "ScreenShot");
+    EXPECT_FLOAT_EQ(config->BlinkPeriod, 3.0f);
+    EXPECT_FLOAT_EQ(config->BlinkDispTime, 0.25f);
+    EXPECT_EQ(config->font, "");
+    EXPECT_FALSE(config->Scene("main").DebugMode);
+    EXPECT_EQ(config->Scene("main").StartScriptNumber, 0);
+}
+
+TEST(GameConfigTest, EveryKeyIsRead) {
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Parse(R"({
+        "title": "綴り",
+        "scenes": { "title": { "StartScriptNumber": 0 },
+                    "main": { "DebugMode": true, "StartScriptNumber": 3 } },
+        "MaxSE": 4, "BGMList": ["a", "b"], "SEList": [],
+        "SnapName": "Shot", "BlinkPeriod": 2, "BlinkDispTime": 0.5, "font": "Fonts/f.otf"
+    })",
+                                                         error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->title, "綴り");
+    EXPECT_TRUE(config->Scene("main").DebugMode);
+    EXPECT_EQ(config->Scene("main").StartScriptNumber, 3);
+    EXPECT_FALSE(config->Scene("title").DebugMode);
+    EXPECT_EQ(config->MaxSE, 4);
+    EXPECT_EQ(config->BGMList, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(config->SEList);
+    EXPECT_TRUE(config->SEList->empty()); // an empty list is not an absent one
+    EXPECT_EQ(config->SnapName, "Shot");
+    EXPECT_FLOAT_EQ(config->BlinkPeriod, 2.0f);
+    EXPECT_FLOAT_EQ(config->BlinkDispTime, 0.5f);
+    EXPECT_EQ(config->font, "Fonts/f.otf");
+}
+
+struct BadCase {
+    const char* json;
+    const char* error;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.json;
+}
+
+class GameConfigErrorTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(GameConfigErrorTest, NamesTheKey) {
+    std::string error;
+    EXPECT_FALSE(GameConfig::Parse(GetParam().json, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameConfigErrorTest,
+    testing::Values(
+        BadCase{R"({"MaxSE": "10"})", R"(game.json: "MaxSE" must be an integer)"},
+        BadCase{R"({"MaxSE": 2.5})", R"(game.json: "MaxSE" must be an integer)"},
+        BadCase{R"({"MaxSE": -1})",
+                R"(game.json: "MaxSE" must be an integer from 0 to 2147483647)"},
+        BadCase{R"({"MaxSE": 4294967296})",
+                R"(game.json: "MaxSE" must be an integer from 0 to 2147483647)"},
+        BadCase{R"({"colour": 1})", R"(game.json: unknown key "colour")"},
+        BadCase{R"({"title": null})", R"(game.json: "title" must be a text)"},
+        BadCase{R"({"BGMList": "a"})", R"(game.json: "BGMList" must be a list of texts)"},
+        BadCase{R"({"SEList": ["a", 2]})", R"(game.json: "SEList[1]" must be a text)"},
+        BadCase{R"({"BlinkPeriod": "fast"})", R"(game.json: "BlinkPeriod" must be a number)"},
+        BadCase{R"({"BlinkDispTime": 0})",
+                R"(game.json: "BlinkDispTime" must be a number greater than 0)"},
+        BadCase{R"({"scenes": []})", R"(game.json: "scenes" must be an object)"},
+        BadCase{R"({"scenes": {"tilte": {}}})", R"(game.json: unknown key "scenes.tilte")"},
+        BadCase{R"({"scenes": {"main": {"Debug": true}}})",
+                R"(game.json: unknown key "scenes.main.Debug")"},
+        BadCase{R"({"scenes": {"main": {"DebugMode": 1}}})",
+                R"(game.json: "scenes.main.DebugMode" must be true or false)"},
+        BadCase{R"({"scenes": {"title": {"StartScriptNumber": true}}})",
+                R"(game.json: "scenes.title.StartScriptNumber" must be an integer)"},
+        BadCase{R"([1, 2])", "game.json: the top level must be an object"}));
+
+TEST(GameConfigTest, SyntaxErrorGivesThePosition) {
+    std::string error;
+    EXPECT_FALSE(GameConfig::Parse("{\n  \"MaxSE\": 3,\n  }", error));
+    EXPECT_TRUE(error.starts_with("game.json: ")) << error;
+    EXPECT_NE(error.find("line 3, column 3"), std::string::npos) << error;
+    EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+}
+
+class GameConfigLoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tsuzuri-gameconfig-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST_F(GameConfigLoadTest, MissingFileGivesTheDefaults) {
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Load(dir, error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->MaxSE, 10);
+}
+
+TEST_F(GameConfigLoadTest, FileWithByteOrderMarkIsRead) {
+    std::ofstream(dir / "game.json") << "\xEF\xBB\xBF{\"MaxSE\": 2}";
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Load(dir, error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->MaxSE, 2);
+}
+
+TEST_F(GameConfigLoadTest, FolderInPlaceOfTheFileIsAnError) {
+    std::filesystem::create_directory(dir / "game.json");
+    std::string error;
+    EXPECT_FALSE(GameConfig::Load(dir, error));
+    EXPECT_EQ(error, "game.json: is not a file");
+}
+
+} // namespace
