@@ -37,7 +37,6 @@ public:
     void StopBlink();
 
     bool IsBlinking() const { return blinkData.blinkFlag; }
-    BlinkType blinkType() const { return blinkData.blinkType; }
     // The blink mode as the trace and the dump name it: "off", "smooth" or "normal".
     const char* ModeName() const;
 

@@ -16,6 +16,7 @@
 
 #include "core/GameManager.h"
 #include "core/StoryControl.h"
+#include "platform/base/Vector3.h"
 #include "platform/base/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/TextLayout.h"

@@ -1,4 +1,4 @@
-// Colours and positions shared by widgets, the layout and the trace.
+// Colours shared by widgets, the layout and the trace.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,6 @@ struct Color {
     }
     // Rounds to the nearest byte, clamped to 0..255.
     Color32 ToBytes() const;
-};
-
-// A local position in canvas units (x right, y up; z is depth).
-struct Vector3 {
-    float x = 0, y = 0, z = 0;
-    friend bool operator==(const Vector3&, const Vector3&) = default;
 };
 
 } // namespace tsuzuri

@@ -2,7 +2,7 @@
 // size (canvas units), an active flag and a list of components.
 #pragma once
 
-#include "platform/base/Color.h"
+#include "platform/base/Vector3.h"
 #include "platform/engine/Component.h"
 
 #include <memory>

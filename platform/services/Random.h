@@ -11,7 +11,6 @@ namespace tsuzuri {
 class Random {
 public:
     explicit Random(uint64_t seed = 0) : engine_(seed) {}
-    void Seed(uint64_t seed) { engine_.seed(seed); }
 
     // A uniformly drawn integer r with minInclusive <= r < maxExclusive;
     // minInclusive when the range is empty.

@@ -12,13 +12,6 @@ int64_t WallClock::NowUtcTicks() const {
     return UnixEpochTicks + since / 100;
 }
 
-int64_t WallClock::LocalOffsetTicks(int64_t utcTicks) const {
-    std::time_t seconds = static_cast<std::time_t>((utcTicks - UnixEpochTicks) / TicksPerSecond);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return static_cast<int64_t>(local.tm_gmtoff) * TicksPerSecond;
-}
-
 std::string WallClock::LocalTimeText(const char* format) const {
     std::time_t seconds =
         static_cast<std::time_t>((NowUtcTicks() - UnixEpochTicks) / TicksPerSecond);

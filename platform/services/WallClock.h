@@ -12,8 +12,6 @@ class WallClock {
 public:
     // 100-nanosecond ticks since 0001-01-01 00:00:00 UTC.
     int64_t NowUtcTicks() const;
-    // The local offset from UTC in force at `utcTicks`, in ticks.
-    int64_t LocalOffsetTicks(int64_t utcTicks) const;
     // The local time as text, strftime format.
     std::string LocalTimeText(const char* format) const;
 

@@ -11,8 +11,6 @@ class AdBannerView : public Component {
 public:
     void Pause() { paused_ = true; }
     void Hide() { hidden_ = true; }
-    bool paused() const { return paused_; }
-    bool hidden() const { return hidden_; }
 
 private:
     bool paused_ = false;
