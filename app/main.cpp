@@ -1,5 +1,6 @@
 // The `tsuzuri` command line: `play` (the default), `prefs`, `--help` and
 // `--version`. Bad arguments exit 2 with one line on standard error.
+#include "app/AuthorCommands.h"
 #include "app/PlayCommand.h"
 #include "app/PrefsCommand.h"
 
@@ -89,10 +90,33 @@ void addPrefs(CLI::App& app, PrefsOptions& prefs) {
     action("reset", "Remove every key", Action::Reset);
 }
 
+void addAuthorTools(CLI::App& app, GraphOptions& graph, ExploreCommandOptions& explore) {
+    CLI::App* g = app.add_subcommand("graph", "Draw the story's graph (Graphviz DOT or SVG)");
+    g->add_option("GAME_DIR", graph.gameDir, "The game folder (default: the bundled demo game)");
+    g->add_option("--format", graph.format, "dot (default) or svg")
+        ->check(CLI::IsMember({"dot", "svg"}).description(""));
+    CLI::App* e = app.add_subcommand(
+        "explore", "Play every path of the reader's choices headless; report endings, dead ends, "
+                   "rows no path runs and loops that need no input");
+    e->add_option("GAME_DIR", explore.gameDir, "The game folder (default: the bundled demo game)");
+    e->add_option("--format", explore.format, "text (default) or json")
+        ->check(CLI::IsMember({"text", "json"}).description(""));
+    e->add_option("--max-paths", explore.maxPaths, "Stop after N paths (default 1000)")
+        ->type_name("N")
+        ->check(Count);
+    e->add_option("--max-seconds", explore.maxSeconds, "Stop after S seconds (default 60)")
+        ->type_name("S")
+        ->check(CLI::PositiveNumber.description(""));
+    e->add_option("--seed", explore.seed, "Seed of the random draws (default 0)")
+        ->type_name("N")
+        ->check(Count);
+}
+
 // `play` is the default command: anything else first is its argument.
 std::vector<std::string> withDefaultCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    static constexpr std::string_view topLevel[] = {"play", "prefs", "-h", "--help", "--version"};
+    static constexpr std::string_view topLevel[] = {"play", "prefs",  "graph",    "explore",
+                                                    "-h",   "--help", "--version"};
     bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
                                             args.front()) != std::end(topLevel);
     if (!named) args.insert(args.begin(), "play");
@@ -110,6 +134,9 @@ int main(int argc, char** argv) {
     PrefsOptions prefs;
     addPlay(app, play);
     addPrefs(app, prefs);
+    GraphOptions graph;
+    ExploreCommandOptions explore;
+    addAuthorTools(app, graph, explore);
 
     std::vector<std::string> args = withDefaultCommand(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
@@ -126,5 +153,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (app.got_subcommand("prefs")) return RunPrefs(prefs);
+    if (app.got_subcommand("graph")) return RunGraph(graph);
+    if (app.got_subcommand("explore")) return RunExplore(explore);
     return RunPlay(play);
 }

@@ -1,0 +1,164 @@
+#include "app/AuthorCommands.h"
+
+#include "app/Explorer.h"
+#include "app/GamePaths.h"
+#include "app/StoryLoad.h"
+#include "author/StoryGraph.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tsuzuri {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path gameDirOf(const fs::path& given) {
+    return given.empty() ? BundledGameDir() : given;
+}
+
+// Runs Graphviz's `dot -Tsvg FILE`, its output going to standard output. No
+// shell is involved: the file name is an argument.
+int runDot(const fs::path& dotFile) {
+    std::string file = dotFile.string();
+    char dot[] = "dot", format[] = "-Tsvg";
+    char* argv[] = {dot, format, file.data(), nullptr};
+    pid_t pid = 0;
+    std::fflush(stdout);
+    if (posix_spawnp(&pid, "dot", nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string place(const ExploreReport& report, int32_t chapter, int32_t row) {
+    std::string file = chapter >= 0 && static_cast<size_t>(chapter) < report.scriptFiles.size()
+                           ? report.scriptFiles[static_cast<size_t>(chapter)]
+                           : "chapter " + std::to_string(chapter);
+    return file + ":" + std::to_string(static_cast<int64_t>(row) + 1) + " (chapter " +
+           std::to_string(chapter) + ", row " + std::to_string(row) + ")";
+}
+
+std::string answersText(const std::vector<int32_t>& answers) {
+    if (answers.empty()) return "no choice";
+    std::string text = "answers";
+    for (int32_t a : answers)
+        text.append(" ").append(std::to_string(a));
+    return text;
+}
+
+} // namespace
+
+int RunGraph(const GraphOptions& options) {
+    if (options.format != "dot" && options.format != "svg") {
+        std::fprintf(stderr, "tsuzuri: --format must be dot or svg\n");
+        return 2;
+    }
+    Result<std::unique_ptr<LoadedStory>> story = LoadStory(gameDirOf(options.gameDir));
+    if (!story) {
+        std::fprintf(stderr, "tsuzuri: %s\n", story.error().c_str());
+        return 2;
+    }
+    std::string dot = StoryGraphDot(BuildStoryGraph((*story)->input), (*story)->input);
+    if (options.format == "dot") {
+        std::fwrite(dot.data(), 1, dot.size(), stdout);
+        return 0;
+    }
+    std::random_device random;
+    fs::path file = fs::temp_directory_path() / ("tsuzuri-graph-" + std::to_string(getpid()) + "-" +
+                                                 std::to_string(random()) + ".dot");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << dot;
+    }
+    int code = runDot(file);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (code != 0) {
+        std::fprintf(stderr, "tsuzuri: --format svg needs Graphviz's dot, which %s\n",
+                     code < 0 ? "is not installed" : "failed");
+        return 1;
+    }
+    return 0;
+}
+
+int RunExplore(const ExploreCommandOptions& options) {
+    if (options.format != "text" && options.format != "json") {
+        std::fprintf(stderr, "tsuzuri: --format must be text or json\n");
+        return 2;
+    }
+    ExploreOptions explore;
+    explore.gameDir = gameDirOf(options.gameDir);
+    explore.maxPaths = options.maxPaths;
+    explore.maxSeconds = options.maxSeconds;
+    explore.seed = options.seed;
+    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    ExploreReport report = Explore(explore);
+    if (!report.error.empty()) {
+        std::fprintf(stderr, "tsuzuri: %s\n", report.error.c_str());
+        return 2;
+    }
+    size_t problems = 0;
+    for (const ExplorePath& path : report.paths)
+        problems += path.outcome == ExplorePath::Outcome::DeadEnd ||
+                    path.outcome == ExplorePath::Outcome::Loop;
+
+    if (options.format == "json") {
+        nlohmann::ordered_json out;
+        nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+        for (const ExplorePath& path : report.paths) {
+            nlohmann::ordered_json entry = {
+                {"outcome", OutcomeName(path.outcome)},
+                {"answers", path.answers},
+                {"file", report.scriptFiles[static_cast<size_t>(path.chapter)]},
+                {"chapter", path.chapter},
+                {"row", path.row},
+                {"gameSeconds", path.gameSeconds},
+            };
+            if (!path.message.empty()) entry["message"] = path.message;
+            paths.push_back(std::move(entry));
+        }
+        nlohmann::ordered_json never = nlohmann::ordered_json::array();
+        for (const auto& [chapter, row] : report.rowsNeverRun)
+            never.push_back({{"file", report.scriptFiles[static_cast<size_t>(chapter)]},
+                             {"chapter", chapter},
+                             {"row", row}});
+        out["paths"] = std::move(paths);
+        out["rowsNeverRun"] = std::move(never);
+        out["truncated"] = report.truncated;
+        std::string text =
+            out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::printf("%s\n", text.c_str());
+        return problems ? 1 : 0;
+    }
+
+    size_t counts[7] = {};
+    for (const ExplorePath& path : report.paths) {
+        ++counts[static_cast<size_t>(path.outcome)];
+        std::printf("%s: %s, %s, %.1f s of game time%s%s\n", OutcomeName(path.outcome),
+                    place(report, path.chapter, path.row).c_str(),
+                    answersText(path.answers).c_str(), path.gameSeconds,
+                    path.message.empty() ? "" : ": ", path.message.c_str());
+    }
+    for (const auto& [chapter, row] : report.rowsNeverRun)
+        std::printf("row never run: %s\n", place(report, chapter, row).c_str());
+    std::printf("%zu paths: %zu endings, %zu ticket, %zu title, %zu dead ends, %zu loops; %zu rows "
+                "never run%s\n",
+                report.paths.size(), counts[0], counts[1], counts[2], counts[3], counts[4],
+                report.rowsNeverRun.size(),
+                report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
+    return problems ? 1 : 0;
+}
+
+} // namespace tsuzuri

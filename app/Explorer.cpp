@@ -1,0 +1,350 @@
+#include "app/Explorer.h"
+
+#include "app/GameConfig.h"
+#include "app/Scenes.h"
+#include "app/StoryLoad.h"
+#include "core/PlayData.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "script/ScriptManager.h"
+#include "text/ScenarioManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tsuzuri {
+
+const char* OutcomeName(ExplorePath::Outcome outcome) {
+    switch (outcome) {
+    case ExplorePath::Outcome::Ending:
+        return "ending";
+    case ExplorePath::Outcome::Ticket:
+        return "ticket";
+    case ExplorePath::Outcome::Title:
+        return "title";
+    case ExplorePath::Outcome::DeadEnd:
+        return "dead end";
+    case ExplorePath::Outcome::Loop:
+        return "loop";
+    case ExplorePath::Outcome::Cut:
+        return "cut";
+    case ExplorePath::Outcome::Choice:
+        return "choice";
+    }
+    return "dead end";
+}
+
+namespace {
+
+constexpr int32_t MoveSceneTicket = 41, MoveSceneTitle = 44, MoveSceneTitleEnding = 45;
+
+// The `row` events of the trace, read back as the run writes them.
+class RowReader {
+public:
+    RowReader() { file_ = open_memstream(&buffer_, &size_); }
+    ~RowReader() {
+        if (file_) std::fclose(file_);
+        std::free(buffer_);
+    }
+    std::FILE* file() { return file_; }
+
+    // Calls f(chapter, index, command) for each row traced since the last call.
+    template <typename F> void Read(F&& f) {
+        std::fflush(file_);
+        std::string_view text(buffer_, size_);
+        while (read_ < text.size()) {
+            size_t end = text.find('\n', read_);
+            if (end == std::string_view::npos) break;
+            std::string_view line = text.substr(read_, end - read_);
+            read_ = end + 1;
+            if (line.find("\"event\":\"row\"") == std::string_view::npos) continue;
+            f(number(line, "\"chapter\":"), number(line, "\"index\":"),
+              number(line, "\"command\":"));
+        }
+        // Keep the buffer small: what was read is not needed again.
+        if (read_ == size_ && size_ > (1 << 20)) {
+            std::rewind(file_);
+            read_ = 0;
+        }
+    }
+
+private:
+    static int32_t number(std::string_view line, std::string_view key) {
+        size_t at = line.find(key);
+        if (at == std::string_view::npos) return 0;
+        return static_cast<int32_t>(std::strtol(line.data() + at + key.size(), nullptr, 10));
+    }
+
+    std::FILE* file_ = nullptr;
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    size_t read_ = 0;
+};
+
+ScenarioManager* displayOf(Engine& engine) {
+    Object* object = engine.Find("ScenarioManager");
+    return object ? object->GetComponent<ScenarioManager>() : nullptr;
+}
+
+// Answers a player's choice with answer `k`.
+void choose(ScenarioManager& display, int32_t k) {
+    for (int32_t guard = 0; guard < 8 && display.selectStatus.selectNum < k; ++guard)
+        display.PushDownButton();
+    for (int32_t guard = 0; guard < 8 && display.selectStatus.selectNum > k; ++guard)
+        display.PushUpButton();
+    display.PushSelectButton();
+}
+
+std::string serialize(const ExplorePath& path) {
+    std::ostringstream out;
+    out << static_cast<int32_t>(path.outcome) << ' ' << path.chapter << ' ' << path.row << ' '
+        << path.answerCount << ' ' << path.gameSeconds << ' ' << path.rowsRun.size();
+    for (const auto& [chapter, row] : path.rowsRun)
+        out << ' ' << chapter << ' ' << row;
+    out << '\n' << path.message << '\n';
+    return out.str();
+}
+
+bool deserialize(const std::string& text, ExplorePath& path) {
+    std::istringstream in(text);
+    int32_t outcome = 0;
+    size_t rows = 0;
+    if (!(in >> outcome >> path.chapter >> path.row >> path.answerCount >> path.gameSeconds >>
+          rows))
+        return false;
+    path.outcome = static_cast<ExplorePath::Outcome>(outcome);
+    for (size_t i = 0; i < rows; ++i) {
+        int32_t chapter = 0, row = 0;
+        if (!(in >> chapter >> row)) return false;
+        path.rowsRun.insert({chapter, row});
+    }
+    in.ignore(1);
+    std::getline(in, path.message);
+    return true;
+}
+
+} // namespace
+
+ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int32_t>& answers,
+                    const ExploreOptions& options) {
+    ExplorePath path;
+    path.answers = answers;
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
+    if (!config) {
+        path.message = error;
+        return path;
+    }
+    ScriptManager::ResetClassState();
+    PlayData::ResetClassState();
+    EngineSettings settings;
+    settings.seed = options.seed;
+    Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),
+                  PrefStore::InMemory(), settings);
+    engine.log().toStandardError = false;
+    std::string lastError;
+    engine.log().listener = [&](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error) lastError = message;
+    };
+    RowReader rows;
+    engine.trace().Open(rows.file(), false);
+    RegisterGameScenes(engine, *config);
+    if (!engine.StartScene(FirstSceneName)) {
+        path.message = "the game has no scene \"" + std::string(FirstSceneName) + "\"";
+        return path;
+    }
+
+    size_t depth = 0;
+    double lastInput = 0, lastRow = 0;
+    std::pair<int32_t, int32_t> lastRun{0, 0}; // the last row that ran
+    bool finished = false;
+    auto finish = [&](ExplorePath::Outcome outcome, int32_t chapter, int32_t row) {
+        path.outcome = outcome;
+        path.chapter = chapter;
+        path.row = row;
+        finished = true;
+    };
+    while (!finished) {
+        const double now = engine.clock().time;
+        path.gameSeconds = now;
+        if (engine.quitRequested()) {
+            path.message = "the game quit";
+            finish(ExplorePath::Outcome::DeadEnd, ScriptManager::StartCsvNumber,
+                   ScriptManager::gameData.index);
+            break;
+        }
+        if (ScenarioManager* display = displayOf(engine)) {
+            const ScenarioManager::Status& status = display->GetStatus();
+            bool typing = display->CheckDuringDisplay();
+            if (status.gameStatus == ScenarioManager::GameStatus::PlayerSelect &&
+                status.subStatus == ScenarioManager::SubStatus::None && !typing) {
+                if (depth >= answers.size()) {
+                    path.answerCount = display->selectStatus.dispSelectNum;
+                    finish(ExplorePath::Outcome::Choice, ScriptManager::StartCsvNumber,
+                           ScriptManager::gameData.index);
+                    break;
+                }
+                choose(*display, answers[depth++]);
+                lastInput = now;
+            } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait ||
+                       (status.gameStatus == ScenarioManager::GameStatus::ReadScenario &&
+                        !typing)) {
+                display->PushDownButton();
+                lastInput = now;
+            }
+        }
+        engine.RunFrame();
+        rows.Read([&](int32_t chapter, int32_t index, int32_t command) {
+            path.rowsRun.insert({chapter, index});
+            lastRun = {chapter, index};
+            lastRow = engine.clock().time;
+            if (finished) return;
+            if (command == MoveSceneTitleEnding)
+                finish(ExplorePath::Outcome::Ending, chapter, index);
+            if (command == MoveSceneTicket) finish(ExplorePath::Outcome::Ticket, chapter, index);
+            if (command == MoveSceneTitle) finish(ExplorePath::Outcome::Title, chapter, index);
+        });
+        if (finished) break;
+        const double after = engine.clock().time;
+        if (ScriptManager::IsStoryStopped()) {
+            path.message = lastError.empty() ? "the story stopped" : lastError;
+            finish(ExplorePath::Outcome::DeadEnd, lastRun.first, lastRun.second);
+        } else if (after - lastInput > options.restSeconds) {
+            bool looping = after - lastRow < 1.0;
+            if (!looping)
+                path.message = "nothing happens for " +
+                               std::to_string(static_cast<int>(options.restSeconds)) +
+                               " seconds and no input can go on";
+            finish(looping ? ExplorePath::Outcome::Loop : ExplorePath::Outcome::DeadEnd,
+                   ScriptManager::StartCsvNumber, ScriptManager::gameData.index);
+        } else if (after > options.maxGameSeconds) {
+            finish(ExplorePath::Outcome::Cut, ScriptManager::StartCsvNumber,
+                   ScriptManager::gameData.index);
+        }
+    }
+    engine.trace().Open(nullptr, false);
+    return path;
+}
+
+ExploreReport Explore(const ExploreOptions& options) {
+    ExploreReport report;
+    Result<std::unique_ptr<LoadedStory>> story = LoadStory(options.gameDir);
+    if (!story) {
+        report.error = story.error();
+        return report;
+    }
+    for (const std::string& file : (*story)->scriptFiles)
+        report.scriptFiles.push_back(file);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(options.maxSeconds));
+    std::deque<std::vector<int32_t>> queue{{}};
+    struct Worker {
+        pid_t pid;
+        int fd;
+        std::vector<int32_t> answers;
+        std::string output;
+    };
+    std::vector<Worker> workers;
+    size_t finished = 0;
+    std::set<std::pair<int32_t, int32_t>> rowsRun;
+    std::fflush(stdout);
+    std::fflush(stderr);
+
+    auto collect = [&](Worker& worker) {
+        ExplorePath path;
+        int status = 0;
+        waitpid(worker.pid, &status, 0);
+        close(worker.fd);
+        path.answers = worker.answers;
+        if (!deserialize(worker.output, path)) {
+            path.outcome = ExplorePath::Outcome::DeadEnd;
+            path.message = "the run crashed";
+        }
+        rowsRun.insert(path.rowsRun.begin(), path.rowsRun.end());
+        if (path.outcome == ExplorePath::Outcome::Choice) {
+            for (int32_t k = path.answerCount - 1; k >= 0; --k) {
+                std::vector<int32_t> next = path.answers;
+                next.push_back(k);
+                queue.push_front(std::move(next));
+            }
+        } else {
+            ++finished;
+            report.paths.push_back(std::move(path));
+        }
+    };
+
+    while (!queue.empty() || !workers.empty()) {
+        bool outOfBounds = finished + workers.size() >= options.maxPaths || Clock::now() > deadline;
+        while (!queue.empty() && !outOfBounds &&
+               workers.size() < static_cast<size_t>(std::max(1, options.jobs))) {
+            std::vector<int32_t> answers = std::move(queue.front());
+            queue.pop_front();
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                std::string out = serialize(RunPath(options.gameDir, answers, options));
+                size_t written = 0;
+                while (written < out.size()) {
+                    ssize_t n = write(fds[1], out.data() + written, out.size() - written);
+                    if (n <= 0) break;
+                    written += static_cast<size_t>(n);
+                }
+                _exit(0);
+            }
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                break;
+            }
+            workers.push_back({pid, fds[0], std::move(answers), {}});
+            outOfBounds = finished + workers.size() >= options.maxPaths;
+        }
+        if (outOfBounds && !queue.empty()) {
+            report.truncated = true;
+            queue.clear();
+        }
+        if (workers.empty()) break;
+        std::vector<pollfd> polls;
+        for (const Worker& worker : workers)
+            polls.push_back({worker.fd, POLLIN, 0});
+        poll(polls.data(), polls.size(), 100);
+        for (size_t i = workers.size(); i-- > 0;) {
+            if (!(polls[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[65536];
+            ssize_t n = read(workers[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                workers[i].output.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            collect(workers[i]);
+            workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    // Runs finish in any order; the report lists paths by their answers.
+    std::sort(report.paths.begin(), report.paths.end(),
+              [](const ExplorePath& a, const ExplorePath& b) { return a.answers < b.answers; });
+    for (int32_t chapter = 0; chapter < 6; ++chapter) {
+        const auto& chapterRows = (*story)->input.chapters[chapter];
+        for (int32_t row = 0; row < static_cast<int32_t>(chapterRows.size()); ++row)
+            if (!rowsRun.count({chapter, row})) report.rowsNeverRun.push_back({chapter, row});
+    }
+    return report;
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,67 @@
+// Plays a game headless along every path of the reader's choices. Each path
+// is a list of answers; a run follows its list, presses on through pages and
+// click waits, and when it meets a choice beyond its list it reports the
+// choice, so that the paths that answer it each way are run next. Automatic
+// choices follow their reserves; random draws come from `seed`.
+//
+// Runs are independent processes (the story state is class-wide, one copy a
+// process), so they run in parallel, up to `jobs` at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tsuzuri {
+
+struct ExploreOptions {
+    std::filesystem::path gameDir;
+    size_t maxPaths = 1000;
+    double maxSeconds = 60;
+    uint64_t seed = 0;
+    int jobs = 1;
+    // Game time with no input given after which a run counts as stalled or looping.
+    double restSeconds = 600;
+    // Game time after which a run is cut off.
+    double maxGameSeconds = 4 * 3600;
+};
+
+struct ExplorePath {
+    enum class Outcome : int32_t {
+        Ending,  // moveScene_Title_Ending: the story's end
+        Ticket,  // moveScene_Ticket: the ticket scene
+        Title,   // moveScene_Title: back to the title with progress saved
+        DeadEnd, // the story stopped, or stalls with no way on
+        Loop,    // rows run on and on with no input
+        Cut,     // the run hit the game-time bound
+        Choice,  // (internal) met a choice beyond its answers
+    };
+    std::vector<int32_t> answers;
+    Outcome outcome = Outcome::DeadEnd;
+    int32_t chapter = 0, row = 0; // where it ended (or the choice)
+    int32_t answerCount = 0;      // with Choice
+    std::string message;          // with DeadEnd: the last error, or what stalled
+    double gameSeconds = 0;
+    std::set<std::pair<int32_t, int32_t>> rowsRun; // (chapter, row)
+};
+
+struct ExploreReport {
+    std::vector<ExplorePath> paths; // every finished path, in the order found
+    std::vector<std::pair<int32_t, int32_t>> rowsNeverRun;
+    std::vector<std::string> scriptFiles; // by chapter, for messages
+    bool truncated = false;               // a bound on paths or time cut the search short
+    std::string error;                    // the game could not be read
+};
+
+const char* OutcomeName(ExplorePath::Outcome outcome);
+
+ExploreReport Explore(const ExploreOptions& options);
+
+// One run along `answers`, in this process.
+ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int32_t>& answers,
+                    const ExploreOptions& options);
+
+} // namespace tsuzuri

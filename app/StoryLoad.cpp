@@ -1,0 +1,111 @@
+#include "app/StoryLoad.h"
+
+#include "app/GameConfig.h"
+#include "app/Scenes.h"
+#include "core/GameLayout.h"
+#include "core/PlayData.h"
+#include "core/TableText.h"
+#include "platform/base/Unicode.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "script/ScriptManager.h"
+#include "text/ScenarioManager.h"
+
+namespace tsuzuri {
+
+std::vector<std::string> ChoiceAnswers(const std::u16string& pageText) {
+    std::vector<std::string> answers;
+    std::u16string current;
+    bool inAnswer = false;
+    for (char16_t c : pageText) {
+        if (c >= u'Ａ' && c <= u'Ｅ' && answers.size() + (inAnswer ? 1 : 0) < 5) {
+            if (inAnswer) answers.push_back(Utf16ToUtf8(current));
+            current.clear();
+            inAnswer = true;
+            continue;
+        }
+        if (!inAnswer) continue;
+        if (c == u'\n' || c == u'\r') {
+            if (!current.empty()) current += u' ';
+            continue;
+        }
+        current += c;
+    }
+    if (inAnswer) answers.push_back(Utf16ToUtf8(current));
+    for (std::string& answer : answers) {
+        while (!answer.empty() && (answer.back() == ' '))
+            answer.pop_back();
+        // A leading "．" or ideographic space after the letter is layout, not text.
+        for (std::string_view lead : {"．", "\u3000", " ", "：", "."})
+            if (answer.starts_with(lead)) answer.erase(0, lead.size());
+    }
+    return answers;
+}
+
+static std::vector<std::string> answersOf(const void* context, int32_t page, int32_t screen) {
+    const LoadedStory& story = *static_cast<const LoadedStory*>(context);
+    if (screen < 0 || screen > 1 || page < 0) return {};
+    const auto& pages = story.answers[screen];
+    return static_cast<size_t>(page) < pages.size() ? pages[static_cast<size_t>(page)]
+                                                    : std::vector<std::string>{};
+}
+
+Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(gameDir, ec))
+        return Fail("game folder " + gameDir.string() + " cannot be read");
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
+    if (!config) return Fail(error);
+
+    auto story = std::make_unique<LoadedStory>();
+    ScriptManager::ResetClassState();
+    PlayData::ResetClassState();
+    Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),
+                  PrefStore::InMemory());
+    engine.log().toStandardError = false;
+    RegisterGameScenes(engine, *config);
+    if (!engine.StartScene("title"))
+        return Fail(gameDir.string() + ": the game has no title scene");
+
+    Object* displayObject = engine.Find("ScenarioManager");
+    ScenarioManager* display =
+        displayObject ? displayObject->GetComponent<ScenarioManager>() : nullptr;
+    if (display)
+        for (int32_t screen = 0; screen < 2; ++screen)
+            for (int32_t page = 0; page < ScenarioManager::DataNumMax; ++page)
+                story->answers[screen].push_back(ChoiceAnswers(display->PageText(page, screen)));
+
+    for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
+        const char* path = ScriptManager::scriptFileNameArray[static_cast<size_t>(chapter)];
+        std::string fileName;
+        std::optional<std::string> text = engine.resources().LoadText(path, &fileName);
+        story->scriptFiles[chapter] = fileName.empty() ? std::string(path) + ".csv" : fileName;
+        if (!text) continue;
+        story->input.chapterPresent[chapter] = true;
+        ScriptManager::LoadScriptDataCsv(path);
+        size_t rows = std::min<size_t>(SplitTableRows(*text).size(),
+                                       static_cast<size_t>(ScriptManager::loadedRowLimit));
+        for (size_t i = 0; i < rows; ++i) {
+            const ScriptManager::ScriptData& data = ScriptManager::scriptData[i];
+            StoryRow row;
+            row.command = data.commandNum;
+            row.arg1 = data.arg1;
+            row.arg2 = data.arg2;
+            row.arg3 = data.arg3;
+            row.f_arg1 = data.f_arg1;
+            row.jump[0] = data.jump1;
+            row.jump[1] = data.jump2;
+            row.jump[2] = data.jump3;
+            row.jump[3] = data.jump4;
+            story->input.chapters[chapter].push_back(row);
+        }
+    }
+    story->input.answersOf = answersOf;
+    story->input.context = story.get();
+    ScriptManager::ResetClassState();
+    return story;
+}
+
+} // namespace tsuzuri

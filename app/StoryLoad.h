@@ -1,0 +1,30 @@
+// A game folder read for the author tools with the same loaders and the
+// same scenes as `play`: the rows of the six chapter scripts and the answers
+// of the scenario table's choice pages. What the loaders report goes to the
+// log given.
+#pragma once
+
+#include "author/StoryGraph.h"
+#include "platform/base/Result.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tsuzuri {
+
+struct LoadedStory {
+    StoryInput input;
+    // Answers by page and screen: [page][screen].
+    std::vector<std::vector<std::string>> answers[2];
+    std::string scriptFiles[6]; // "Csv/script/script0.csv", for messages
+};
+
+// Loads `gameDir`; a folder that cannot be read is an error.
+Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir);
+
+// The answer texts of a choice page's text: what follows each letter Ａ to Ｅ.
+std::vector<std::string> ChoiceAnswers(const std::u16string& pageText);
+
+} // namespace tsuzuri
