@@ -51,7 +51,8 @@ static std::vector<std::string> answersOf(const void* context, int32_t page, int
                                                     : std::vector<std::string>{};
 }
 
-Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir) {
+Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir,
+                                               StoryLogListener onLog) {
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec))
         return Fail("game folder " + gameDir.string() + " cannot be read");
@@ -65,6 +66,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),
                   PrefStore::InMemory());
     engine.log().toStandardError = false;
+    engine.log().listener = std::move(onLog);
     RegisterGameScenes(engine, *config);
     if (!engine.StartScene("title"))
         return Fail(gameDir.string() + ": the game has no title scene");
@@ -77,6 +79,16 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
             for (int32_t page = 0; page < ScenarioManager::DataNumMax; ++page)
                 story->answers[screen].push_back(ChoiceAnswers(display->PageText(page, screen)));
 
+    {
+        std::string fileName;
+        std::optional<std::string> text =
+            engine.resources().LoadText(ScenarioManager::ScenarioTablePath, &fileName);
+        story->scenarioFile =
+            fileName.empty() ? std::string(ScenarioManager::ScenarioTablePath) + ".csv" : fileName;
+        if (text)
+            story->scenarioRows = static_cast<int32_t>(std::min<size_t>(
+                SplitTableRows(*text).size(), static_cast<size_t>(ScenarioManager::DataNumMax)));
+    }
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
         const char* path = ScriptManager::scriptFileNameArray[static_cast<size_t>(chapter)];
         std::string fileName;

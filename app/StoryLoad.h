@@ -6,8 +6,10 @@
 
 #include "author/StoryGraph.h"
 #include "platform/base/Result.h"
+#include "platform/services/Log.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,16 @@ struct LoadedStory {
     // Answers by page and screen: [page][screen].
     std::vector<std::vector<std::string>> answers[2];
     std::string scriptFiles[6]; // "Csv/script/script0.csv", for messages
+    std::string scenarioFile;   // "Csv/scenario/scenario.csv"
+    int32_t scenarioRows = 0;   // rows the scenario table holds
 };
 
-// Loads `gameDir`; a folder that cannot be read is an error.
-Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir);
+using StoryLogListener = std::function<void(LogLevel, std::string_view)>;
+
+// Loads `gameDir`; a folder that cannot be read, or a game.json with an
+// error, is an error. What the loaders report goes to `onLog`.
+Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir,
+                                               StoryLogListener onLog = {});
 
 // The answer texts of a choice page's text: what follows each letter Ａ to Ｅ.
 std::vector<std::string> ChoiceAnswers(const std::u16string& pageText);

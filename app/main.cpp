@@ -1,6 +1,7 @@
 // The `tsuzuri` command line: `play` (the default), `prefs`, `--help` and
 // `--version`. Bad arguments exit 2 with one line on standard error.
 #include "app/AuthorCommands.h"
+#include "app/CheckCommand.h"
 #include "app/PlayCommand.h"
 #include "app/PrefsCommand.h"
 
@@ -90,7 +91,13 @@ void addPrefs(CLI::App& app, PrefsOptions& prefs) {
     action("reset", "Remove every key", Action::Reset);
 }
 
-void addAuthorTools(CLI::App& app, GraphOptions& graph, ExploreCommandOptions& explore) {
+void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
+                    ExploreCommandOptions& explore) {
+    CLI::App* c = app.add_subcommand("check", "Check a game folder and report every problem");
+    c->add_option("GAME_DIR", check.gameDir, "The game folder (default: the bundled demo game)");
+    c->add_option("--format", check.format, "text (default) or json")
+        ->check(CLI::IsMember({"text", "json"}).description(""));
+    c->add_flag("--werror", check.werror, "Warnings fail the check too");
     CLI::App* g = app.add_subcommand("graph", "Draw the story's graph (Graphviz DOT or SVG)");
     g->add_option("GAME_DIR", graph.gameDir, "The game folder (default: the bundled demo game)");
     g->add_option("--format", graph.format, "dot (default) or svg")
@@ -115,8 +122,8 @@ void addAuthorTools(CLI::App& app, GraphOptions& graph, ExploreCommandOptions& e
 // `play` is the default command: anything else first is its argument.
 std::vector<std::string> withDefaultCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    static constexpr std::string_view topLevel[] = {"play", "prefs",  "graph",    "explore",
-                                                    "-h",   "--help", "--version"};
+    static constexpr std::string_view topLevel[] = {"play",    "prefs", "check",  "graph",
+                                                    "explore", "-h",    "--help", "--version"};
     bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
                                             args.front()) != std::end(topLevel);
     if (!named) args.insert(args.begin(), "play");
@@ -134,9 +141,10 @@ int main(int argc, char** argv) {
     PrefsOptions prefs;
     addPlay(app, play);
     addPrefs(app, prefs);
+    CheckOptions check;
     GraphOptions graph;
     ExploreCommandOptions explore;
-    addAuthorTools(app, graph, explore);
+    addAuthorTools(app, check, graph, explore);
 
     std::vector<std::string> args = withDefaultCommand(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
@@ -153,6 +161,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (app.got_subcommand("prefs")) return RunPrefs(prefs);
+    if (app.got_subcommand("check")) return RunCheck(check);
     if (app.got_subcommand("graph")) return RunGraph(graph);
     if (app.got_subcommand("explore")) return RunExplore(explore);
     return RunPlay(play);

@@ -1,0 +1,151 @@
+#include "app/CheckCommand.h"
+
+#include "app/GamePaths.h"
+#include "app/StoryLoad.h"
+#include "author/StoryCheck.h"
+#include "author/StoryGraph.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace tsuzuri {
+
+namespace {
+
+// A loader's line "FILE:LINE: what" as a problem; other lines name no place.
+CheckProblem fromLog(LogLevel level, std::string_view message) {
+    CheckProblem problem;
+    problem.severity =
+        level == LogLevel::Error ? CheckProblem::Severity::Error : CheckProblem::Severity::Warning;
+    size_t colon = message.find(':');
+    if (colon != std::string_view::npos && colon > 0) {
+        size_t next = message.find(':', colon + 1);
+        std::string_view digits = message.substr(
+            colon + 1, next == std::string_view::npos ? std::string_view::npos : next - colon - 1);
+        int64_t line = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), line);
+        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
+            next != std::string_view::npos) {
+            problem.file = std::string(message.substr(0, colon));
+            problem.line = line;
+            std::string_view rest = message.substr(next + 1);
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
+            problem.message = std::string(rest);
+            return problem;
+        }
+    }
+    problem.message = std::string(message);
+    return problem;
+}
+
+// game.json's messages begin "game.json: "; nlohmann's parse errors name a line.
+CheckProblem fromConfigError(const std::string& error) {
+    CheckProblem problem;
+    problem.file = "game.json";
+    problem.message = error.starts_with("game.json: ") ? error.substr(11) : error;
+    size_t at = problem.message.find("at line ");
+    if (at != std::string::npos)
+        problem.line = std::strtoll(problem.message.c_str() + at + 8, nullptr, 10);
+    return problem;
+}
+
+const char* severityName(CheckProblem::Severity severity) {
+    return severity == CheckProblem::Severity::Error ? "error" : "warning";
+}
+
+std::string place(const CheckProblem& problem) {
+    std::string text = problem.file.empty() ? "game" : problem.file;
+    if (problem.line > 0) text += ":" + std::to_string(problem.line);
+    if (problem.line > 0 && problem.column > 0) text += ":" + std::to_string(problem.column);
+    return text;
+}
+
+} // namespace
+
+int RunCheck(const CheckOptions& options) {
+    if (options.format != "text" && options.format != "json") {
+        std::fprintf(stderr, "tsuzuri: --format must be text or json\n");
+        return 2;
+    }
+    std::filesystem::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(gameDir, ec)) {
+        std::fprintf(stderr, "tsuzuri: game folder %s cannot be read\n", gameDir.string().c_str());
+        return 2;
+    }
+
+    std::vector<CheckProblem> problems;
+    Result<std::unique_ptr<LoadedStory>> story =
+        LoadStory(gameDir, [&](LogLevel level, std::string_view message) {
+            if (level != LogLevel::Info) problems.push_back(fromLog(level, message));
+        });
+    if (!story) {
+        problems.push_back(fromConfigError(story.error()));
+    } else {
+        const LoadedStory& loaded = **story;
+        StoryGraph graph = BuildStoryGraph(loaded.input);
+        StoryCheckInput input;
+        input.story = &loaded.input;
+        input.graph = &graph;
+        for (int32_t chapter = 0; chapter < 6; ++chapter)
+            input.scriptFiles[chapter] = loaded.scriptFiles[chapter];
+        input.scenarioFile = loaded.scenarioFile;
+        input.scenarioRows = loaded.scenarioRows;
+        std::vector<CheckProblem> found = CheckStory(input);
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    // A loader reports some faults at each scene start: keep each problem once.
+    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+    });
+    problems.erase(std::unique(problems.begin(), problems.end(),
+                               [](const auto& a, const auto& b) {
+                                   return a.file == b.file && a.line == b.line &&
+                                          a.message == b.message;
+                               }),
+                   problems.end());
+
+    size_t errors = 0, warnings = 0;
+    for (const CheckProblem& problem : problems)
+        (problem.severity == CheckProblem::Severity::Error ? errors : warnings) += 1;
+    const bool failed = errors > 0 || (options.werror && warnings > 0);
+
+    if (options.format == "json") {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const CheckProblem& problem : problems)
+            list.push_back({{"file", problem.file},
+                            {"line", problem.line},
+                            {"column", problem.column},
+                            {"severity", severityName(problem.severity)},
+                            {"message", problem.message}});
+        nlohmann::ordered_json out = {
+            {"problems", std::move(list)}, {"errors", errors}, {"warnings", warnings}};
+        std::printf(
+            "%s\n",
+            out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        return failed ? 1 : 0;
+    }
+    const bool color = isatty(fileno(stdout));
+    for (const CheckProblem& problem : problems) {
+        const char* start = !color                                              ? ""
+                            : problem.severity == CheckProblem::Severity::Error ? "\033[31m"
+                                                                                : "\033[33m";
+        std::printf("%s: %s%s%s: %s\n", place(problem).c_str(), start,
+                    severityName(problem.severity), color ? "\033[0m" : "",
+                    problem.message.c_str());
+    }
+    if (problems.empty())
+        std::printf("%s: no problems\n", gameDir.string().c_str());
+    else
+        std::printf("%s: %zu error%s, %zu warning%s\n", gameDir.string().c_str(), errors,
+                    errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
+    return failed ? 1 : 0;
+}
+
+} // namespace tsuzuri

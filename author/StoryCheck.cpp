@@ -1,0 +1,171 @@
+#include "author/StoryCheck.h"
+
+#include <set>
+
+namespace tsuzuri {
+
+namespace {
+
+constexpr int32_t CommandCount = 51, ParameterCount = 30, ChapterCount = 6, RowLimit = 1000;
+
+// Which argument means what, by command slot.
+bool usesScreen(int32_t c) {
+    return c >= 0 && c <= 13;
+}
+bool usesPage(int32_t c) {
+    return c >= 0 && c <= 5;
+}
+bool isChoice(int32_t c) {
+    return c == 4 || c == 5;
+}
+bool usesParameterSlot(int32_t c) {
+    return (c >= 23 && c <= 34);
+}
+bool jumpsByJump1(int32_t c) {
+    return (c >= 22 && c <= 28) || c == 38 || c == 42 || c == 46 || c == 50;
+}
+
+std::string number(int64_t n) {
+    return std::to_string(n);
+}
+
+class Checker {
+public:
+    explicit Checker(const StoryCheckInput& input) : in_(input) {}
+
+    std::vector<CheckProblem> Run() {
+        std::set<int32_t> pagesUsed;
+        for (int32_t chapter = 0; chapter < ChapterCount; ++chapter) {
+            const auto& rows = in_.story->chapters[chapter];
+            for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
+                checkRow(chapter, i, rows[static_cast<size_t>(i)]);
+                const StoryRow& row = rows[static_cast<size_t>(i)];
+                if (usesPage(row.command)) pagesUsed.insert(row.arg2);
+            }
+        }
+        unreachedRows();
+        for (int32_t page = 0; page < in_.scenarioRows; ++page)
+            if (!pagesUsed.count(page))
+                warn(in_.scenarioFile, page + 1, 0,
+                     "scenario page " + number(page) + " is never shown by any script");
+        return std::move(problems_);
+    }
+
+private:
+    void error(const std::string& file, int64_t line, int32_t column, std::string message) {
+        problems_.push_back(
+            {file, line, column, CheckProblem::Severity::Error, std::move(message)});
+    }
+    void warn(const std::string& file, int64_t line, int32_t column, std::string message) {
+        problems_.push_back(
+            {file, line, column, CheckProblem::Severity::Warning, std::move(message)});
+    }
+
+    void checkJump(int32_t chapter, int32_t row, int32_t column, int32_t target, const char* what) {
+        const std::string& file = in_.scriptFiles[chapter];
+        const int32_t count = static_cast<int32_t>(in_.story->chapters[chapter].size());
+        if (target < 0)
+            error(file, row + 1, column,
+                  std::string(what) + " " + number(target) + " is before the first row");
+        else if (target > RowLimit)
+            warn(file, row + 1, column,
+                 std::string(what) + " " + number(target) +
+                     " stops the story; a jump to 1000 says so plainly");
+        else if (target == RowLimit)
+            return; // the story's intended stop
+        else if (target >= count)
+            error(file, row + 1, column,
+                  std::string(what) + " " + number(target) + " is past the last row (" +
+                      number(count - 1) + "); the story stops there");
+    }
+
+    void checkRow(int32_t chapter, int32_t i, const StoryRow& row) {
+        const std::string& file = in_.scriptFiles[chapter];
+        const int64_t line = i + 1;
+        const int32_t c = row.command;
+        if (c < 0 || c >= CommandCount) {
+            error(file, line, 2,
+                  "command slot " + number(c) + " is outside 0 to 50; the story stops here");
+            return;
+        }
+        if (usesScreen(c) && row.arg1 != 0 && row.arg1 != 1)
+            error(file, line, 3, "screen " + number(row.arg1) + " is neither 0 nor 1");
+        if (usesPage(c) && (row.arg2 < 0 || row.arg2 >= in_.scenarioRows))
+            error(file, line, 4,
+                  "scenario page " + number(row.arg2) + " is not in " + in_.scenarioFile + " (" +
+                      number(in_.scenarioRows) + " rows)");
+        if (c == 8 && (row.arg2 < 0 || row.arg2 > 5))
+            error(file, line, 4, "colour " + number(row.arg2) + " is outside 0 to 5");
+        if (usesParameterSlot(c) && (row.arg1 < 0 || row.arg1 >= ParameterCount))
+            error(file, line, 3,
+                  "parameter slot " + number(row.arg1) +
+                      " is outside 0 to 29; the story stops "
+                      "here");
+        if (c == 35) {
+            if (row.arg1 < 0 || row.arg1 >= ChapterCount)
+                error(file, line, 3, "chapter " + number(row.arg1) + " is outside 0 to 5");
+            else if (!in_.story->chapterPresent[row.arg1])
+                error(file, line, 3,
+                      "chapter " + number(row.arg1) + " has no script (" +
+                          in_.scriptFiles[row.arg1] + ")");
+        }
+        if (jumpsByJump1(c)) checkJump(chapter, i, 9, row.jump[0], "jump target");
+        if (isChoice(c) && usesScreen(c) && (row.arg1 == 0 || row.arg1 == 1))
+            checkChoice(chapter, i, row);
+    }
+
+    void checkChoice(int32_t chapter, int32_t i, const StoryRow& row) {
+        const std::string& file = in_.scriptFiles[chapter];
+        std::vector<std::string> answers;
+        if (in_.story->answersOf)
+            answers = in_.story->answersOf(in_.story->context, row.arg2, row.arg1);
+        if (row.arg2 < 0 || row.arg2 >= in_.scenarioRows) return; // reported as a missing page
+        if (answers.empty()) {
+            error(file, i + 1, 4,
+                  "scenario page " + number(row.arg2) +
+                      " has no answer letters (Ａ to Ｅ) on screen " + number(row.arg1) +
+                      "; the choice gives only one answer");
+            answers.resize(1);
+        }
+        if (answers.size() > 4)
+            error(file, i + 1, 4,
+                  "scenario page " + number(row.arg2) + " has " + number(answers.size()) +
+                      " answers; a choice can jump by four at most");
+        const size_t count = std::min<size_t>(answers.size(), 4);
+        for (size_t k = 0; k < count; ++k) {
+            // A later answer that jumps while this one is 0 is a hole in the table.
+            bool later = false;
+            for (size_t j = k + 1; j < count; ++j)
+                later |= row.jump[j] != 0;
+            if (row.jump[k] == 0 && later && k > 0)
+                error(file, i + 1, static_cast<int32_t>(9 + k),
+                      "answer " + number(static_cast<int64_t>(k)) +
+                          " has no jump target (0) while a later answer has one");
+            checkJump(chapter, i, static_cast<int32_t>(9 + k), row.jump[k],
+                      ("jump target of answer " + number(static_cast<int64_t>(k))).c_str());
+        }
+    }
+
+    void unreachedRows() {
+        if (!in_.graph) return;
+        for (const StoryGraph::Block& block : in_.graph->blocks) {
+            if (block.reachable) continue;
+            std::string rows = block.first == block.last
+                                   ? "row " + number(block.first)
+                                   : "rows " + number(block.first) + " to " + number(block.last);
+            warn(in_.scriptFiles[block.chapter], block.first + 1, 0,
+                 rows + " cannot be reached from row 0 of chapter " + number(block.chapter));
+        }
+    }
+
+    const StoryCheckInput& in_;
+    std::vector<CheckProblem> problems_;
+};
+
+} // namespace
+
+std::vector<CheckProblem> CheckStory(const StoryCheckInput& input) {
+    return Checker(input).Run();
+}
+
+} // namespace tsuzuri

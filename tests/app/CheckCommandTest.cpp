@@ -1,0 +1,121 @@
+// `tsuzuri check` on small broken games: each prints its exact line.
+#include "tests/app/PlayRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace tsuzuri::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BrokenGame {
+    const char* name;
+    std::map<std::string, std::string> files; // besides a one-page scenario and chapter 0
+    const char* line;                         // the line check prints
+};
+
+const std::string Row0 = "0,43,0,0,0,0,0,0,0,0,0,0\n"; // title: on to the story
+
+void writeGame(const fs::path& dir, const BrokenGame& game) {
+    std::map<std::string, std::string> files = {
+        {"Csv/scenario/scenario.csv", "0,0,はじめ,1,Ａ　はい#nＢ　いいえ\n"},
+        {"Csv/script/script0.csv", Row0},
+    };
+    for (const auto& [name, text] : game.files)
+        files[name] = text;
+    for (const auto& [name, text] : files) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+}
+
+const BrokenGame brokenGames[] = {
+    {"JumpPastTheLastRow",
+     {{"Csv/script/script1.csv", "0,22,0,0,0,0,0,0,5,0,0,0\n"}},
+     "Csv/script/script1.csv:1:9: error: jump target 5 is past the last row (0); the story stops "
+     "there"},
+    {"CommandSlotOutOfRange",
+     {{"Csv/script/script1.csv", "0,77,0,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:2: error: command slot 77 is outside 0 to 50; the story stops here"},
+    {"ParameterSlotOutOfRange",
+     {{"Csv/script/script1.csv", "0,31,40,0,0,1,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:3: error: parameter slot 40 is outside 0 to 29; the story stops "
+     "here"},
+    {"ChapterOutOfRange",
+     {{"Csv/script/script1.csv", "0,35,7,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:3: error: chapter 7 is outside 0 to 5"},
+    {"ChapterWithoutScript",
+     {{"Csv/script/script1.csv", "0,35,3,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:3: error: chapter 3 has no script (Csv/script/script3.csv)"},
+    {"ScreenNeitherUpNorDown",
+     {{"Csv/script/script1.csv", "0,0,2,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:3: error: screen 2 is neither 0 nor 1"},
+    {"PageNotInTheTable",
+     {{"Csv/script/script1.csv", "0,0,0,3,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:4: error: scenario page 3 is not in Csv/scenario/scenario.csv (1 "
+     "rows)"},
+    {"ChoiceWithoutLetters",
+     {{"Csv/script/script1.csv", "0,4,0,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:4: error: scenario page 0 has no answer letters (Ａ to Ｅ) on "
+     "screen "
+     "0; the choice gives only one answer"},
+    {"ColourOutOfRange",
+     {{"Csv/script/script1.csv", "0,8,0,9,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1:4: error: colour 9 is outside 0 to 5"},
+    {"NotANumber",
+     {{"Csv/script/script1.csv", "0,22,x,0,0,0,0,0,0,0,0,0\n"}},
+     "Csv/script/script1.csv:1: error: row 0, field 3 (arg1): \"x\" is not a decimal integer; "
+     "the rows before it are loaded, and the story stops when it reaches this row"},
+    {"UnknownSetting",
+     {{"game.json", "{\"titel\": \"x\"}"}},
+     "game.json: error: unknown key \"titel\""},
+};
+
+} // namespace
+
+class CheckCommand : public ::testing::TestWithParam<BrokenGame> {};
+
+TEST_P(CheckCommand, PrintsTheProblemAndFails) {
+    PlayRunner runner;
+    fs::path dir = runner.Path("game");
+    writeGame(dir, GetParam());
+    RunResult run = runner.Run({"check", dir.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(std::string(GetParam().line) + "\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenGames, CheckCommand, ::testing::ValuesIn(brokenGames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckCommandSummary, AGoodGamePassesAndWarningsFailOnlyWithWerror) {
+    PlayRunner runner;
+    fs::path dir = runner.Path("game");
+    // Row 2 is never reached: a warning.
+    writeGame(dir, {"",
+                    {{"Csv/script/script1.csv", "0,0,0,0,0,0,0,0,0,0,0,0\n"
+                                                "1,22,0,0,0,0,0,0,1000,0,0,0\n"
+                                                "2,45,0,0,0,0,0,0,0,0,0,0\n"}},
+                    ""});
+    RunResult run = runner.Run({"check", dir.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("Csv/script/script1.csv:3: warning: row 2 cannot be reached from row 0 "
+                           "of chapter 1\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(": 0 errors, 1 warning\n"), std::string::npos) << run.out;
+    EXPECT_EQ(runner.Run({"check", dir.string(), "--werror"}).exitCode, 1);
+
+    RunResult json = runner.Run({"check", dir.string(), "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0);
+    nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["warnings"], 1);
+    EXPECT_EQ(parsed["problems"][0]["line"], 3);
+}
+
+TEST(CheckCommandSummary, AFolderThatCannotBeReadExits2) {
+    PlayRunner runner;
+    EXPECT_EQ(runner.Run({"check", runner.Path("nothing").string()}).exitCode, 2);
+}
