@@ -158,7 +158,6 @@ t.row("playSE", SE_CHIME, 2, f1=0.8)
 t.row("fadeOutBGM", f1=1.0)
 t.row("fadeOutImage", UP, f1=0.5)
 t.row("moveScene_Main")
-t.row("jumpIndex", j=(1000,))
 
 # ============================================================================
 # Chapter 1: the morning at the station.
