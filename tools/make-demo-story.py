@@ -172,8 +172,14 @@ pages_1 = [
          "手を振っているのは、幼なじみのミナだった。#n大きなかばんを肩にかけて、少し息を切らしている。"),
     page("",
          "「走ってきたの？」#n「だって、今日は一日遊ぶって約束したでしょう。遅れたら損だもの」"),
+    page("ミナとは、家が三軒となりの幼なじみだ。中学で別々の学校になってからも、春休みには、こうして一日だけ出かけるのが二人の決まりになっていた。",
+         "「去年は水族館だったよね。一昨年は、動物園」#n「その前は、雨で中止」#n「あれは悲しかった……」"),
+    page("売店のシャッターが、がらがらと音を立てて開いた。店のおばさんが、眠そうな顔でこちらに手を振る。",
+         "「おはようございます！」#nミナは大きな声であいさつをして、それから、照れたように笑った。"),
     page("電車が来るまで、あと五分。ベンチに並んで座ると、花びらが一枚、ミナの髪に落ちた。",
          "「ねえ、今日はどこへ行く？　行き先、まだ決めてないんだよ」"),
+    page("",
+         "「決めてないの？」#n「だって、あなたに決めてほしかったんだもの。去年は私が決めたでしょう？」"),
 ]
 p_where = page("", "どこへ行こう。#n　Ａ海へ行く#n　Ｂ山へ行く#n　Ｃ図書館へ行く", down_choice=True)
 p_sea = page("", "「海！　まだ冷たいけど、見るだけでも気持ちいいよね」")
@@ -185,6 +191,10 @@ p_seat = page("窓際の席に座ると、ミナは窓ガラスに額をつけ�
               "「こうしてると、遠足の朝みたい。小学生のころ、よく一緒に行ったよね」")
 p_memory = page("そういえば、あのころのミナは、いつも何か書き留めていた。小さな手帳に、見たものを全部。",
                 "「今でも書いてるの？　手帳」#n「……内緒」#nミナは笑って、かばんを胸に抱えた。")
+p_tunnel = page("電車がトンネルに入ると、窓ガラスに二人の顔が映った。ミナは映った自分に向かって、小さく舌を出してみせた。",
+                "「ねえ、覚えてる？　小さいころ、トンネルの中で息を止める遊び、したよね」#n「ミナ、いつも途中で笑っちゃってた」")
+p_tunnel_2 = page("トンネルを抜けると、景色がぱっと明るくなった。菜の花の黄色が、線路の両側にどこまでも続いている。",
+                  "「きれい……」#nミナは、それきり黙って、窓の外を見ていた。")
 
 # A new story: the chapter and every parameter start afresh.
 c.row("initAllParameter")
@@ -221,6 +231,10 @@ c.row("clearScreenText", UP)
 c.both(p_seat)
 c.up(p_memory)
 c.down(p_memory)
+c.row("clearScreenText", UP)
+c.both(p_tunnel)
+c.row("clearScreenText", UP)
+c.both(p_tunnel_2)
 c.row("addParameter", P_CLOSE, f1=1)
 c.row("loadScriptCsv", 2)
 
@@ -232,14 +246,26 @@ p_sea_1 = page("駅を出ると、すぐに潮の匂いがした。坂を下っ�
                "「わあ……！　ねえ、波の音、聞こえる？」")
 p_sea_2 = page("砂浜には、まだ誰の足跡もなかった。ミナは靴を脱いで、波打ち際まで走っていく。",
                "「冷たっ！　でも、気持ちいい！」")
+p_sea_3 = page("二人で貝殻を拾いながら、砂浜を端から端まで歩いた。桜色の小さな貝を見つけるたびに、ミナは手のひらに載せて見せてくれた。",
+               "「これ、持って帰ろう。今日の記念」#n「砂だらけのまま、かばんに入れるの？」#n「いいの。それも記念だから」")
+p_sea_4 = page("堤防に座って、売店で買った焼きそばを分けて食べた。海の上を、白い鳥がゆっくりと横切っていく。",
+               "「なんだか、ずっと前から、こうしてた気がする」")
 p_mountain_1 = page("登山口から一時間。木漏れ日の道を抜けると、町を見下ろす展望台に出た。",
                     "「見て、あそこが私たちの駅だよ。あんなに小さい」")
 p_mountain_2 = page("ベンチに座ってお茶を飲んでいると、鳥の声がすぐそばで聞こえた。",
                     "「山の上って、音が遠くまで届くんだね」")
+p_mountain_3 = page("ミナはかばんからおにぎりを二つ取り出した。一つは梅、一つは鮭。どちらがどちらかは、食べてみるまでわからないらしい。",
+                    "「はい、どっちか選んで」#n「……こっち」#n「あっ、それ鮭だ。いいなあ」")
+p_mountain_4 = page("下りの道は、登りよりもずっと短く感じた。木の根をまたぐたびに、ミナは振り返って、こちらの足元を確かめた。",
+                    "「気をつけてね。……ほら、手」")
 p_library_1 = page("古い図書館は、休日なのに静かだった。高い天井の下、窓から春の光が差し込んでいる。",
                    "「ここ、ここ。この席」#nミナは小声で言って、窓辺の椅子を引いた。")
 p_library_2 = page("ページをめくる音だけが、ときどき聞こえる。ミナは一冊の画集を、ゆっくり眺めていた。",
                    "「この絵、小さいころ一緒に見たの、覚えてる？」")
+p_library_3 = page("それは、海辺の町を描いた古い絵だった。小さな駅と、桜並木と、手をつないで歩く二人の子ども。",
+                   "「私ね、この絵の二人、私たちみたいだって、ずっと思ってたの」#n「……うん。覚えてる」")
+p_library_4 = page("閉館を知らせる音楽が流れはじめた。ミナは名残惜しそうに画集を閉じ、そっと棚に戻した。",
+                   "「また来ようね。今度は、最後のページまで一緒に見よう」")
 p_clear = page("空はどこまでも晴れていた。", "")
 p_cloudy = page("薄い雲が、太陽を隠したり見せたりしていた。", "")
 p_shower = page("ぱらぱらと、にわか雨が降りだした。二人は慌てて屋根の下に駆け込んだ。",
@@ -263,12 +289,20 @@ c.row("fadeInImage", UP, BG_MOUNTAIN, f1=1.0)
 c.row("playRepeatSE", SE_STEP, f1=3, f2=0.6, f3=0.4)
 c.both(p_mountain_1)
 c.both(p_mountain_2)
+c.row("clearScreenText", UP)
+c.both(p_mountain_3)
+c.row("clearScreenText", UP)
+c.both(p_mountain_4)
 c.jump("weather")
 c.label("sea")
 c.row("fadeInImage", UP, BG_SEA, f1=1.0)
 c.row("playRepeatSE", SE_WAVE, f1=2, f2=0.8, f3=1.2)
 c.both(p_sea_1)
 c.both(p_sea_2)
+c.row("clearScreenText", UP)
+c.both(p_sea_3)
+c.row("clearScreenText", UP)
+c.both(p_sea_4)
 c.row("addParameter", P_CLOSE, f1=1)
 c.jump("weather")
 c.label("library")
@@ -276,6 +310,10 @@ c.row("fadeInImage", UP, BG_LIBRARY, f1=1.0)
 c.row("playSE", SE_PAGE, 2, f1=0.5)
 c.both(p_library_1)
 c.both(p_library_2)
+c.row("clearScreenText", UP)
+c.both(p_library_3)
+c.row("clearScreenText", UP)
+c.both(p_library_4)
 c.label("weather")
 c.row("clearScreenText", UP)
 # The weather of the afternoon is left to chance.
@@ -323,6 +361,10 @@ c.row("moveScene_Title")
 c = chapters[3]
 p_back = page("帰りの電車は、行きよりも空いていた。窓の外が、少しずつ橙色に染まっていく。",
               "「今日、楽しかったね」#nミナは窓の外を見たまま言った。")
+p_talk = page("向かいの席では、小さな男の子が、お母さんの膝で眠っていた。その手には、今日拾ったらしい松ぼっくりが握られている。",
+              "「かわいいね」#n「ミナも昔、ああやって寝てたよ。帰りの電車で、いつも」#n「うそ。寝てないよ」#n「寝てた」")
+p_talk_2 = page("",
+                "「……ねえ。来年も、再来年も、こうして出かけられるかな」#n「どうして？」#n「ううん。なんでもない」")
 p_doze = page("電車の揺れが心地よくて、いつの間にか目を閉じていた。#n夢の中で、小学生のミナが手帳を広げている。",
               "")
 p_dream = page("「ねえ、大きくなったら、何になる？」#n小さなミナが、まっすぐにこちらを見ている。#n　Ａ本当のことを言う#n　Ｂ笑ってごまかす",
@@ -338,6 +380,9 @@ c.row("dispImage", UP, BG_PLATFORM)
 c.row("fadeOutBGM", f1=1.5)
 c.row("fadeInBGM", BGM_EVENING, f1=0.6, f2=2.0)
 c.both(p_back)
+c.row("clearScreenText", UP)
+c.both(p_talk)
+c.down(p_talk_2)
 c.row("clearScreenText", UP)
 c.up(p_doze)
 # The dream answers by itself: the letter, read or not, decides it.
@@ -367,6 +412,8 @@ c.row("loadScriptCsv", 4)
 c = chapters[4]
 p_sunset = page("駅に降りると、空は一面の夕焼けだった。朝に見た桜が、赤い光の中で揺れている。",
                 "「ねえ。ちょっとだけ、話してもいい？」")
+p_walk = page("改札を出て、いつもの商店街を並んで歩く。パン屋の前を通ると、焼きたての匂いがした。朝と同じ道なのに、夕方に歩くと、なんだか知らない町のように見える。",
+              "「今日、一日が短かったね」#n「ミナが寄り道ばっかりするから」#n「それも楽しかったでしょう？」")
 p_confess = page("",
                  "「今日ね、本当は言いたいことがあったの。ずっと前から、手帳に書いてたこと」#nミナは手帳を取り出して、ぎゅっと握った。")
 p_close = page("ミナの声は、少しだけ震えていた。", "")
@@ -386,6 +433,8 @@ c.row("fadeInImage", UP, BG_SUNSET, f1=1.5)
 c.row("setTextAlignment", DOWN, 1)
 c.both(p_sunset)
 c.row("setTextAlignment", DOWN, 0)
+c.row("clearScreenText", UP)
+c.both(p_walk)
 c.down(p_confess)
 c.row("jumpLessEqualThan", P_CLOSE, f1=1, j=("far",))
 c.up(p_close)
@@ -427,6 +476,8 @@ p_end_truth = page("二人で歩く帰り道。ミナはもう、手帳をかば
                    "「次は、どこへ行こうか」#n「今度は、あなたが決めてね」")
 p_end_silent = page("言葉は少なかったけれど、並んで歩く影は、朝よりも近くにあった。",
                     "「また明日ね」#nミナはそう言って、角を曲がっていった。")
+p_night = page("その夜、机の上に、ミナから借りたままの鉛筆が一本、転がっていた。明日、返しに行こう。それを口実に、また少し話せるかもしれない。",
+               "窓の外では、春の風が、桜の枝を静かに揺らしていた。")
 p_fin = page("― おしまい ―", "遊んでくれて、ありがとう。#nはじめてのクリアの記念に、チケットを１枚どうぞ。")
 p_fin_again = page("― おしまい ―", "また遊んでくれて、ありがとう。")
 
@@ -443,6 +494,8 @@ c.jump("fin")
 c.label("silent")
 c.both(p_end_silent)
 c.label("fin")
+c.row("clearScreenText", UP)
+c.both(p_night)
 c.row("fadeOutBGM", f1=2.0)
 c.row("fadeOutImage", UP, f1=2.0)
 c.row("clearScreenText", UP)
