@@ -24,6 +24,11 @@ const GoldenCase goldenCases[] = {
     {"tiny", "tiny", "2000", false},
 };
 
+// Names a case in test listings by its golden file.
+void PrintTo(const GoldenCase& golden, std::ostream* out) {
+    *out << golden.name;
+}
+
 std::filesystem::path goldenFile(const std::string& name) {
     return std::filesystem::path(TSUZURI_SOURCE_DIR) / "tests/golden" / name;
 }
