@@ -386,7 +386,10 @@ void TextGenerator::InsertLineFeed(size_t at) {
     }
     for (size_t t = tagLimit_; t-- > 0 && static_cast<size_t>(tags_[t].end) > at;) {
         if (static_cast<size_t>(tags_[t].start) < at) {
-            // The line feed cuts a tag in two, which may change how every tag pairs up.
+            // The line feed cuts a tag in two. An unpaired tag is drawn as text
+            // anyway, and losing it pairs no other tag anew; losing a paired one
+            // may change how every tag pairs up, so the layout starts over.
+            if (tags_[t].partner < 0) break;
             restartLines();
             return;
         }
