@@ -158,7 +158,10 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     };
     RowReader rows;
     engine.trace().Open(rows.file(), false);
-    RegisterGameScenes(engine, *config);
+    if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes) {
+        path.message = scenes.error();
+        return path;
+    }
     if (!engine.StartScene(FirstSceneName)) {
         path.message = "the game has no scene \"" + std::string(FirstSceneName) + "\"";
         return path;

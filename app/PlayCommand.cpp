@@ -176,7 +176,7 @@ int play(const PlayOptions& options) {
         engine->log().Warning(prefsProblem);
     }
 
-    RegisterGameScenes(*engine, config);
+    if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
     if (!engine->StartScene(FirstSceneName))
         fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
     runFrames(*engine, options.frames);

@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "ads/VideoObject_Interstitial.h"
+#include "app/GameFont.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "graphics/ActionButton.h"
@@ -113,17 +114,19 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
         [&display] { display.PushSelectButton(); });
 }
 
-void RegisterGameScenes(Engine& engine, const GameConfig& config) {
-    // The font is found once; a missing one is reported once and texts then take no space.
+Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
+    // The font is found once per run.
     auto assets = std::make_shared<SceneAssets>();
-    std::string error;
-    assets->font = Font::Resolve(config.font, engine.resources().gameDir(), error);
-    if (!assets->font) engine.log().Error(error);
+    Result<std::shared_ptr<Font>> font =
+        ResolveGameFont(config.font, engine.resources(), engine.log());
+    if (!font) return Fail(font.error());
+    assets->font = std::move(*font);
     for (const char* name : {"title", "main"}) {
         engine.RegisterScene(name, [config, assets, name = std::string(name)](Scene& scene) {
             buildStoryScene(scene, config, config.Scene(name), *assets);
         });
     }
+    return {};
 }
 
 } // namespace tsuzuri

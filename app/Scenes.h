@@ -4,13 +4,15 @@
 #pragma once
 
 #include "app/GameConfig.h"
+#include "platform/base/Result.h"
 
 namespace tsuzuri {
 
 class Engine;
 
-// Registers "title" and "main" (and, as they come, the other scenes).
-void RegisterGameScenes(Engine& engine, const GameConfig& config);
+// Registers "title" and "main" (and, as they come, the other scenes). Fails
+// only when no font at all can draw the game's texts.
+Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config);
 
 // The scene a game starts with.
 inline constexpr const char* FirstSceneName = "title";

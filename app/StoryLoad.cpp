@@ -67,7 +67,8 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
                   PrefStore::InMemory());
     engine.log().toStandardError = false;
     engine.log().listener = std::move(onLog);
-    RegisterGameScenes(engine, *config);
+    if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes)
+        return Fail(scenes.error());
     if (!engine.StartScene("title"))
         return Fail(gameDir.string() + ": the game has no title scene");
 

@@ -74,7 +74,8 @@ public:
             if (level == LogLevel::Error && firstError_.empty()) firstError_ = message;
         };
         if (traceFile_) engine_->trace().Open(traceFile_, false);
-        RegisterGameScenes(*engine_, config_);
+        if (Result<void> scenes = RegisterGameScenes(*engine_, config_); !scenes)
+            engine_->log().Error(scenes.error());
         engine_->StartScene(scene);
         return *engine_;
     }

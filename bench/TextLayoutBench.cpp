@@ -9,10 +9,9 @@ using namespace tsuzuri;
 namespace {
 
 std::shared_ptr<Font> JapaneseFont(benchmark::State& state) {
-    std::string error;
-    std::shared_ptr<Font> font = Font::Resolve("", {}, error);
-    if (!font) state.SkipWithError(("no Japanese font: " + error).c_str());
-    return font;
+    Result<std::shared_ptr<Font>> font = Font::ResolveInstalled("");
+    if (!font) state.SkipWithError(("no Japanese font: " + font.error()).c_str());
+    return font ? *font : nullptr;
 }
 
 // Lays `text` out again and again in a warmed generator, and reports the time per line.
@@ -64,9 +63,8 @@ BENCHMARK(BM_LatinParagraphWordWrap);
 
 void BM_ResolveCachedFont(benchmark::State& state) {
     if (!JapaneseFont(state)) return;
-    std::string error;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Font::Resolve("", {}, error));
+        benchmark::DoNotOptimize(Font::ResolveInstalled(""));
 }
 BENCHMARK(BM_ResolveCachedFont);
 

@@ -243,44 +243,43 @@ void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) 
     const int32_t screen = screenUpFlag ? 0 : 1;
     // Each fix adds a character; a box too narrow to hold two could otherwise fix forever.
     const size_t maxFixes = text.size() + 1;
-    const std::u16string original = text;
     size_t fixes = 0;
-    // A fix shortens the line above the mark without moving its start, so each
-    // new pass starts at the mark's line: the lines above were checked (and
-    // warned about) already.
-    size_t from = 1;
-    bool again = true;
-    while (again) {
-        again = false;
-        kinsokuGenerator_.Populate(text, settings, Color32{});
-        const std::vector<TextLineInfo>& lines = kinsokuGenerator_.lines();
-        for (size_t i = from; i + 1 < lines.size(); ++i) {
-            size_t s = static_cast<size_t>(lines[i].startCharIdx);
-            if (s == 0 || s >= text.size() || (text[s] != Kuten && text[s] != Touten)) continue;
-            if (text[s - 1] == u'\n') {
-                // An author's line break stands right before the mark; a break in
-                // front of it would only add an empty line, so it stays.
-                warnPage(pageNum, screen,
-                         "a line begins with \"" + Utf16ToUtf8(text.substr(s, 1)) +
-                             "\" right after a line break; it is left there");
-                continue;
-            }
-            if (fixes == maxFixes) {
-                warnPage(pageNum, screen,
-                         "the line-start rule cannot be met in this text box; the text is left as "
-                         "it is");
-                text = original;
-                return;
-            }
-            size_t at = s - 1;
-            if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF) at -= 1; // keep a pair together
-            text.insert(at, 1, u'\n');
-            ++fixes;
-            from = i;
-            again = true;
-            break;
+    // The layout goes on line by line. A fix shortens the line above the mark,
+    // and the layout goes back only a little way before it, so the whole pass
+    // costs about one layout of the text. Lines above the mark's line were
+    // checked (and warned about) already; the check goes on from that line.
+    TextGenerator& layout = kinsokuGenerator_;
+    layout.BeginLines(text, settings);
+    size_t i = 1;
+    while (layout.LayOutToLine(i + 1)) { // line i is not the last
+        const std::u16string_view edited = layout.editedText();
+        const size_t s = static_cast<size_t>(layout.lines()[i].startCharIdx);
+        if (s == 0 || s >= edited.size() || (edited[s] != Kuten && edited[s] != Touten)) {
+            ++i;
+            continue;
         }
+        if (edited[s - 1] == u'\n') {
+            // An author's line break stands right before the mark; a break in
+            // front of it would only add an empty line, so it stays.
+            warnPage(pageNum, screen,
+                     "a line begins with \"" + Utf16ToUtf8(edited.substr(s, 1)) +
+                         "\" right after a line break; it is left there");
+            ++i;
+            continue;
+        }
+        if (fixes == maxFixes) {
+            warnPage(pageNum, screen,
+                     "the line-start rule cannot be met in this text box; the text is left as "
+                     "it is");
+            layout.EndLines();
+            return;
+        }
+        size_t at = s - 1;
+        if (at > 0 && edited[at] >= 0xDC00 && edited[at] <= 0xDFFF) at -= 1; // keep a pair together
+        layout.InsertLineFeed(at);
+        ++fixes;
     }
+    text = layout.EndLines();
 }
 
 } // namespace tsuzuri

@@ -30,4 +30,8 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (listener) listener(level, message);
 }
 
+void Log::WriteUntraced(LogLevel level, std::string_view message) {
+    if (toStandardError && level >= minimumStandardErrorLevel) writeStandardError(level, message);
+}
+
 } // namespace tsuzuri

@@ -19,6 +19,10 @@ public:
     void Info(std::string_view message) { Write(LogLevel::Info, message); }
     void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    // A line about this machine rather than the game (which font file serves
+    // it): standard error only, never the trace nor the listener, so that
+    // what a run records stays the same on every machine.
+    void WriteUntraced(LogLevel level, std::string_view message);
 
     // Where lines go besides the trace.
     bool toStandardError = true;

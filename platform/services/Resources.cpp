@@ -2,6 +2,7 @@
 
 #include "platform/services/Log.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace tsuzuri {
@@ -26,50 +27,60 @@ std::optional<std::string> Resources::ReadFile(const fs::path& file) {
     return text;
 }
 
-bool Resources::confined(std::string_view path) const {
-    auto refuse = [&](const char* why) {
-        if (log_) log_->Error("resource '" + std::string(path) + "' is refused: " + why);
-        return false;
-    };
-    if (path.empty()) return false;
-    if (path.front() == '/') return refuse("an absolute path");
-    if (path.find('\\') != std::string_view::npos) return refuse("a backslash in the path");
-    if (path.find('\0') != std::string_view::npos) return refuse("a NUL byte in the path");
+// Why `path` may not be looked up in the folder, or null when it may.
+static const char* refusal(std::string_view path) {
+    if (path.front() == '/') return "an absolute path";
+    if (path.find('\\') != std::string_view::npos) return "a backslash in the path";
+    if (path.find('\0') != std::string_view::npos) return "a NUL byte in the path";
     for (const fs::path& part : fs::path(path))
-        if (part == "..") return refuse("a '..' part leaves the game folder");
-    return true;
+        if (part == "..") return "a '..' part leaves the game folder";
+    return nullptr;
 }
 
-std::optional<fs::path> Resources::inside(const fs::path& candidate, std::string_view path) const {
+Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
+                                                  std::string_view extension) const {
+    const fs::path candidate = gameDir_ / (std::string(path) + std::string(extension));
     std::error_code ec;
-    if (!fs::exists(candidate, ec)) return std::nullopt;
-    fs::path real = fs::canonical(candidate, ec);
-    if (ec) return std::nullopt;
+    if (!fs::exists(candidate, ec)) return std::optional<fs::path>();
+    const fs::path real = fs::canonical(candidate, ec);
+    if (ec) return std::optional<fs::path>();
     auto [dirEnd, realIt] =
         std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
-    if (dirEnd != canonicalDir_.end()) {
-        if (log_)
-            log_->Error("resource '" + std::string(path) +
-                        "' is refused: it links to a file outside the game folder");
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(real, ec)) return std::nullopt;
-    return candidate;
+    if (dirEnd != canonicalDir_.end()) return Fail("it links to a file outside the game folder");
+    if (!fs::is_regular_file(real, ec)) return std::optional<fs::path>();
+    return std::optional<fs::path>(candidate);
 }
 
 std::optional<fs::path> Resources::Find(std::string_view path,
                                         std::span<const std::string_view> extensions) const {
-    if (!confined(path)) return std::nullopt;
+    auto refuse = [&](const std::string& why) {
+        if (log_) log_->Error("resource '" + std::string(path) + "' is refused: " + why);
+    };
+    if (path.empty()) return std::nullopt;
+    if (const char* why = refusal(path)) {
+        refuse(why);
+        return std::nullopt;
+    }
     for (std::string_view extension : extensions) {
-        fs::path candidate = gameDir_ / (std::string(path) + std::string(extension));
-        if (auto found = inside(candidate, path)) return found;
+        Result<std::optional<fs::path>> found = lookUp(path, extension);
+        if (!found)
+            refuse(found.error());
+        else if (*found)
+            return *found;
     }
     return std::nullopt;
 }
 
-std::optional<fs::path> Resources::FindFile(std::string_view relativePath) const {
-    static constexpr std::string_view none[] = {""};
-    return Find(relativePath, none);
+Result<fs::path> Resources::FindFile(std::string_view relativePath) const {
+    std::string name = "'";
+    name.append(relativePath).append("'");
+    const std::string missing = name + " is not in the game folder '" + gameDir_.string() + "'";
+    if (relativePath.empty()) return Fail(missing);
+    if (const char* why = refusal(relativePath)) return Fail(name + " is refused: " + why);
+    Result<std::optional<fs::path>> found = lookUp(relativePath, "");
+    if (!found) return Fail(name + " is refused: " + found.error());
+    if (!*found) return Fail(missing);
+    return **found;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path, std::string* fileName) const {

@@ -4,6 +4,8 @@
 // the resource missing, with one log line that names it.
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -35,16 +37,19 @@ public:
     // The file for `path` with the first of `extensions` that exists inside the folder.
     std::optional<std::filesystem::path> Find(std::string_view path,
                                               std::span<const std::string_view> extensions) const;
-    // A file name inside the folder as given (with its extension), confined the same way.
-    std::optional<std::filesystem::path> FindFile(std::string_view relativePath) const;
+    // A file inside the folder by its path as given, with its extension
+    // ("Fonts/text.ttf"), confined the same way. On failure one line that
+    // names the path, not logged: the caller reports it in its own words.
+    Result<std::filesystem::path> FindFile(std::string_view relativePath) const;
 
     // The text of a file, byte for byte, without a leading byte-order mark.
     static std::optional<std::string> ReadFile(const std::filesystem::path& file);
 
 private:
-    bool confined(std::string_view path) const;
-    std::optional<std::filesystem::path> inside(const std::filesystem::path& candidate,
-                                                std::string_view path) const;
+    // The file for `path` + `extension` inside the folder: none when there is
+    // none, a failure saying why (without the path) when it links outside.
+    Result<std::optional<std::filesystem::path>> lookUp(std::string_view path,
+                                                        std::string_view extension) const;
 
     std::filesystem::path gameDir_;
     std::filesystem::path canonicalDir_;

@@ -1,5 +1,7 @@
 #include "platform/ui/Font.h"
 
+#include "platform/services/Resources.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,21 +40,6 @@ bool endsWithFontExtension(const std::string& setting) {
 bool namesFile(const std::string& setting) {
     return setting.find('/') != std::string::npos || setting.find('\\') != std::string::npos ||
            endsWithFontExtension(setting);
-}
-
-// Why a game-folder path may not be opened, or null when it may.
-const char* refusal(const std::string& path) {
-    if (path.front() == '/') return "an absolute path";
-    if (path.find('\\') != std::string::npos) return "a backslash in the path";
-    if (path.find('\0') != std::string::npos) return "a NUL byte in the path";
-    for (const fs::path& part : fs::path(path))
-        if (part == "..") return "a '..' part leaves the game folder";
-    return nullptr;
-}
-
-bool isInside(const fs::path& dir, const fs::path& file) {
-    auto [dirEnd, fileIt] = std::mismatch(dir.begin(), dir.end(), file.begin(), file.end());
-    return dirEnd == dir.end();
 }
 
 // Where fontconfig found a font.
@@ -133,15 +120,29 @@ bool findJapaneseSans(Location& found) {
 
 } // namespace
 
-// Loaded faces by file and face index, and fontconfig answers by request, for the process.
+// Loaded faces by file and face index, fontconfig answers by request, and
+// the fonts that fill in for missing characters, for the process.
 struct FontRegistry {
+    // An installed font that may fill in, with the characters it has.
+    struct Candidate {
+        Location location;
+        FcCharSet* characters;
+        std::shared_ptr<Font> font; // loaded when first needed
+    };
+
     std::mutex mutex;
     std::map<std::pair<fs::path, int32_t>, std::shared_ptr<Font>> byFile;
     std::map<std::string, Location> byRequest;
+    std::vector<Candidate> fillIns;
+    bool fillInsListed = false;
 
     static FontRegistry& instance() {
         static FontRegistry registry;
         return registry;
+    }
+    ~FontRegistry() {
+        for (Candidate& candidate : fillIns)
+            FcCharSetDestroy(candidate.characters);
     }
 
     // Call with `mutex` held.
@@ -154,32 +155,24 @@ struct FontRegistry {
         return font;
     }
 
-    std::shared_ptr<Font> resolveGameFile(const std::string& setting, const fs::path& gameDir,
-                                          std::string& error) {
+    Result<std::shared_ptr<Font>> resolveGameFile(const std::string& setting,
+                                                  const Resources& resources) {
         const std::string what = "font file " + quoted(setting);
-        if (const char* why = refusal(setting)) {
-            error = what + " is refused: " + why;
-            return nullptr;
-        }
-        const std::string missing = what + " is not in the game folder " + quoted(gameDir.string());
+        Result<fs::path> found = resources.FindFile(setting);
+        if (!found) return Fail("font file " + found.error());
+        // A link inside the folder is the file it points to.
         std::error_code ec;
-        const fs::path dir = fs::canonical(gameDir, ec);
-        if (ec) {
-            error = missing;
-            return nullptr;
-        }
-        const fs::path real = fs::canonical(dir / setting, ec);
-        // A link that leads out of the folder counts as missing.
-        if (ec || !isInside(dir, real) || !fs::is_regular_file(real, ec)) {
-            error = missing;
-            return nullptr;
-        }
+        fs::path real = fs::canonical(*found, ec);
+        if (ec) real = *found;
         std::lock_guard lock(mutex);
-        return open({real, 0}, what, error);
+        std::string error;
+        std::shared_ptr<Font> font = open({real, 0}, what, error);
+        if (!font) return Fail(error);
+        return font;
     }
 
     // An empty family asks for a Japanese sans-serif font.
-    std::shared_ptr<Font> resolveInstalled(const std::string& family, std::string& error) {
+    Result<std::shared_ptr<Font>> resolveInstalled(const std::string& family) {
         const std::string request = family.empty() ? std::string() : "family:" + family;
         std::lock_guard lock(mutex);
         Location location;
@@ -188,18 +181,70 @@ struct FontRegistry {
         } else {
             const bool found =
                 family.empty() ? findJapaneseSans(location) : findFamily(family, location);
-            if (!found) {
-                error = family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
-                                         "found none for 'sans-serif:lang=ja')"
-                                       : "font family " + quoted(family) + " is not installed";
-                return nullptr;
-            }
+            if (!found)
+                return Fail(family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
+                                             "found none for 'sans-serif:lang=ja')"
+                                           : "font family " + quoted(family) + " is not installed");
             byRequest.emplace(request, location);
         }
         const std::string what = (family.empty() ? std::string("the Japanese sans-serif font")
                                                  : "font family " + quoted(family)) +
                                  " at " + quoted(location.file.string());
-        return open(location, what, error);
+        std::string error;
+        std::shared_ptr<Font> font = open(location, what, error);
+        if (!font) return Fail(error);
+        return font;
+    }
+
+    // The installed fonts in the order fontconfig sorts them for Japanese
+    // sans-serif text. Call with `mutex` held.
+    void listFillIns() {
+        fillInsListed = true;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+        if (!pattern) return;
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcPatternDestroy(pattern);
+        if (!sorted) return;
+        for (int k = 0; k < sorted->nfont; ++k) {
+            FcPattern* font = sorted->fonts[k];
+            FcChar8* file = nullptr;
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file ||
+                FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+                !characters)
+                continue;
+            int index = 0;
+            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+            fillIns.push_back(
+                {{reinterpret_cast<const char*>(file), index}, FcCharSetCopy(characters), nullptr});
+        }
+        FcFontSetDestroy(sorted);
+    }
+
+    // The first installed font that has `codePoint` and is not `font` itself, or null.
+    Font* fillInFor(char32_t codePoint, const Font& font) {
+        std::lock_guard lock(mutex);
+        if (!fillInsListed) listFillIns();
+        for (Candidate& candidate : fillIns) {
+            if (!FcCharSetHasChar(candidate.characters, codePoint)) continue;
+            if (candidate.location.file == font.file() &&
+                candidate.location.faceIndex == font.faceIndex())
+                continue;
+            if (!candidate.font) {
+                // A face of its own, apart from the shared ones, so that a fill-in
+                // never waits for a font that may be waiting for it.
+                std::string error;
+                candidate.font = Font::load(candidate.location.file, candidate.location.faceIndex,
+                                            quoted(candidate.location.file.string()), error);
+                if (!candidate.font) continue;
+                candidate.font->isFallback_ = true;
+            }
+            return candidate.font.get();
+        }
+        return nullptr;
     }
 };
 
@@ -219,16 +264,29 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
 }
 #endif
 
-std::shared_ptr<Font> Font::Resolve(const std::string& fontSetting, const fs::path& gameDir,
-                                    std::string& error) {
-    error.clear();
+Result<std::shared_ptr<Font>> Font::Resolve(const std::string& fontSetting,
+                                            const Resources& resources) {
     if (!fontSetting.empty() && namesFile(fontSetting))
-        return FontRegistry::instance().resolveGameFile(fontSetting, gameDir, error);
-    return FontRegistry::instance().resolveInstalled(fontSetting, error);
+        return FontRegistry::instance().resolveGameFile(fontSetting, resources);
+    return FontRegistry::instance().resolveInstalled(fontSetting);
 }
 
-std::shared_ptr<Font> Font::Open(const fs::path& file, int32_t faceIndex, std::string& error) {
-    return load(file, faceIndex, "font " + quoted(file.string()), error);
+Result<std::shared_ptr<Font>> Font::ResolveInstalled(const std::string& family) {
+    return FontRegistry::instance().resolveInstalled(family);
+}
+
+bool Font::HasGlyph(char32_t codePoint) {
+    std::lock_guard lock(mutex_);
+    return FT_Get_Char_Index(asFace(face_), codePoint) != 0;
+}
+
+Font* Font::fallbackFor(char32_t codePoint) {
+    if (isFallback_) return nullptr;
+    auto it = fallbacks_.find(codePoint);
+    if (it == fallbacks_.end())
+        it = fallbacks_.emplace(codePoint, FontRegistry::instance().fillInFor(codePoint, *this))
+                 .first;
+    return it->second;
 }
 
 std::shared_ptr<Font> Font::load(const fs::path& file, int32_t faceIndex, const std::string& what,
@@ -324,8 +382,11 @@ const GlyphBitmap& Font::Sized::bitmap(char32_t codePoint) {
     auto it = cache_->bitmaps.find(codePoint);
     if (it == cache_->bitmaps.end()) {
         const GlyphMetrics metrics = glyph(codePoint);
-        it = cache_->bitmaps.emplace(codePoint, font_->renderBitmap(metrics, cache_->pixelSize))
-                 .first;
+        auto fallback = font_->fallbacks_.find(codePoint);
+        GlyphBitmap bitmap = fallback != font_->fallbacks_.end() && fallback->second
+                                 ? fallback->second->AtSize(cache_->pixelSize).bitmap(codePoint)
+                                 : font_->renderBitmap(metrics, cache_->pixelSize);
+        it = cache_->bitmaps.emplace(codePoint, std::move(bitmap)).first;
     }
     return it->second;
 }
@@ -345,6 +406,9 @@ GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize) {
     const FT_Face face = asFace(face_);
     GlyphMetrics metrics;
     metrics.glyphIndex = FT_Get_Char_Index(face, codePoint);
+    if (metrics.glyphIndex == 0)
+        if (Font* fallback = fallbackFor(codePoint))
+            return fallback->AtSize(pixelSize).glyph(codePoint);
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face, metrics.glyphIndex, FT_LOAD_NO_SCALE, &advance) == 0)
         metrics.advance = static_cast<float>(advance) * static_cast<float>(pixelSize) /

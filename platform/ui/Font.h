@@ -1,7 +1,10 @@
-// A loaded font face: where a font setting finds its file, the metrics of its
+// A loaded font face: where a font setting finds its file (and which
+// installed fonts fill in for characters it lacks), the metrics of its
 // glyphs at a pixel size and their 8-bit coverage bitmaps, both cached, so that
 // the layout, an off-screen renderer and a window all use the same numbers.
 #pragma once
+
+#include "platform/base/Result.h"
 
 #include <array>
 #include <bitset>
@@ -14,6 +17,8 @@
 #include <vector>
 
 namespace tsuzuri {
+
+class Resources;
 
 // One glyph at one pixel size. Pixels, relative to the pen on the baseline, y up.
 struct GlyphMetrics {
@@ -51,16 +56,15 @@ public:
     // --- Finding a font ---
 
     // The font a game's font setting names, shared and cached so that a second
-    // call is cheap. A non-empty setting is a font file inside `gameDir` when it
-    // contains a '/' or '\' or ends in .ttf, .otf, .ttc or .otc (relative, no
-    // "..", no backslash, no link out of the folder), otherwise an installed
-    // family name. An empty setting finds a Japanese sans-serif font. On
-    // failure: null, and `error` holds one line naming what was looked for.
-    static std::shared_ptr<Font> Resolve(const std::string& fontSetting,
-                                         const std::filesystem::path& gameDir, std::string& error);
-    // A font file at a trusted path (tools, tests), not confined nor cached.
-    static std::shared_ptr<Font> Open(const std::filesystem::path& file, int32_t faceIndex,
-                                      std::string& error);
+    // call is cheap. A non-empty setting is a font file inside the game folder
+    // when it contains a '/' or '\\' or ends in .ttf, .otf, .ttc or .otc
+    // (found through `resources`, confined as every resource), otherwise an
+    // installed family name. An empty setting finds a Japanese sans-serif
+    // font. A failure is one line naming what was looked for.
+    static Result<std::shared_ptr<Font>> Resolve(const std::string& fontSetting,
+                                                 const Resources& resources);
+    // An installed family; an empty name finds a Japanese sans-serif font.
+    static Result<std::shared_ptr<Font>> ResolveInstalled(const std::string& family);
 
     ~Font();
     Font(const Font&) = delete;
@@ -69,6 +73,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
     int32_t faceIndex() const { return faceIndex_; }
     const std::string& familyName() const { return familyName_; }
+    // True when this font itself has a glyph for `codePoint` (no fallback).
+    bool HasGlyph(char32_t codePoint);
 
     // --- Glyphs at one size ---
 
@@ -80,8 +86,10 @@ public:
     public:
         int32_t pixelSize() const;
         const FontLineMetrics& lineMetrics() const;
-        // A code point the font lacks gets the font's missing-glyph box;
-        // a value above U+10FFFF is measured as U+FFFD.
+        // A code point the font lacks is taken from the first installed font
+        // that has it, in fontconfig's order for Japanese sans-serif text, as
+        // desktop text does; with none, it gets the font's missing-glyph box.
+        // A value above U+10FFFF is measured as U+FFFD.
         const GlyphMetrics& glyph(char32_t codePoint);
         const GlyphBitmap& bitmap(char32_t codePoint);
 
@@ -110,6 +118,8 @@ private:
     friend struct FontRegistry;
 
     Font() = default;
+    // The installed font that draws `codePoint` for this one, or null. Call with mutex_ held.
+    Font* fallbackFor(char32_t codePoint);
     // `what` names the font in an error.
     static std::shared_ptr<Font> load(const std::filesystem::path& file, int32_t faceIndex,
                                       const std::string& what, std::string& error);
@@ -120,6 +130,8 @@ private:
     std::filesystem::path file_;
     int32_t faceIndex_ = 0;
     std::string familyName_;
+    bool isFallback_ = false; // a face loaded to fill in for others; it never falls back itself
+    std::unordered_map<char32_t, Font*> fallbacks_;
     void* library_ = nullptr; // FT_Library, kept out of this header
     void* face_ = nullptr;    // FT_Face
     int32_t selectedSize_ = 0;

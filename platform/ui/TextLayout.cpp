@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tsuzuri {
 
@@ -84,6 +85,9 @@ bool isFinite(float v) {
     return std::isfinite(v);
 }
 
+// How much of the source a line-by-line layout takes in at a time, code units.
+constexpr size_t kSourcePiece = 256;
+
 } // namespace
 
 void TextGenerator::findTags(std::u16string_view text) {
@@ -118,6 +122,14 @@ void TextGenerator::findTags(std::u16string_view text) {
     }
 }
 
+bool TextGenerator::usable(const TextSettings& settings) {
+    const float ppu = settings.pixelsPerUnit;
+    return settings.font && settings.fontSize >= Font::kMinPixelSize &&
+           settings.fontSize <= Font::kMaxPixelSize && isFinite(ppu) && ppu > 0 &&
+           isFinite(settings.width * ppu) && isFinite(settings.height * ppu) &&
+           isFinite(settings.lineSpacing);
+}
+
 void TextGenerator::failed(size_t count, const TextSettings& settings) {
     const float ppu = isFinite(settings.pixelsPerUnit) ? settings.pixelsPerUnit : 0.0f;
     const float left = isFinite(settings.width * ppu) ? -settings.width * ppu / 2 : 0.0f;
@@ -134,22 +146,18 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
         failed(0, settings);
         return false;
     }
-    const float ppu = settings.pixelsPerUnit;
-    const bool usable = settings.font && settings.fontSize >= Font::kMinPixelSize &&
-                        settings.fontSize <= Font::kMaxPixelSize && isFinite(ppu) && ppu > 0 &&
-                        isFinite(settings.width * ppu) && isFinite(settings.height * ppu) &&
-                        isFinite(settings.lineSpacing);
-    if (!usable) {
+    if (!usable(settings)) {
         failed(text.size(), settings);
         return false;
     }
-    if (settings.richText) {
-        findTags(text);
-    } else {
-        tags_.clear();
-    }
+    const float ppu = settings.pixelsPerUnit;
+    startLayout(text, settings, defaultColor);
+    tagLimit_ = tags_.size();
+    placed_.resize(text.size());
     Font::Sized sized = settings.font->AtSize(settings.fontSize);
-    layoutLines(text, settings, sized, defaultColor);
+    placeUnits(text, static_cast<int32_t>(text.size()), settings, sized,
+               std::numeric_limits<size_t>::max(), false);
+    lineEnds_.push_back(state_.pen);
 
     const FontLineMetrics& metrics = sized.lineMetrics();
     const float lineHeight = metrics.lineHeight * settings.lineSpacing;
@@ -189,49 +197,61 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
     return true;
 }
 
-// Places every code unit on a line at a pen position; line tops come after,
-// once the number of lines is known.
-void TextGenerator::layoutLines(std::u16string_view text, const TextSettings& settings,
-                                Font::Sized& sized, Color32 defaultColor) {
+void TextGenerator::startLayout(std::u16string_view text, const TextSettings& settings,
+                                Color32 defaultColor) {
+    if (settings.richText) {
+        findTags(text);
+    } else {
+        tags_.clear();
+    }
+    state_ = LayoutState{};
+    state_.color = defaultColor;
+    colorNodes_.clear();
+    snapshots_.clear();
+    lines_.assign(1, TextLineInfo{0, 0, 0});
+    lineEnds_.clear();
+}
+
+// Places code units on lines at pen positions, from state_.next up to `end`,
+// and stops early once `lineLimit` lines exist. Line tops come after, once the
+// number of lines is known. The state before a unit depends only on the text
+// before it, so a layout can go on later from where it stopped, or from a
+// snapshot, the state at the first unit placed on each line.
+void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const TextSettings& settings,
+                               Font::Sized& sized, size_t lineLimit, bool keepSnapshots) {
     const auto count = static_cast<int32_t>(text.size());
     const float lineWidth = std::max(0.0f, settings.width * settings.pixelsPerUnit);
-    placed_.resize(text.size());
-    lines_.clear();
-    lineEnds_.clear();
-    colorStack_.clear();
-    lines_.push_back({0, 0, 0});
-
-    Color32 color = defaultColor;
-    float pen = 0;
-    int32_t line = 0;
-    int32_t lineStart = 0;
-    int32_t prevEnd = 0;    // just after the last drawn character
-    int32_t lastBreak = -1; // the latest break opportunity on this line
-    bool lineHasCharacters = false;
-    bool prevSpace = false;
-    bool prevWide = false;
-    size_t nextTag = 0;
+    LayoutState s = state_;
+    int32_t snappedLine = snapshots_.empty() ? -1 : snapshots_.back().line;
 
     auto startLine = [&](int32_t start, float endOfPrevious) {
         lineEnds_.push_back(endOfPrevious);
         lines_.push_back({start, 0, 0});
-        ++line;
-        lineStart = start;
-        lastBreak = -1;
+        ++s.line;
+        s.lineStart = start;
+        s.lastBreak = -1;
     };
 
-    for (int32_t i = 0; i < count;) {
-        if (nextTag < tags_.size() && tags_[nextTag].start == i) {
-            const Tag& tag = tags_[nextTag++];
+    int32_t i = s.next;
+    while (i < end && lines_.size() < lineLimit) {
+        if (keepSnapshots && s.line != snappedLine) {
+            s.next = i;
+            snapshots_.push_back(s);
+            snappedLine = s.line;
+        }
+        if (s.nextTag < tagLimit_ && tags_[s.nextTag].start == i) {
+            const Tag& tag = tags_[s.nextTag++];
             if (tag.partner >= 0) {
                 for (int32_t k = tag.start; k < tag.end; ++k)
-                    placed_[static_cast<size_t>(k)] = {pen, line, nullptr, color};
+                    placed_[static_cast<size_t>(k)] = {s.pen, s.line, nullptr, s.color};
                 if (tag.opens) {
-                    colorStack_.push_back(color);
-                    color = tag.color;
-                } else if (!colorStack_.empty()) {
-                    color = colorStack_.back();
-                    colorStack_.pop_back();
+                    colorNodes_.push_back({s.color, s.colorTop});
+                    s.colorTop = static_cast<int32_t>(colorNodes_.size()) - 1;
+                    s.color = tag.color;
+                } else if (s.colorTop >= 0) {
+                    const ColorNode& below = colorNodes_[static_cast<size_t>(s.colorTop)];
+                    s.color = below.color;
+                    s.colorTop = below.below;
                 }
                 i = tag.end;
                 continue;
@@ -250,16 +270,16 @@ void TextGenerator::layoutLines(std::u16string_view text, const TextSettings& se
         }
 
         if (cp == u'\n') {
-            placed_[static_cast<size_t>(i)] = {pen, line, nullptr, color};
-            startLine(i + 1, pen);
-            pen = 0;
-            lineHasCharacters = false;
+            placed_[static_cast<size_t>(i)] = {s.pen, s.line, nullptr, s.color};
+            startLine(i + 1, s.pen);
+            s.pen = 0;
+            s.lineHasCharacters = false;
             ++i;
             continue;
         }
         if (cp < 0x20 || cp == 0x7F) {
             // Other control characters (a carriage return before a line feed) take no space.
-            placed_[static_cast<size_t>(i)] = {pen, line, nullptr, color};
+            placed_[static_cast<size_t>(i)] = {s.pen, s.line, nullptr, s.color};
             ++i;
             continue;
         }
@@ -267,36 +287,150 @@ void TextGenerator::layoutLines(std::u16string_view text, const TextSettings& se
         const GlyphMetrics& glyph = sized.glyph(cp);
         const bool space = cp == u' ';
         const bool wide = IsWideBreakable(cp);
-        if (!space && lineHasCharacters && (prevSpace || prevWide || wide)) lastBreak = prevEnd;
+        if (!space && s.lineHasCharacters && (s.prevSpace || s.prevWide || wide))
+            s.lastBreak = s.prevEnd;
         // Spaces never wrap: they hang past the edge and the break comes after them.
-        while (settings.horizontalWrap && !space && lineHasCharacters &&
-               pen + glyph.advance > lineWidth + kFitTolerance) {
-            const int32_t breakAt = lastBreak > lineStart ? lastBreak : prevEnd;
-            const float endOfLine = breakAt < i ? placed_[static_cast<size_t>(breakAt)].penX : pen;
+        while (settings.horizontalWrap && !space && s.lineHasCharacters &&
+               s.pen + glyph.advance > lineWidth + kFitTolerance) {
+            const int32_t breakAt = s.lastBreak > s.lineStart ? s.lastBreak : s.prevEnd;
+            const float endOfLine =
+                breakAt < i ? placed_[static_cast<size_t>(breakAt)].penX : s.pen;
             // The moved part is measured again from zero, adding advances in the order a
             // line feed at `breakAt` would, so that such a line feed changes no position.
             float moved = 0;
             for (int32_t k = breakAt; k < i; ++k) {
                 Placed& p = placed_[static_cast<size_t>(k)];
                 p.penX = moved;
-                p.line = line + 1;
+                p.line = s.line + 1;
                 if (p.glyph) moved += p.glyph->advance;
             }
             startLine(breakAt, endOfLine);
-            pen = moved;
-            lineHasCharacters = breakAt < prevEnd;
+            s.pen = moved;
+            s.lineHasCharacters = breakAt < s.prevEnd;
         }
 
-        placed_[static_cast<size_t>(i)] = {pen, line, &glyph, color};
-        pen += glyph.advance;
-        if (units == 2) placed_[static_cast<size_t>(i) + 1] = {pen, line, nullptr, color};
+        placed_[static_cast<size_t>(i)] = {s.pen, s.line, &glyph, s.color};
+        s.pen += glyph.advance;
+        if (units == 2) placed_[static_cast<size_t>(i) + 1] = {s.pen, s.line, nullptr, s.color};
         i += units;
-        prevEnd = i;
-        prevSpace = space;
-        prevWide = wide;
-        lineHasCharacters = true;
+        s.prevEnd = i;
+        s.prevSpace = space;
+        s.prevWide = wide;
+        s.lineHasCharacters = true;
     }
-    lineEnds_.push_back(pen);
+    s.next = i;
+    state_ = s;
+}
+
+// ---- line by line ----
+
+bool TextGenerator::BeginLines(std::u16string_view text, const TextSettings& settings) {
+    lineSized_.reset();
+    lineSettings_ = settings;
+    source_ = text;
+    ownedSource_.clear();
+    sourceUsed_ = 0;
+    work_.clear();
+    placed_.clear();
+    linesFailed_ = text.size() > kMaxCodeUnits || !usable(settings);
+    if (linesFailed_) {
+        lines_.assign(1, TextLineInfo{0, 0, 0});
+        return false;
+    }
+    startLayout(source_, settings, Color32{});
+    tagLimit_ = 0; // tags are moved to the edited text's positions as it takes them in
+    lineSized_.emplace(settings.font->AtSize(settings.fontSize));
+    return true;
+}
+
+// Takes the next piece of the source into the edited text, never cutting a
+// surrogate pair or a tag. False when the source is used up.
+bool TextGenerator::takeSource() {
+    if (sourceUsed_ >= source_.size()) return false;
+    size_t upTo = std::min(source_.size(), sourceUsed_ + kSourcePiece);
+    if (upTo < source_.size() && IsHighSurrogate(source_[upTo - 1])) ++upTo;
+    const auto shift = static_cast<int32_t>(work_.size() - sourceUsed_);
+    for (; tagLimit_ < tags_.size() && static_cast<size_t>(tags_[tagLimit_].start) < upTo;
+         ++tagLimit_) {
+        Tag& tag = tags_[tagLimit_];
+        upTo = std::max(upTo, static_cast<size_t>(tag.end));
+        tag.start += shift;
+        tag.end += shift;
+    }
+    work_.append(source_.substr(sourceUsed_, upTo - sourceUsed_));
+    sourceUsed_ = upTo;
+    placed_.resize(work_.size());
+    return true;
+}
+
+bool TextGenerator::LayOutToLine(size_t index) {
+    while (lines_.size() <= index) {
+        if (linesFailed_) return false;
+        if (static_cast<size_t>(state_.next) >= work_.size() && !takeSource()) return false;
+        placeUnits(work_, static_cast<int32_t>(work_.size()), lineSettings_, *lineSized_, index + 1,
+                   true);
+    }
+    return true;
+}
+
+void TextGenerator::InsertLineFeed(size_t at) {
+    at = std::min(at, work_.size());
+    work_.insert(work_.begin() + static_cast<std::ptrdiff_t>(at), u'\n');
+    placed_.resize(work_.size());
+    if (linesFailed_) return;
+    if (work_.size() + (source_.size() - sourceUsed_) > kMaxCodeUnits) {
+        // As Populate would: the text is now too long to lay out.
+        linesFailed_ = true;
+        lines_.assign(1, TextLineInfo{0, 0, 0});
+        return;
+    }
+    for (size_t t = tagLimit_; t-- > 0 && static_cast<size_t>(tags_[t].end) > at;) {
+        if (static_cast<size_t>(tags_[t].start) < at) {
+            // The line feed cuts a tag in two. An unpaired tag is drawn as text
+            // anyway, and losing it pairs no other tag anew; losing a paired one
+            // may change how every tag pairs up, so the layout starts over.
+            if (tags_[t].partner < 0) break;
+            restartLines();
+            return;
+        }
+        ++tags_[t].start;
+        ++tags_[t].end;
+    }
+    // Everything before `at` is as it was, so the layout goes on from the last
+    // snapshot before it: a few lines are laid out again, not the whole text.
+    auto after = std::upper_bound(snapshots_.begin(), snapshots_.end(), at,
+                                  [](size_t value, const LayoutState& state) {
+                                      return value < static_cast<size_t>(state.next);
+                                  });
+    if (after == snapshots_.begin()) return; // nothing laid out yet
+    snapshots_.erase(after, snapshots_.end());
+    state_ = snapshots_.back();
+    lines_.resize(static_cast<size_t>(state_.line) + 1);
+    lineEnds_.resize(static_cast<size_t>(state_.line));
+}
+
+void TextGenerator::restartLines() {
+    std::u16string whole = work_;
+    whole.append(source_.substr(sourceUsed_));
+    ownedSource_ = std::move(whole);
+    source_ = ownedSource_;
+    sourceUsed_ = 0;
+    work_.clear();
+    placed_.clear();
+    startLayout(source_, lineSettings_, Color32{});
+    tagLimit_ = 0;
+}
+
+std::u16string TextGenerator::EndLines() {
+    work_.append(source_.substr(sourceUsed_));
+    std::u16string text = std::move(work_);
+    work_.clear();
+    source_ = {};
+    ownedSource_.clear();
+    sourceUsed_ = 0;
+    lineSized_.reset();
+    lineSettings_.font.reset();
+    return text;
 }
 
 } // namespace tsuzuri

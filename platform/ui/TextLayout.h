@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +73,25 @@ public:
     float contentWidth() const { return contentWidth_; }
     float contentHeight() const { return contentHeight_; }
 
+    // --- Laying out line by line (the line-start pass) ---
+
+    // Starts laying out `text` one line at a time, for a reader that inserts
+    // line feeds as it goes; `text` must outlive the pass, which EndLines
+    // ends. Only line starts are kept: lines() holds starts (no tops), and
+    // verts() and the content size are not kept up to date. False when
+    // Populate would fail: then there is one line and no more.
+    bool BeginLines(std::u16string_view text, const TextSettings& settings);
+    // Lays out on until line `index` has begun; false when the text ends first.
+    bool LayOutToLine(size_t index);
+    // The text with the inserted line feeds, as far as laid out (or a little further).
+    std::u16string_view editedText() const { return work_; }
+    // Inserts a line feed before code unit `at` of editedText() and goes back to
+    // the last line start before it, so that a few lines are laid out again,
+    // not the whole text. The lines from there on are laid out anew.
+    void InsertLineFeed(size_t at);
+    // Ends the pass: the whole text with every inserted line feed.
+    std::u16string EndLines();
+
 private:
     // Per code unit, during a layout.
     struct Placed {
@@ -86,18 +107,56 @@ private:
         Color32 color;
     };
 
+    // Where a layout stands before its next code unit; it depends only on the
+    // text before that unit.
+    struct LayoutState {
+        int32_t next = 0; // the next code unit to place
+        float pen = 0;
+        int32_t line = 0;
+        int32_t lineStart = 0;
+        int32_t prevEnd = 0;    // just after the last drawn character
+        int32_t lastBreak = -1; // the latest break opportunity on this line
+        bool lineHasCharacters = false;
+        bool prevSpace = false;
+        bool prevWide = false;
+        size_t nextTag = 0;
+        Color32 color{};
+        int32_t colorTop = -1; // the colour stack's top in colorNodes_, -1 when empty
+    };
+    // The colour stack, kept as a tree so that a snapshot is one index.
+    struct ColorNode {
+        Color32 color;
+        int32_t below;
+    };
+
+    static bool usable(const TextSettings& settings);
     void findTags(std::u16string_view text);
-    void layoutLines(std::u16string_view text, const TextSettings& settings, Font::Sized& sized,
-                     Color32 defaultColor);
+    void startLayout(std::u16string_view text, const TextSettings& settings, Color32 defaultColor);
+    void placeUnits(std::u16string_view text, int32_t end, const TextSettings& settings,
+                    Font::Sized& sized, size_t lineLimit, bool keepSnapshots);
     void failed(size_t count, const TextSettings& settings);
+    bool takeSource();
+    void restartLines();
 
     std::vector<TextLineInfo> lines_;
     std::vector<TextVertex> verts_;
     std::vector<Placed> placed_;
     std::vector<Tag> tags_;
+    size_t tagLimit_ = 0; // tags the layout may meet; the others are not in its text yet
     std::vector<int32_t> tagStack_;
-    std::vector<Color32> colorStack_;
+    std::vector<ColorNode> colorNodes_;
     std::vector<float> lineEnds_;
+    LayoutState state_;
+    // Line by line: the source, the part of it taken into the edited text,
+    // and a snapshot at the first unit placed on each line.
+    TextSettings lineSettings_;
+    std::optional<Font::Sized> lineSized_;
+    std::u16string_view source_;
+    std::u16string ownedSource_; // the source after a tag was cut in two
+    size_t sourceUsed_ = 0;
+    std::u16string work_;
+    std::vector<LayoutState> snapshots_;
+    bool linesFailed_ = false;
     float contentWidth_ = 0;
     float contentHeight_ = 0;
 };

@@ -81,9 +81,9 @@ TEST_F(TextDisplayEndToEnd, ThePlayersAndTheAutomaticChoiceReachTheirRows) {
 }
 
 TEST_F(TextDisplayEndToEnd, TheLineStartRuleMovesAToutenOffTheSecondLine) {
-    std::string why;
-    std::shared_ptr<Font> font = Font::Resolve("", {}, why);
-    if (!font) GTEST_SKIP() << why;
+    Result<std::shared_ptr<Font>> installed = Font::ResolveInstalled("");
+    if (!installed) GTEST_SKIP() << installed.error();
+    std::shared_ptr<Font> font = *installed;
     TextSettings box;
     box.font = font;
     box.width = 470;

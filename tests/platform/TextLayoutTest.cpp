@@ -1,5 +1,6 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/base/Unicode.h"
+#include "platform/services/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@ constexpr int kSize = 24;
 
 // The installed Japanese sans-serif font, or null with the reason.
 std::shared_ptr<Font> JapaneseFont(std::string& why) {
-    return Font::Resolve("", {}, why);
+    Result<std::shared_ptr<Font>> font = Font::ResolveInstalled("");
+    why = font.error();
+    return font ? *font : nullptr;
 }
 
 class TextLayout : public testing::Test {
@@ -490,11 +493,11 @@ class FontResolve : public FontFolder, public testing::WithParamInterface<Resolv
 TEST_P(FontResolve, FailsWithOneLineNamingTheFont) {
     ResolveCase c = GetParam();
     if (c.setting == "@system") c.setting = installed->file().string();
-    std::string error;
-    EXPECT_EQ(Font::Resolve(c.setting, dir, error), nullptr);
-    EXPECT_NE(error.find(c.setting), std::string::npos) << error;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    Result<std::shared_ptr<Font>> font = Font::Resolve(c.setting, Resources(dir));
+    ASSERT_FALSE(font);
+    EXPECT_NE(font.error().find(c.setting), std::string::npos) << font.error();
+    EXPECT_NE(font.error().find(c.says), std::string::npos) << font.error();
+    EXPECT_EQ(font.error().find('\n'), std::string::npos) << font.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -504,21 +507,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolveCase{"parentInsidePath", "Fonts/../../escape.ttf", "refused"},
                     ResolveCase{"absolutePath", "@system", "refused"},
                     ResolveCase{"backslash", "Fonts\\real.ttf", "refused"},
-                    ResolveCase{"linkLeavingTheFolder", "outside.ttf", "not in the game folder"},
+                    ResolveCase{"linkLeavingTheFolder", "outside.ttf",
+                                "refused: it links to a file outside the game folder"},
                     ResolveCase{"notAFont", "Fonts/bad.ttf", "cannot be read as a font"},
                     ResolveCase{"unknownFamily", "Tsuzuri Missing Family", "not installed"}),
     [](const testing::TestParamInfo<ResolveCase>& info) { return info.param.name; });
 
 TEST_F(FontFolder, SameFontResolvesToTheCachedFace) {
-    std::string error;
-    std::shared_ptr<Font> real = Font::Resolve("Fonts/real.ttf", dir, error);
-    ASSERT_NE(real, nullptr) << error;
-    EXPECT_TRUE(error.empty());
-    EXPECT_EQ(Font::Resolve("Fonts/real.ttf", dir, error), real);
+    const Resources resources(dir);
+    auto resolve = [&](const std::string& setting) {
+        Result<std::shared_ptr<Font>> font = Font::Resolve(setting, resources);
+        EXPECT_TRUE(font) << setting << ": " << font.error();
+        return font ? *font : nullptr;
+    };
+    std::shared_ptr<Font> real = resolve("Fonts/real.ttf");
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(resolve("Fonts/real.ttf"), real);
     // A link inside the folder is the file it points to.
-    EXPECT_EQ(Font::Resolve("Fonts/alias.ttf", dir, error), real);
+    EXPECT_EQ(resolve("Fonts/alias.ttf"), real);
     EXPECT_NE(real, installed);
     // The family name finds the installed file, already loaded for the empty setting.
-    EXPECT_EQ(Font::Resolve(installed->familyName(), dir, error), installed) << error;
-    EXPECT_EQ(Font::Resolve("", dir, error), installed);
+    EXPECT_EQ(resolve(installed->familyName()), installed);
+    EXPECT_EQ(resolve(""), installed);
 }

@@ -62,7 +62,8 @@ Engine& TestGame::Start(const std::string& scene) {
         logs.push_back({level, std::string(message)});
     };
     engine_->trace().Open(traceFile_, false);
-    RegisterGameScenes(*engine_, config);
+    if (Result<void> scenes = RegisterGameScenes(*engine_, config); !scenes)
+        engine_->log().Error(scenes.error());
     engine_->StartScene(scene);
     return *engine_;
 }

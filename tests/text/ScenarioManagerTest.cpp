@@ -187,3 +187,104 @@ TEST_F(ScenarioLineStart, ABoxTooNarrowForTheRuleEndsThePassAndKeepsTheText) {
     ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
     EXPECT_NE(problems[0].find("the line-start rule cannot be met"), std::string::npos);
 }
+
+namespace {
+
+// The rule as first written: the whole text is laid out again after every
+// fix, and the check goes on from the fixed line. The pass must give the same
+// text and the same warnings, at a cost that grows with the text only.
+struct Reference {
+    std::u16string text;
+    std::vector<std::string> warnings;
+};
+Reference FixLineStartsByFullLayouts(std::u16string text, const TextSettings& settings) {
+    Reference out;
+    const std::u16string original = text;
+    const size_t maxFixes = text.size() + 1;
+    size_t fixes = 0, from = 1;
+    TextGenerator layout;
+    for (bool again = true; again;) {
+        again = false;
+        layout.Populate(text, settings, Color32{});
+        const std::vector<TextLineInfo>& lines = layout.lines();
+        for (size_t i = from; i + 1 < lines.size(); ++i) {
+            const auto s = static_cast<size_t>(lines[i].startCharIdx);
+            if (s == 0 || s >= text.size() || (text[s] != u'。' && text[s] != u'、')) continue;
+            if (text[s - 1] == u'\n') {
+                out.warnings.push_back("a line begins with \"" + Utf16ToUtf8(text.substr(s, 1)) +
+                                       "\" right after a line break; it is left there");
+                continue;
+            }
+            if (fixes == maxFixes) {
+                out.warnings.push_back("the line-start rule cannot be met in this text box");
+                out.text = original;
+                return out;
+            }
+            size_t at = s - 1;
+            if (at > 0 && text[at] >= 0xDC00 && text[at] <= 0xDFFF) at -= 1;
+            text.insert(at, 1, u'\n');
+            ++fixes;
+            from = i;
+            again = true;
+            break;
+        }
+    }
+    out.text = text;
+    return out;
+}
+
+} // namespace
+
+TEST(ScenarioLineStartPass, GivesTheTextAndWarningsOfAFullLayoutAfterEveryFix) {
+    // Pieces that wrap in every way the layout knows: wide characters, the two
+    // marks, Latin words, spaces, author's breaks, mark-up (matched or not),
+    // surrogate pairs and a lone low half, a carriage return.
+    const std::u16string pieces[] = {
+        u"あ",         u"漢",
+        u"。",         u"、",
+        u"。。",       u"「",
+        u"」",         u"word",
+        u"a",          u" ",
+        u"\n",         u"<color=#ff8080>",
+        u"</color>",   u"<color=#ff8080",
+        u"\U00020B9F", u"\xDC00",
+        u"\r",
+    };
+    DisplayGame game;
+    game.Start();
+    ScenarioManager& display = game.display();
+    Object& box = *game.engine().Find("Canvas/Screen_Up/Text");
+    if (LineStarts(game.text(0), std::u16string(40, u'あ')).size() < 2)
+        GTEST_SKIP() << "no font to lay out with";
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    int fixed = 0;
+    for (float width : {30.0f, 75.0f, 160.0f, box.width}) {
+        box.width = width;
+        for (int n = 0; n < 150; ++n) {
+            std::u16string text;
+            const uint32_t length = next(120);
+            while (text.size() < length) {
+                // Mostly running text, so that lines fill and wrap.
+                const uint32_t pick = next(40);
+                text += pick < 23 ? pieces[pick % 4] : pieces[pick % std::size(pieces)];
+            }
+            const Reference expected = FixLineStartsByFullLayouts(text, game.text(0).Settings());
+            game.logs.clear();
+            display.scenarioData[0].scenarioText_Up = text;
+            display.setKinsokuNewPageText(0, true);
+            const std::string shown = ::testing::PrintToString(Utf16ToUtf8(text));
+            ASSERT_EQ(display.scenarioData[0].scenarioText_Up, expected.text)
+                << "width " << width << ", text " << shown;
+            const std::vector<std::string> problems = game.PageProblems();
+            ASSERT_EQ(problems.size(), expected.warnings.size()) << shown;
+            for (size_t k = 0; k < problems.size(); ++k)
+                EXPECT_NE(problems[k].find(expected.warnings[k]), std::string::npos) << problems[k];
+            fixed += expected.text.size() != text.size() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fixed, 50) << "the cases should exercise the fixes";
+}

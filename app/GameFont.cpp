@@ -1,0 +1,81 @@
+#include "app/GameFont.h"
+
+#include "platform/base/Unicode.h"
+#include "platform/services/Log.h"
+#include "platform/services/Resources.h"
+#include "text/ScenarioManager.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace tsuzuri {
+
+namespace {
+
+std::string codePointName(char32_t c) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    return hex;
+}
+
+// The first character of the scenario table's text that `font` itself has
+// no glyph for; control characters and halves of broken pairs are not drawn.
+struct Missing {
+    char32_t code;
+    std::string text; // UTF-8
+};
+std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resources) {
+    // A quiet copy: a table that cannot be read is the text display's to report.
+    const Resources quiet(resources.gameDir());
+    const std::optional<std::string> table = quiet.LoadText(ScenarioManager::ScenarioTablePath);
+    if (!table) return std::nullopt;
+    const std::u16string text = Utf8ToUtf16(*table);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        size_t units = 1;
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            c = CombineSurrogates(text[i], text[i + 1]);
+            units = 2;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            continue;
+        }
+        if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
+            return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(i, units))};
+        i += units - 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<std::shared_ptr<Font>> ResolveGameFont(const std::string& fontSetting,
+                                              const Resources& resources, Log& log) {
+    Result<std::shared_ptr<Font>> font = Font::Resolve(fontSetting, resources);
+    bool asked = !fontSetting.empty();
+    if (!font) {
+        if (!asked) return Fail("no usable font: " + font.error());
+        Result<std::shared_ptr<Font>> fallback = Font::ResolveInstalled("");
+        if (!fallback) return Fail("no usable font: " + font.error() + ", and " + fallback.error());
+        log.Warning(font.error() + "; the system's Japanese sans-serif font is used instead");
+        font = std::move(fallback);
+        asked = false;
+    }
+    Font& served = **font;
+    std::string where =
+        "texts are drawn with '" + served.familyName() + "' from '" + served.file().string() + "'";
+    if (served.faceIndex() != 0) where += " (face " + std::to_string(served.faceIndex()) + ")";
+    log.WriteUntraced(LogLevel::Info, where);
+
+    if (std::optional<Missing> missing = firstMissingCharacter(served, resources)) {
+        std::string name = asked ? "font '" + fontSetting + "'"
+                                 : "the Japanese sans-serif font '" + served.familyName() + "'";
+        if (asked && served.familyName() != fontSetting) name += " ('" + served.familyName() + "')";
+        log.Warning(name + " has no glyph for \"" + missing->text + "\" (" +
+                    codePointName(missing->code) +
+                    "), the first such character of the scenario table; characters it lacks are "
+                    "drawn with other installed fonts");
+    }
+    return font;
+}
+
+} // namespace tsuzuri
