@@ -8,6 +8,7 @@
 #include "graphics/BlinkManager.h"
 #include "graphics/ButtonAnimation.h"
 #include "graphics/GraphicManager.h"
+#include "platform/engine/AudioListener.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/AdBannerView.h"
 #include "platform/ui/Font.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/PointerButton.h"
 #include "platform/ui/TextWidget.h"
 #include "script/ScriptManager.h"
+#include "sound/AudioManager.h"
+#include "sound/ClipList.h"
 #include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
@@ -26,7 +29,28 @@ namespace layout = GameLayout;
 
 struct SceneAssets {
     std::shared_ptr<Font> font;
+    // The clip lists, read from their files when the first scene is built.
+    bool clipsLoaded = false;
+    std::vector<ClipPtr> bgmClips, seClips;
+
+    void LoadClips(Engine& engine, const GameConfig& config) {
+        if (clipsLoaded) return;
+        clipsLoaded = true;
+        bgmClips = LoadClipList(engine, BgmClipFolder, config.BGMList, "BGMList");
+        seClips = LoadClipList(engine, SeClipFolder, config.SEList, "SEList");
+    }
 };
+
+// The sound output of the run; only the first scene's copy stays (it keeps
+// its object across loads). Each scene hears through its own listener.
+static void addAudio(Scene& scene, const GameConfig& config, SceneAssets& assets) {
+    assets.LoadClips(scene.engine(), config);
+    AudioManager& audio = scene.CreateObject("AudioManager").AddComponent<AudioManager>();
+    audio.BGMList = assets.bgmClips;
+    audio.SEList = assets.seClips;
+    audio.MaxSE = config.MaxSE;
+    scene.CreateObject("AudioListener").AddComponent<AudioListener>();
+}
 
 // An on-screen button: its press and release drive its held state and press
 // movement, and its click calls `clicked`.
@@ -78,10 +102,11 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
 }
 
 static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneConfig& sceneConfig,
-                            const SceneAssets& assets) {
+                            SceneAssets& assets) {
     // The play data comes first: a copy carried by a later scene discards
     // itself before anything looks "PlayData" up.
     scene.CreateObject("PlayData").AddComponent<PlayData>();
+    addAudio(scene, config, assets);
 
     ScriptManager& script = scene.CreateObject("ScriptManager").AddComponent<ScriptManager>();
     script.DebugMode = sceneConfig.DebugMode;

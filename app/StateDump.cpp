@@ -7,6 +7,7 @@
 #include "platform/engine/Object.h"
 #include "platform/ui/ImageWidget.h"
 #include "script/ScriptDump.h"
+#include "sound/SoundDump.h"
 #include "text/ScenarioDump.h"
 
 namespace tsuzuri {
@@ -57,12 +58,17 @@ void dumpScreens(Engine& engine, ordered_json& dump) {
     dump["screens"] = std::move(screens);
 }
 
+void dumpSound(Engine& engine, ordered_json& dump) {
+    dump["bgm"] = DumpBGM(engine);
+    dump["se"] = DumpSE(engine);
+}
+
 void dumpPrefs(Engine& engine, ordered_json& dump) {
     dump["prefs"] = DumpPrefs(engine.prefs());
 }
 
 constexpr DumpPart Parts[] = {
-    dumpRun, dumpInterpreter, dumpDisplay, dumpScreens, dumpPrefs,
+    dumpRun, dumpInterpreter, dumpDisplay, dumpScreens, dumpSound, dumpPrefs,
 };
 
 } // namespace

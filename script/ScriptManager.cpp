@@ -15,6 +15,8 @@
 #include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
+#include <exception>
+
 namespace tsuzuri {
 
 // ---- class-wide state ----
@@ -228,7 +230,16 @@ void ScriptManager::Update() {
         int32_t row = gameData.index;
         int32_t chapter = StartCsvNumber; // a chapter switch must not rename the row that made it
         sceneChangeFlag = false;
-        int32_t result = ReadScript(row);
+        // A command that throws (a clip name the sound does not have) counts as
+        // run, so the story goes on; the engine logs the error.
+        std::exception_ptr failure;
+        int32_t result = 0;
+        try {
+            result = ReadScript(row);
+        } catch (...) {
+            failure = std::current_exception();
+            result = 1;
+        }
         execFlag = result != 0;
         if ((result != 0 || sceneChangeFlag) && row >= 0 && row < ScriptDataNumMax)
             engine()
@@ -243,6 +254,7 @@ void ScriptManager::Update() {
                 gameData.index += 1;
         }
         execFlag = false;
+        if (failure) std::rethrow_exception(failure);
         return;
     }
     case GameStatus::ClickWait:

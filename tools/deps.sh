@@ -8,6 +8,7 @@ TSUZURI_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipaexfont-gothic
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+    libvorbis-dev
     clang-format
 )
 

@@ -199,7 +199,8 @@ void Engine::RunFrame() {
     // 7. Deferred structural changes.
     applyDeferredChanges();
 
-    // 8. The clock.
+    // 8. The clock, and the audio players with it.
+    platform_.audio->Advance(frameTime_);
     clock_.frame += 1;
     clock_.time += frameTime_;
     frameTime_ = platform_.clock->FrameDelta();

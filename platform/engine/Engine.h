@@ -12,7 +12,7 @@
 //   7. deferred changes: discarded objects go, a requested scene replaces the
 //                      running one (its components are created and the
 //                      `scene` event is traced)
-//   8. the clock advances
+//   8. the clock advances, and the audio device by the same frame time
 // An exception that escapes a component's step is logged at error level and
 // the frame goes on.
 #pragma once

@@ -32,25 +32,6 @@ PixelImage HeadlessRenderer::ReadPixels() const {
 
 namespace {
 
-class SilentPlayer : public AudioPlayer {
-public:
-    void SetClip(const std::filesystem::path& file) override { clip_ = file; }
-    const std::filesystem::path& clip() const override { return clip_; }
-    void SetLoop(bool loop) override { loop_ = loop; }
-    bool loop() const override { return loop_; }
-    void SetVolume(float volume) override { volume_ = volume; }
-    float volume() const override { return volume_; }
-    void Play() override { playing_ = !clip_.empty(); }
-    void Stop() override { playing_ = false; }
-    bool IsPlaying() const override { return playing_; }
-
-private:
-    std::filesystem::path clip_;
-    bool loop_ = false;
-    float volume_ = 1;
-    bool playing_ = false;
-};
-
 class OfflineVideo : public AdVideo {
 public:
     void Load() override {}
@@ -60,10 +41,6 @@ public:
 };
 
 } // namespace
-
-std::unique_ptr<AudioPlayer> HeadlessAudioDevice::CreatePlayer() {
-    return std::make_unique<SilentPlayer>();
-}
 
 std::unique_ptr<AdVideo> OfflineAdService::CreateVideo(AdKind kind, const std::string& spotId,
                                                        const std::string& apiKey) {

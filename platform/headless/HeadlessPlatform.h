@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/Platform.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessDialog.h"
 
 namespace tsuzuri {
@@ -23,12 +24,6 @@ private:
     int32_t width_, height_;
     Color clear_ = {0, 0, 0, 1};
     std::vector<std::filesystem::path> pictures_;
-};
-
-// Players that keep their settings and play until stopped, with no sound.
-class HeadlessAudioDevice : public AudioDevice {
-public:
-    std::unique_ptr<AudioPlayer> CreatePlayer() override;
 };
 
 // A network with no connection: adverts never finish loading.

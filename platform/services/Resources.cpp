@@ -83,6 +83,27 @@ Result<fs::path> Resources::FindFile(std::string_view relativePath) const {
     return **found;
 }
 
+std::vector<std::string> Resources::ListFiles(std::string_view folder,
+                                              std::span<const std::string_view> extensions) const {
+    std::vector<std::string> names;
+    if (folder.empty() || refusal(folder)) return names;
+    std::error_code ec;
+    fs::directory_iterator it(gameDir_ / std::string(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::string extension = it->path().extension().string();
+        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            continue;
+        std::string relative = std::string(folder) + "/" + it->path().stem().string();
+        Result<std::optional<fs::path>> found = lookUp(relative, extension);
+        if (!found && log_)
+            log_->Error("resource '" + relative + extension + "' is refused: " + found.error());
+        if (found && *found) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view path, std::string* fileName) const {
     static constexpr std::string_view extensions[] = {".csv", ".txt"};
     std::optional<fs::path> file = Find(path, extensions);

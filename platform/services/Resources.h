@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsuzuri {
 
@@ -37,6 +38,11 @@ public:
     // The file for `path` with the first of `extensions` that exists inside the folder.
     std::optional<std::filesystem::path> Find(std::string_view path,
                                               std::span<const std::string_view> extensions) const;
+    // The names of the files directly in `folder` ("Sound/bgm") whose extension
+    // is one of `extensions`, in byte order of name; none when the folder is
+    // missing. Links that point outside the game folder are left out.
+    std::vector<std::string> ListFiles(std::string_view folder,
+                                       std::span<const std::string_view> extensions) const;
     // A file inside the folder by its path as given, with its extension
     // ("Fonts/text.ttf"), confined the same way. On failure one line that
     // names the path, not logged: the caller reports it in its own words.

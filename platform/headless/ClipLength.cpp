@@ -1,0 +1,93 @@
+#include "platform/headless/ClipLength.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace tsuzuri {
+
+namespace fs = std::filesystem;
+
+static uint32_t readU32(std::string_view bytes, size_t at) {
+    auto b = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+    };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+static uint16_t readU16(std::string_view bytes, size_t at) {
+    auto b = [&](size_t i) {
+        return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at + i]));
+    };
+    return static_cast<uint16_t>(b(0) | b(1) << 8);
+}
+
+Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
+    auto fail = [&](const std::string& what) {
+        return Fail("not a WAV file that can be played (" + what + ")");
+    };
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+        return fail("no RIFF WAVE header");
+    uint32_t byteRate = 0;
+    bool haveFormat = false;
+    // Chunks follow the header, each an id, a 32-bit length and its bytes padded to even.
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string_view id = bytes.substr(at, 4);
+        uint32_t size = readU32(bytes, at + 4);
+        size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > bytes.size()) return fail("short \"fmt \" chunk");
+            uint16_t channels = readU16(bytes, body + 2);
+            uint32_t rate = readU32(bytes, body + 4);
+            byteRate = readU32(bytes, body + 8);
+            uint16_t blockAlign = readU16(bytes, body + 12);
+            if (channels == 0 || rate == 0 || blockAlign == 0 || byteRate == 0)
+                return fail("a zero channel count, sample rate or frame size");
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat) return fail("\"data\" before \"fmt \"");
+            // A length beyond the end of the file (a truncated or streamed file) counts what is
+            // there.
+            uint64_t available = fileSize > body ? fileSize - body : 0;
+            uint64_t dataBytes = size < available ? size : available;
+            return static_cast<double>(dataBytes) / byteRate;
+        }
+        uint64_t next = static_cast<uint64_t>(body) + size + (size & 1u);
+        if (next > bytes.size()) break;
+        at = static_cast<size_t>(next);
+    }
+    return fail(haveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
+}
+
+static Result<double> wavFileLength(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    uint64_t size = fs::file_size(file, ec);
+    if (!in || ec) return Fail("cannot be read");
+    // The chunks before "data" are small; the samples themselves are never read.
+    std::string head(static_cast<size_t>(size < 65536 ? size : 65536), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return WavLength(head, size);
+}
+
+static Result<double> oggFileLength(const fs::path& file) {
+    OggVorbis_File vf;
+    if (ov_fopen(file.c_str(), &vf) != 0) return Fail("not an OGG Vorbis file that can be played");
+    double seconds = ov_time_total(&vf, -1);
+    ov_clear(&vf);
+    if (seconds < 0) return Fail("the length of the OGG Vorbis stream is unknown");
+    return seconds;
+}
+
+Result<double> ClipLength(const fs::path& file) {
+    std::string extension = file.extension().string();
+    if (extension == ".wav") return wavFileLength(file);
+    if (extension == ".ogg") return oggFileLength(file);
+    return Fail("a clip must be a .ogg or .wav file");
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,207 @@
+#include "sound/SoundManager.h"
+
+#include "core/GameLayout.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "sound/AudioManager.h"
+#include "sound/SoundTable.h"
+
+#include <cmath>
+
+namespace tsuzuri {
+
+// ---- creation ----
+
+void SoundManager::Awake() {
+    LoadSoundDataCsv(true, BgmTablePath);
+    LoadSoundDataCsv(false, SeTablePath);
+    initSoundStatus();
+    auto button = [this](const char* name) {
+        Object* found = engine().Find(name);
+        return ComponentRef<ActionButton>(found ? found->GetComponent<ActionButton>() : nullptr);
+    };
+    actionButton_up = button(GameLayout::ButtonUp);
+    actionButton_down = button(GameLayout::ButtonDown);
+}
+
+// ---- tables ----
+
+void SoundManager::LoadSoundDataCsv(bool bgmFlag, std::string_view path) {
+    std::string fileName;
+    std::optional<std::string> text = engine().resources().LoadText(path, &fileName);
+    std::string& file = bgmFlag ? bgmFile_ : seFile_;
+    // A game without music may leave its table out; a request for a number says so.
+    file = text ? fileName : std::string();
+    if (!text) return;
+    std::span<SoundData> rows =
+        bgmFlag ? std::span<SoundData>(bgmData) : std::span<SoundData>(seData);
+    ReadSoundTable(*text, fileName, rows,
+                   [this](const std::string& message) { engine().log().Error(message); });
+}
+
+// ---- requests ----
+
+void SoundManager::PlayBGM(int32_t bgmNum, float volume) {
+    const std::string* name = clipName(true, bgmNum);
+    if (!name) return;
+    if (AudioManager* a = audio()) a->PlayBGM(*name, true, volume);
+    initSoundStatus();
+}
+
+void SoundManager::StopBGM() {
+    if (AudioManager* a = audio()) a->StopBGM();
+    initSoundStatus();
+}
+
+void SoundManager::FadeInBGM(int32_t bgmNum, float volume, float fadeTime) {
+    if (soundStatus.playStatus != PlayStatus::WaitScript) return;
+    const std::string* name = clipName(true, bgmNum);
+    if (!name) return;
+    fadeTime = checkedFadeTime("FadeInBGM", fadeTime);
+    stopRunRoutine(soundStatus.runRoutine);
+    soundStatus.runRoutine = StartRoutine(StartFadePlayBGM(*name, 1, volume, fadeTime));
+}
+
+void SoundManager::FadeOutBGM(float fadeTime) {
+    if (soundStatus.playStatus != PlayStatus::WaitScript) return;
+    fadeTime = checkedFadeTime("FadeOutBGM", fadeTime);
+    stopRunRoutine(soundStatus.runRoutine);
+    soundStatus.runRoutine = StartRoutine(StartFadePlayBGM("", 2, 0, fadeTime));
+}
+
+void SoundManager::PlaySE(int32_t seNum, bool loopFlag, float volume) {
+    const std::string* name = clipName(false, seNum);
+    if (!name) return;
+    if (AudioManager* a = audio()) a->PlaySE(*name, loopFlag, volume);
+}
+
+void SoundManager::StopAllSE() {
+    if (AudioManager* a = audio()) a->StopAllSE();
+}
+
+void SoundManager::PlayRepeatSE(int32_t seNum, int32_t repeatNum, float volume,
+                                float intervalTime) {
+    const std::string* name = clipName(false, seNum);
+    if (!name) return;
+    stopRunRoutine(soundStatus.runRoutine);
+    soundStatus.runRoutine =
+        StartRoutine(StartPlayRepeatSE(*name, repeatNum, volume, intervalTime));
+}
+
+// ---- routines ----
+
+Routine SoundManager::StartFadePlayBGM(std::string bgmStr, int32_t playType, float volume,
+                                       float fadeTime) {
+    float nowVolume = 0;
+    float volumeValue = 0, volumeValue_longtap = 0;
+    float frameTime = engine().clock().deltaTime;
+    if (playType == 1) {
+        soundStatus.playStatus = PlayStatus::FadeIn;
+        nowVolume = 0;
+        // The reciprocal of the target volume, fixed once from this frame's time.
+        volumeValue = (frameTime / fadeTime) * (1 / volume);
+        volumeValue_longtap = volumeValue * LongTapSpeedRate;
+        try {
+            if (AudioManager* a = audio()) a->PlayBGM(bgmStr, true, 0);
+        } catch (...) {
+            // An unknown clip ends the fade; the status must not hold the script.
+            initSoundStatus();
+            throw;
+        }
+        while (nowVolume < volume) {
+            nowVolume += isLongTap() ? volumeValue_longtap : volumeValue;
+            if (nowVolume >= volume) nowVolume = volume;
+            if (AudioManager* a = audio()) a->SetBGMVolume(nowVolume);
+            co_await WaitForSeconds{engine().clock().deltaTime};
+        }
+        initSoundStatus();
+    } else {
+        soundStatus.playStatus = PlayStatus::FadeOut;
+        AudioManager* a = audio();
+        nowVolume = a ? a->GetBGMVolume() : 0.0f;
+        volumeValue = (frameTime / fadeTime) * (1 / nowVolume);
+        volumeValue_longtap = volumeValue * LongTapSpeedRate;
+        while (nowVolume > 0) {
+            float step = isLongTap() ? volumeValue_longtap : volumeValue;
+            nowVolume = nowVolume - step > 0 ? nowVolume - step : 0.0f;
+            if (AudioManager* live = audio()) live->SetBGMVolume(nowVolume);
+            co_await WaitForSeconds{engine().clock().deltaTime};
+        }
+        if (AudioManager* live = audio()) live->StopBGM();
+        initSoundStatus();
+    }
+}
+
+Routine SoundManager::StartPlayRepeatSE(std::string seStr, int32_t repeatNum, float volume,
+                                        float intervalTime) {
+    soundStatus.playStatus = PlayStatus::LoopSE;
+    int32_t loopNum = repeatNum;
+    while (loopNum > 0) {
+        try {
+            if (AudioManager* a = audio()) a->PlaySE(seStr, false, volume);
+        } catch (...) {
+            initSoundStatus();
+            throw;
+        }
+        // A held button does not shorten this wait.
+        co_await WaitForSeconds{intervalTime};
+        loopNum = loopNum - 1 > 0 ? loopNum - 1 : 0;
+    }
+    initSoundStatus();
+}
+
+// ---- private steps ----
+
+void SoundManager::stopRunRoutine(RoutineHandle& handle) {
+    if (handle) StopRoutine(handle);
+}
+
+AudioManager* SoundManager::audio() const {
+    return SingletonComponent<AudioManager>::Instance(engine());
+}
+
+bool SoundManager::isLongTap() const {
+    ActionButton* up = actionButton_up.get();
+    ActionButton* down = actionButton_down.get();
+    return (up && up->IsButtonLongTap()) || (down && down->IsButtonLongTap());
+}
+
+const std::string* SoundManager::clipName(bool bgm, int32_t number) const {
+    const char* kind = bgm ? "BGM" : "SE";
+    const std::string& file = bgm ? bgmFile_ : seFile_;
+    int32_t size = bgm ? DataNumMax_BGM : DataNumMax_SE;
+    Log& log = engine().log();
+    if (file.empty()) {
+        log.Error(std::string(bgm ? BgmTablePath : SeTablePath) + ": the " + kind +
+                  " table is missing (looked for .csv and .txt); " + kind + " " +
+                  std::to_string(number) + " is not played");
+        return nullptr;
+    }
+    if (number < 0 || number >= size) {
+        log.Error(file + ": " + kind + " number " + std::to_string(number) + " is outside 0 to " +
+                  std::to_string(size - 1) + "; the request is ignored");
+        return nullptr;
+    }
+    const std::string& name =
+        (bgm ? bgmData[static_cast<size_t>(number)] : seData[static_cast<size_t>(number)]).fileName;
+    if (name.empty()) {
+        log.Error(file + ":" + std::to_string(number + 1) + ": " + kind + " " +
+                  std::to_string(number) +
+                  " has no clip name (the row is missing or did not "
+                  "load); the request is ignored");
+        return nullptr;
+    }
+    return &name;
+}
+
+float SoundManager::checkedFadeTime(const char* request, float fadeTime) const {
+    if (fadeTime >= 0) return fadeTime;
+    // A negative time would step away from the end volume and never finish.
+    std::string number;
+    AppendJsonNumber(number, fadeTime);
+    engine().log().Error(std::string(request) + ": fade time " + number +
+                         " is not 0 or more; it is taken as 0 and the fade ends in one step");
+    return 0;
+}
+
+} // namespace tsuzuri
