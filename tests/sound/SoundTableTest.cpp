@@ -1,0 +1,89 @@
+#include "sound/SoundTable.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace tsuzuri;
+
+namespace {
+
+struct TableCase {
+    const char* name;
+    const char* text;
+    size_t loaded;                  // rows loaded
+    std::vector<std::string> names; // clip names of the first rows
+    const char* message;            // the one report, or "" for none
+};
+
+// gtest prints the case by name.
+void PrintTo(const TableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SoundTable : public ::testing::TestWithParam<TableCase> {};
+
+} // namespace
+
+TEST_P(SoundTable, LoadsRowsByPositionAndReportsTheFirstFault) {
+    const TableCase& c = GetParam();
+    std::array<SoundManager::SoundData, 3> rows;
+    std::vector<std::string> reports;
+    size_t loaded = ReadSoundTable(c.text, "Csv/data/se.csv", rows,
+                                   [&](const std::string& m) { reports.push_back(m); });
+    EXPECT_EQ(loaded, c.loaded);
+    for (size_t i = 0; i < c.names.size(); ++i)
+        EXPECT_EQ(rows[i].fileName, c.names[i]) << "row " << i;
+    for (size_t i = c.loaded; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].fileName, "") << "row " << i << " must stay empty";
+    if (*c.message)
+        EXPECT_EQ(reports, std::vector<std::string>{c.message});
+    else
+        EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundTable,
+    ::testing::Values(
+        TableCase{"TwoRowsExtraFieldIgnored", "7,a\n3,b,extra\n", 2, {"a", "b"}, ""},
+        TableCase{"EmptyText", "", 0, {}, ""},
+        // The numbers are stored, never used: row 1 is SE 1 whatever it says.
+        TableCase{"NumbersAreNotUsedForLookup", "1,a\n0,b\n", 2, {"a", "b"}, ""},
+        TableCase{"CarriageReturnLineFeed",
+                  "0,a\r\n1,b\r\n",
+                  1,
+                  {"a"},
+                  "Csv/data/se.csv:2: empty row (a carriage return and line feed pair makes one; "
+                  "end lines with a line feed alone); the rows before it are loaded, the rest "
+                  "are not"},
+        TableCase{"NoSecondField",
+                  "0,a\n1\n2,c\n",
+                  1,
+                  {"a"},
+                  "Csv/data/se.csv:2: row 1 has no clip name (a row is \"num,clipName\"); the "
+                  "rows before it are loaded, the rest are not"},
+        TableCase{"EmptyName",
+                  "0,a\n1,\n",
+                  1,
+                  {"a"},
+                  "Csv/data/se.csv:2: row 1 has no clip name (a row is \"num,clipName\"); the "
+                  "rows before it are loaded, the rest are not"},
+        TableCase{"NumberNotAnInteger",
+                  "x,a\n",
+                  0,
+                  {},
+                  "Csv/data/se.csv:1: row 0: \"x\" is not a decimal integer; the rows before it "
+                  "are loaded, the rest are not"},
+        TableCase{"OverTheSize",
+                  "0,a\n1,b\n2,c\n3,d\n",
+                  3,
+                  {"a", "b", "c"},
+                  "Csv/data/se.csv:4: the table has more than 3 rows; rows from here on are not "
+                  "loaded"},
+        TableCase{"NoFinalLineBreak",
+                  "0,a\n1,b",
+                  1,
+                  {"a"},
+                  "Csv/data/se.csv:2: the last line has no line break at its end and is not "
+                  "read"}),
+    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
