@@ -77,3 +77,19 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
     }
     EXPECT_EQ(f.resources.LoadText("Csv/ok"), "fine") << "a link inside the folder is fine";
 }
+
+TEST(Resources, AFolderListsItsClipsInByteOrderWithoutLinksOutside) {
+    Fixture f;
+    f.outside.Write("secret.ogg", "secret");
+    for (const char* name : {"b.wav", "a.ogg", "B.ogg", "notes.txt"})
+        f.dir.Write(std::string("Sound/se/") + name, "x");
+    std::filesystem::create_symlink(f.outside.path() / "secret.ogg",
+                                    f.dir.path() / "Sound/se/link.ogg");
+    static constexpr std::string_view clips[] = {".ogg", ".wav"};
+    EXPECT_EQ(f.resources.ListFiles("Sound/se", clips),
+              (std::vector<std::string>{"B.ogg", "a.ogg", "b.wav"}));
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].find("Sound/se/link.ogg' is refused"), std::string::npos) << f.errors[0];
+    EXPECT_TRUE(f.resources.ListFiles("Sound/bgm", clips).empty()) << "a missing folder is empty";
+    EXPECT_TRUE(f.resources.ListFiles("../outside", clips).empty());
+}
