@@ -189,3 +189,21 @@ TEST_F(SoundManagerTest, AnUnknownClipIsLoggedAndTheGameGoesOn) {
         rows.push_back(e["index"]);
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
+
+TEST_F(SoundManagerTest, PlaySELoopsOnlyWhenItsSecondArgumentIsOne) {
+    game.WriteScript(0, {Csv({PlaySE, 0, 1, 0, 1}), Csv({PlaySE, 0, 2, 0, 1}),
+                         Csv({WaitTime, 0, 0, 0, 0.5f}), Csv({StopAllSE}),
+                         Csv({WaitTime, 0, 0, 0, 1000})});
+    Start();
+    game.Frames(2);
+    std::vector<json> plays = game.Trace("se");
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0]["loop"], true);
+    EXPECT_EQ(plays[1]["loop"], false);
+    game.Frames(20); // the one-shot knock has ended; the looping one sounds until stopped
+    EXPECT_TRUE(game.audio().seSources[0]->IsPlaying());
+    EXPECT_FALSE(game.audio().seSources[1]->IsPlaying());
+    game.Frames(40);
+    EXPECT_FALSE(game.audio().seSources[0]->IsPlaying());
+    EXPECT_EQ(game.Trace("se").back()["op"], "stopall");
+}
