@@ -398,7 +398,7 @@ TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
     EXPECT_EQ(set.ErrLines()[0], "tsuzuri: preference store " + store.string() +
                                      " is read-only (the file cannot be written)");
 
-    EXPECT_EQ(PlayRunner::ReadBytes(store), before);
+    EXPECT_TRUE(PlayRunner::ReadBytes(store) == before) << "the file changed";
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal"));
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-shm"));
 }

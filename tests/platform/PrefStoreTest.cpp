@@ -251,7 +251,7 @@ TEST_F(PrefStoreTest, StoreBusyWhenWrittenIsReportedOnceAndPlaysOnInMemory) {
         EXPECT_FALSE(store->HasKey("Parameter0"));
     }
     other.Run("COMMIT");
-    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
     EXPECT_EQ(open(file)->GetInt("PlayCount"), 1);
 }
 
@@ -274,7 +274,7 @@ TEST_F(PrefStoreTest, StoreLockedWhenOpenedIsReportedAsBusy) {
 
     PrefStore::OpenToRead(file, problem);
     EXPECT_NE(problem.find(file.string() + " is busy"), std::string::npos) << problem;
-    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
 }
 
 // A store that cannot be written: the file, its folder, or both.
@@ -329,7 +329,7 @@ TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndNothingIsWrittenBesideIt) {
         if (!ran) GTEST_SKIP() << why;
         EXPECT_FALSE(besideExists(file, "-wal")) << c.what;
         EXPECT_FALSE(besideExists(file, "-shm")) << c.what;
-        EXPECT_EQ(bytesOf(file), before) << c.what;
+        EXPECT_TRUE(bytesOf(file) == before) << c.what << ": the file changed";
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(PrefStoreTest, FullDiskIsReportedOnceAndPlaysOnInMemory) {
         << errors[0];
     EXPECT_NE(errors[0].find("progress is kept in memory"), std::string::npos) << errors[0];
 
-    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
     EXPECT_EQ(integrityOf(file), "ok");
     auto store = open(file);
     EXPECT_EQ(store->GetInt("PlayCount"), 3);
