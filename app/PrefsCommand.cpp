@@ -53,8 +53,8 @@ int RunPrefs(const PrefsOptions& options) {
         file = *found;
     }
     using Action = PrefsOptions::Action;
-    // Reading opens the store without writing to it or beside it, so a
-    // read-only store can be listed and nothing is left next to it.
+    // Reading never creates a store, and reads a read-only one without
+    // writing anything beside it.
     bool reading = options.action == Action::List || options.action == Action::Get;
     std::string problem;
     std::unique_ptr<PrefStore> store =

@@ -281,7 +281,26 @@ std::unique_ptr<PrefStore> PrefStore::OpenToRead(const fs::path& file, std::stri
     problem.clear();
     std::unique_ptr<PrefStore> store(new PrefStore(file));
     if (!present(file)) return store;
-    if (std::optional<Trouble> trouble = readOnly(file, store->values_)) {
+    // A file that can be written is opened as a game opens it (but never
+    // created), so that what a crash left in it is recovered first; one that
+    // cannot is read without writing anything, not even beside it.
+    std::optional<Trouble> trouble;
+    sqlite3* db = nullptr;
+    if (!readOnlyReason(file) &&
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(db, "main") == 0) {
+        sqlite3_busy_timeout(db, OpenWaitMs);
+        trouble = check(db);
+        if (!trouble) trouble = load(db, store->values_);
+    } else {
+        trouble = Trouble{true, {}};
+    }
+    sqlite3_close(db);
+    if (trouble && trouble->readOnly) {
+        store->values_.clear();
+        trouble = readOnly(file, store->values_);
+    }
+    if (trouble) {
         store->values_.clear();
         problem =
             "preference store " + file.string() + " " + trouble->text + std::string(EmptyNote);

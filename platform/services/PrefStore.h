@@ -54,9 +54,10 @@ public:
     // file cannot serve, `problem` holds one line that says why and ends with
     // a note on what the run does instead; the result then lives in memory.
     static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file, std::string& problem);
-    // The store in `file` to read only: nothing is written to the file or
-    // created beside it, and a missing file reads as an empty store. Writes
-    // stay in memory. `problem` as for Open.
+    // The store in `file` to read only (writes stay in memory): a missing
+    // file reads as an empty store and is not created, and a file that cannot
+    // be written is read without writing anything, not even beside it.
+    // `problem` as for Open.
     static std::unique_ptr<PrefStore> OpenToRead(const std::filesystem::path& file,
                                                  std::string& problem);
     // A problem line without its closing note, for a caller that stops

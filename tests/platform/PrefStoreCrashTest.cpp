@@ -43,7 +43,15 @@ void report(int out, const std::string& line) {
 // The child: counts its run as a story does, then writes random story keys
 // for as long as it lives. Before each write it reports "W KEY i|s VALUE",
 // and "D" once the write has returned; "E LINE" when the store failed.
+// Connections of a child fold the journal into the file every few writes
+// instead of every thousand pages, so that kills land in the middle of that too.
+int checkpointOften(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint = 8", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
 [[noreturn]] void writeUntilKilled(const fs::path& file, int out, uint64_t seed) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(checkpointOften));
     std::string problem;
     std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
     if (!problem.empty()) {
@@ -133,14 +141,11 @@ struct Expected {
     }
 };
 
-// PRAGMA integrity_check through a read-only connection, which leaves a
-// journal beside the file as the crash left it.
+// PRAGMA integrity_check, through a connection of its own.
 std::string integrityOf(const fs::path& file) {
     sqlite3* db = nullptr;
-    std::string uri = "file:" + file.string() + "?mode=ro";
     std::string verdict;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         verdict = "cannot be opened";
     } else {
         sqlite3_stmt* check = nullptr;
@@ -153,6 +158,19 @@ std::string integrityOf(const fs::path& file) {
     }
     sqlite3_close(db);
     return verdict;
+}
+
+// Copies the store and whatever lies beside it (journal, index) as the kill
+// left them.
+void copyCrashState(const fs::path& file, const fs::path& copy) {
+    fs::remove_all(copy.parent_path());
+    fs::create_directories(copy.parent_path());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        fs::path from = file, to = copy;
+        from += suffix;
+        to += suffix;
+        if (fs::exists(from)) fs::copy_file(from, to);
+    }
 }
 
 int killsWanted() {
@@ -196,24 +214,25 @@ TEST(PrefStoreCrashTest, EveryReturnedWriteSurvivesAKill) {
         ::waitpid(child, &status, 0);
         if (!expected.Take(reports, failure)) break;
 
-        std::string verdict = integrityOf(file);
-        if (fs::exists(file) && verdict != "ok") {
-            failure = "integrity check: " + verdict;
-            break;
-        }
-        // One check in ten opens the store as a game does, which folds the
-        // journal into the file; the others leave the journal to grow, so
-        // that children are killed in the middle of folding it in as well.
-        // (Each child opens the crash state of the one before as a game does.)
+        // The crash state is checked on a copy, and left as it is for the
+        // next child, which opens it as a game does. The copy is opened by
+        // turns as a game does and as `tsuzuri prefs list` does.
+        const fs::path copy = dir / "check" / "prefs.sqlite";
+        copyCrashState(file, copy);
         std::string problem;
         std::unique_ptr<PrefStore> store =
-            kill % 10 == 9 ? PrefStore::Open(file, problem) : PrefStore::OpenToRead(file, problem);
+            kill % 2 == 0 ? PrefStore::Open(copy, problem) : PrefStore::OpenToRead(copy, problem);
         if (!problem.empty()) {
             failure = problem;
             break;
         }
         if (std::optional<std::string> fault = expected.Check(*store)) {
             failure = *fault;
+            break;
+        }
+        std::string verdict = fs::exists(copy) ? integrityOf(copy) : "ok";
+        if (verdict != "ok") {
+            failure = "integrity check: " + verdict;
             break;
         }
         expected.Settle(*store);
