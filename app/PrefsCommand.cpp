@@ -52,18 +52,20 @@ int RunPrefs(const PrefsOptions& options) {
         if (!found) return error(problem);
         file = *found;
     }
-    std::string problem;
-    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
-    if (!problem.empty()) {
-        // The store's line goes on to say the game plays on in memory; a tool stops instead.
-        if (size_t tail = problem.rfind("; playing"); tail != std::string::npos)
-            problem.erase(tail);
-        return error(problem);
-    }
-    std::string writeError;
-    store->onError = [&](const std::string& message) { writeError = message; };
-
     using Action = PrefsOptions::Action;
+    // Reading never creates a store, and reads a read-only one without
+    // writing anything beside it.
+    bool reading = options.action == Action::List || options.action == Action::Get;
+    std::string problem;
+    std::unique_ptr<PrefStore> store =
+        reading ? PrefStore::OpenToRead(file, problem) : PrefStore::Open(file, problem);
+    // The store's line goes on to say the game plays on in memory; a tool stops instead.
+    if (!problem.empty()) return error(std::string(PrefStore::WithoutNote(problem)));
+    std::string writeError;
+    store->onError = [&](const std::string& message) {
+        writeError = PrefStore::WithoutNote(message);
+    };
+
     switch (options.action) {
     case Action::List:
         for (const PrefEntry& entry : store->All())

@@ -2,141 +2,397 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tsuzuri {
 
-static const char* CreateTable =
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 
-PrefStore::PrefStore(sqlite3* db, bool persistent) : db_(db), persistent_(persistent) {}
+// The closing notes of a problem line: what the run does instead.
+constexpr std::string_view NoteStart = "; this run";
+constexpr std::string_view EmptyNote =
+    "; this run starts from an empty store, its progress is kept "
+    "in memory and the file is left as it is";
+constexpr std::string_view KeptNote =
+    "; this run's progress is kept in memory and the file is left as it is";
+constexpr std::string_view FromHereNote =
+    "; this run's progress is kept in memory from here on and the file is left as it is";
 
-PrefStore::~PrefStore() {
-    sqlite3_finalize(get_);
-    sqlite3_finalize(set_);
-    sqlite3_finalize(delete_);
-    sqlite3_close(db_);
-}
-
-bool PrefStore::prepare() {
-    return sqlite3_exec(db_, CreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
-                              &set_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr) ==
-               SQLITE_OK;
-}
-
-std::unique_ptr<PrefStore> PrefStore::InMemory() {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<PrefStore> store(new PrefStore(db, false));
-    store->prepare();
-    return store;
-}
-
-static std::string singleLine(const char* text) {
+std::string singleLine(const char* text) {
     std::string line = text ? text : "unknown error";
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     return line;
 }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file,
-                                           std::string& problem) {
-    problem.clear();
-    auto fallback = [&](const std::string& why, sqlite3* db) {
-        if (db) sqlite3_close(db);
-        problem = "preference store " + file.string() + " " + why +
-                  "; playing with a fresh store in memory, the file is left as it is";
-        return InMemory();
-    };
+// SQLite's message for `rc`, with the system's reason when there is one.
+std::string detailOf(sqlite3* db, int rc) {
+    std::string detail = singleLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    int error = db ? sqlite3_system_errno(db) : 0;
+    int primary = rc & 0xff;
+    if (error != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+        detail += ": " + std::string(std::strerror(error));
+    return detail;
+}
+
+// Why the file cannot serve, in words that follow its name ("is busy (...)").
+struct Trouble {
+    bool readOnly = false;
+    std::string text;
+};
+
+Trouble troubleOf(sqlite3* db, int rc) {
+    std::string detail = detailOf(db, rc);
+    int error = db ? sqlite3_system_errno(db) : 0;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {false, "is busy (another program holds it locked)"};
+    case SQLITE_READONLY:
+        return {true, "is read-only (" + detail + ")"};
+    case SQLITE_FULL:
+        return {false, "cannot be written (" + detail + ")"};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return {false, "is damaged (" + detail + ")"};
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        if (error == ENOSPC || error == EDQUOT)
+            return {false, "cannot be written (the disk is full: " + detail + ")"};
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return {true, "is read-only (" + detail + ")"};
+        break;
+    }
+    return {false, "cannot be used (" + detail + ")"};
+}
+
+bool present(const fs::path& file) {
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        return fallback("cannot be opened (" + singleLine(db ? sqlite3_errmsg(db) : nullptr) + ")",
-                        db);
-    sqlite3_busy_timeout(db, 2000);
+    return fs::exists(file, ec);
+}
 
-    // Check the file before anything writes to it, so a damaged file stays as it was.
+bool writable(const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+fs::path folderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+fs::path besideFile(const fs::path& file, const char* suffix) {
+    fs::path beside = file;
+    beside += suffix;
+    return beside;
+}
+
+// Why `file` cannot be written, when it plainly cannot: the file itself, or a
+// folder that cannot take the journal and its index beside it.
+std::optional<std::string> readOnlyReason(const fs::path& file) {
+    if (present(file) && !writable(file)) return "the file cannot be written";
+    if (!writable(folderOf(file)) &&
+        !(present(besideFile(file, "-wal")) && present(besideFile(file, "-shm"))))
+        return "its folder cannot be written";
+    return std::nullopt;
+}
+
+// `file` as an SQLite URI, every byte that could read as URI syntax escaped.
+std::string fileUri(const fs::path& file) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    std::string uri = "file://";
+    for (unsigned char c : (ec ? file : absolute).string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+// Checks the whole file before anything is written to it, so a damaged file
+// stays as it was. The trouble, or nothing when the file is sound.
+std::optional<Trouble> check(sqlite3* db) {
     sqlite3_stmt* check = nullptr;
-    std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
-        return fallback("is damaged (" + singleLine(sqlite3_errmsg(db)) + ")", db);
-    int rc = sqlite3_step(check);
-    if (rc == SQLITE_ROW)
-        verdict = singleLine(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-    else
-        verdict = singleLine(sqlite3_errmsg(db));
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return troubleOf(db, rc);
+    std::optional<Trouble> trouble;
+    rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+        trouble = troubleOf(db, rc);
+    } else {
+        std::string verdict =
+            singleLine(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        if (verdict != "ok") trouble = Trouble{false, "is damaged (" + verdict + ")"};
+    }
     sqlite3_finalize(check);
-    if (verdict != "ok") return fallback("is damaged (" + verdict + ")", db);
+    return trouble;
+}
 
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fallback("cannot be used (" + singleLine(sqlite3_errmsg(db)) + ")", db);
-    std::unique_ptr<PrefStore> store(new PrefStore(db, true));
-    if (!store->prepare()) {
-        std::string why = singleLine(sqlite3_errmsg(db));
-        store.reset();
-        problem = "preference store " + file.string() + " cannot be used (" + why +
-                  "); playing with a fresh store in memory, the file is left as it is";
-        return InMemory();
+std::string textColumn(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    int size = sqlite3_column_bytes(statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size))
+                : std::string();
+}
+
+// Reads every entry of the file into `values`. The trouble, or nothing.
+std::optional<Trouble> load(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1,
+        &statement, nullptr);
+    if (rc != SQLITE_OK) return troubleOf(db, rc);
+    rc = sqlite3_step(statement);
+    bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    std::optional<Trouble> trouble;
+    if (rc != SQLITE_ROW) trouble = troubleOf(db, rc);
+    sqlite3_finalize(statement);
+    if (trouble || !hasTable) return trouble;
+
+    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return troubleOf(db, rc);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        PrefValue value;
+        if (sqlite3_column_type(statement, 1) == SQLITE_INTEGER)
+            value = static_cast<int32_t>(sqlite3_column_int64(statement, 1));
+        else
+            value = textColumn(statement, 1);
+        values.insert_or_assign(textColumn(statement, 0), std::move(value));
+    }
+    if (rc != SQLITE_DONE) trouble = troubleOf(db, rc);
+    sqlite3_finalize(statement);
+    return trouble;
+}
+
+// Reads `file` into `values` through a read-only connection that creates
+// nothing beside the file. With no journal beside it the file is complete
+// and is read as it stands, without locks or a journal index; a journal left
+// by a crash holds the latest writes and is read with the index it needs.
+std::optional<Trouble> readOnly(const fs::path& file,
+                                std::map<std::string, PrefValue, std::less<>>& values) {
+    bool journal = present(besideFile(file, "-wal"));
+    std::string uri = fileUri(file) + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::optional<Trouble> trouble;
+    if (rc != SQLITE_OK) {
+        trouble = Trouble{false, "cannot be opened (" + detailOf(db, rc) + ")"};
+    } else {
+        sqlite3_busy_timeout(db, PrefStore::OpenWaitMs);
+        trouble = check(db);
+        if (!trouble) trouble = load(db, values);
+    }
+    sqlite3_close(db);
+    return trouble;
+}
+
+} // namespace
+
+// ---- opening ----
+
+PrefStore::PrefStore(fs::path file) : file_(std::move(file)) {}
+
+PrefStore::~PrefStore() {
+    close();
+}
+
+std::unique_ptr<PrefStore> PrefStore::InMemory() {
+    return std::unique_ptr<PrefStore>(new PrefStore({}));
+}
+
+std::string_view PrefStore::WithoutNote(std::string_view problem) {
+    return problem.substr(0, problem.find(NoteStart));
+}
+
+std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string& problem) {
+    problem.clear();
+    std::unique_ptr<PrefStore> store(new PrefStore(file));
+    sqlite3* db = nullptr;
+    auto fallback = [&](const std::string& trouble, std::string_view note) {
+        sqlite3_close(db);
+        if (note == EmptyNote) store->values_.clear();
+        problem = "preference store " + file.string() + " " + trouble + std::string(note);
+        return std::move(store);
+    };
+    auto readOnlyFallback = [&](const std::string& reason) {
+        if (!present(file)) return fallback("cannot be created (" + reason + ")", EmptyNote);
+        if (std::optional<Trouble> trouble = readOnly(file, store->values_))
+            return fallback(trouble->text, EmptyNote);
+        return fallback("is read-only (" + reason + ")", KeptNote);
+    };
+
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (std::optional<std::string> reason = readOnlyReason(file)) return readOnlyFallback(*reason);
+
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fallback("cannot be opened (" + detailOf(db, rc) + ")", EmptyNote);
+    // SQLite opens a file it may not write for reading only; reading it so
+    // would leave a journal beside it.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        db = nullptr;
+        return readOnlyFallback("the file cannot be written");
+    }
+    sqlite3_busy_timeout(db, OpenWaitMs);
+    std::optional<Trouble> trouble = check(db);
+    if (!trouble) trouble = load(db, store->values_);
+    if (trouble && trouble->readOnly) {
+        // A folder that refuses the journal although it looked writable.
+        sqlite3_close(db);
+        db = nullptr;
+        store->values_.clear();
+        return readOnlyFallback("its folder cannot be written");
+    }
+    if (trouble) return fallback(trouble->text, EmptyNote);
+
+    // The values are read; from here a failure keeps them.
+    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) !=
+            SQLITE_OK ||
+        (rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+            SQLITE_OK ||
+        (rc = sqlite3_exec(db, CreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallback(troubleOf(db, rc).text, KeptNote);
+    if (!store->prepare(db)) {
+        std::string why = troubleOf(db, sqlite3_errcode(db)).text;
+        store->close();
+        db = nullptr;
+        return fallback(why, KeptNote);
+    }
+    sqlite3_busy_timeout(db, WriteWaitMs);
+    return store;
+}
+
+std::unique_ptr<PrefStore> PrefStore::OpenToRead(const fs::path& file, std::string& problem) {
+    problem.clear();
+    std::unique_ptr<PrefStore> store(new PrefStore(file));
+    if (!present(file)) return store;
+    // A file that can be written is opened as a game opens it (but never
+    // created), so that what a crash left in it is recovered first; one that
+    // cannot is read without writing anything, not even beside it.
+    std::optional<Trouble> trouble;
+    sqlite3* db = nullptr;
+    if (!readOnlyReason(file) &&
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(db, "main") == 0) {
+        sqlite3_busy_timeout(db, OpenWaitMs);
+        trouble = check(db);
+        if (!trouble) trouble = load(db, store->values_);
+    } else {
+        trouble = Trouble{true, {}};
+    }
+    sqlite3_close(db);
+    if (trouble && trouble->readOnly) {
+        store->values_.clear();
+        trouble = readOnly(file, store->values_);
+    }
+    if (trouble) {
+        store->values_.clear();
+        problem =
+            "preference store " + file.string() + " " + trouble->text + std::string(EmptyNote);
     }
     return store;
 }
 
+bool PrefStore::prepare(sqlite3* db) {
+    db_ = db;
+    return sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
+                              &set_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_prepare_v2(db, "DELETE FROM prefs", -1, &clear_, nullptr) == SQLITE_OK;
+}
+
+void PrefStore::close() {
+    sqlite3_finalize(set_);
+    sqlite3_finalize(delete_);
+    sqlite3_finalize(clear_);
+    sqlite3_close(db_);
+    set_ = delete_ = clear_ = nullptr;
+    db_ = nullptr;
+}
+
+// ---- reading ----
+
 bool PrefStore::HasKey(std::string_view key) const {
-    return Get(key).has_value();
+    return values_.find(key) != values_.end();
 }
 
 std::optional<PrefValue> PrefStore::Get(std::string_view key) const {
-    sqlite3_reset(get_);
-    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    std::optional<PrefValue> result;
-    if (sqlite3_step(get_) == SQLITE_ROW) {
-        if (sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
-            result = static_cast<int32_t>(sqlite3_column_int64(get_, 0));
-        } else {
-            const unsigned char* text = sqlite3_column_text(get_, 0);
-            int size = sqlite3_column_bytes(get_, 0);
-            result = std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
-        }
-    }
-    sqlite3_reset(get_);
-    return result;
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
 }
 
 int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
-    std::optional<PrefValue> value = Get(key);
-    if (value && std::holds_alternative<int32_t>(*value)) return std::get<int32_t>(*value);
+    auto found = values_.find(key);
+    if (found != values_.end())
+        if (const int32_t* number = std::get_if<int32_t>(&found->second)) return *number;
     return defaultValue;
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    std::optional<PrefValue> value = Get(key);
-    if (value && std::holds_alternative<std::string>(*value)) return std::get<std::string>(*value);
+    auto found = values_.find(key);
+    if (found != values_.end())
+        if (const std::string* text = std::get_if<std::string>(&found->second)) return *text;
     return std::string(defaultValue);
 }
 
-void PrefStore::write(std::string_view key, const PrefValue& value) {
-    sqlite3_reset(set_);
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (const int32_t* number = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int64(set_, 2, *number);
-    } else {
-        const std::string& text = std::get<std::string>(value);
-        sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+std::vector<PrefEntry> PrefStore::All() const {
+    std::vector<PrefEntry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_)
+        entries.push_back({key, value});
+    return entries;
+}
+
+// ---- writing ----
+
+// Runs one bound write on the file. The first that fails ends the file's part
+// in this run: it is reported once and later writes stay in memory.
+void PrefStore::reach(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc == SQLITE_DONE) return;
+    std::string line = "preference store " + file_.string() + " " + troubleOf(db_, rc).text +
+                       std::string(FromHereNote);
+    close();
+    if (onError) onError(line);
+}
+
+void PrefStore::write(std::string_view key, PrefValue value) {
+    if (db_) {
+        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (const int32_t* number = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_int64(set_, 2, *number);
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        }
+        reach(set_);
     }
-    int rc = sqlite3_step(set_);
-    sqlite3_reset(set_);
-    if (rc != SQLITE_DONE) {
-        if (onError)
-            onError("preference store: writing '" + std::string(key) +
-                    "' failed: " + singleLine(sqlite3_errmsg(db_)));
-        return;
-    }
-    if (onWrite) onWrite(key, value);
+    auto found = values_.find(key);
+    if (found == values_.end())
+        found = values_.emplace(std::string(key), std::move(value)).first;
+    else
+        found->second = std::move(value);
+    if (onWrite) onWrite(key, found->second);
 }
 
 void PrefStore::SetInt(std::string_view key, int32_t value) {
@@ -148,43 +404,21 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
-    sqlite3_reset(delete_);
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(delete_);
-    sqlite3_reset(delete_);
-    if (rc != SQLITE_DONE) {
-        if (onError)
-            onError("preference store: deleting '" + std::string(key) +
-                    "' failed: " + singleLine(sqlite3_errmsg(db_)));
-        return false;
+    if (db_) {
+        sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        reach(delete_);
     }
-    return sqlite3_changes(db_) > 0;
+    auto found = values_.find(key);
+    if (found == values_.end()) return false;
+    values_.erase(found);
+    return true;
 }
 
 bool PrefStore::DeleteAll() {
-    if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    if (onError) onError("preference store: clearing failed: " + singleLine(sqlite3_errmsg(db_)));
-    return false;
-}
-
-std::vector<PrefEntry> PrefStore::All() const {
-    std::vector<PrefEntry> entries;
-    sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key COLLATE BINARY", -1,
-                           &all, nullptr) != SQLITE_OK)
-        return entries;
-    while (sqlite3_step(all) == SQLITE_ROW) {
-        PrefEntry entry;
-        entry.key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-        if (sqlite3_column_type(all, 1) == SQLITE_INTEGER)
-            entry.value = static_cast<int32_t>(sqlite3_column_int64(all, 1));
-        else
-            entry.value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(all, 1)),
-                                      static_cast<size_t>(sqlite3_column_bytes(all, 1)));
-        entries.push_back(std::move(entry));
-    }
-    sqlite3_finalize(all);
-    return entries;
+    values_.clear();
+    if (!db_) return true;
+    reach(clear_);
+    return db_ != nullptr;
 }
 
 } // namespace tsuzuri

@@ -1,13 +1,24 @@
-// The preference store: integers and texts by key, kept in an SQLite file
-// (WAL journal, one key per write, each write durable on its own). A missing
-// key reads as the caller's default. A file that cannot be opened or is
-// damaged is reported in one line and left untouched; the game then goes on
-// with a fresh store in memory.
+// The preference store: integers and texts by key. The values live in memory,
+// so a read never touches the disk; each write also goes on at once to an
+// SQLite file (WAL journal, one key per write, each durable on its own: a
+// write that has returned survives a crash of the program or of the machine).
+//
+// A file that cannot serve is reported in one line and left as it is, and
+// the store goes on in memory for the rest of the run:
+// - damaged, or locked by another program when it is opened: an empty store;
+// - read-only (the file, or a folder that cannot take the journal beside it):
+//   the values are read without writing anything, not even beside the file;
+// - a write that fails (another program's lock, a full disk): the values so
+//   far are kept, and no later write goes to the file, so the file holds one
+//   consistent earlier state instead of a mix.
+// A write waits at most `WriteWaitMs` for another program's lock, so no frame
+// is held up longer than that.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,16 +40,35 @@ struct PrefEntry {
 
 class PrefStore {
 public:
+    // How long opening waits for another program's lock, in milliseconds
+    // (once, before the first frame).
+    static constexpr int OpenWaitMs = 500;
+    // How long a write waits for another program's lock, in milliseconds.
+    static constexpr int WriteWaitMs = 5;
+
+    // ---- opening ----
+
     // A store in memory, gone when the program ends.
     static std::unique_ptr<PrefStore> InMemory();
-    // The store in `file`, created empty when it does not exist. On failure,
-    // `problem` holds one line that says what went wrong, and the result is a
-    // fresh store in memory.
+    // The store in `file`, created empty when it does not exist. When the
+    // file cannot serve, `problem` holds one line that says why and ends with
+    // a note on what the run does instead; the result then lives in memory.
     static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file, std::string& problem);
+    // The store in `file` to read only (writes stay in memory): a missing
+    // file reads as an empty store and is not created, and a file that cannot
+    // be written is read without writing anything, not even beside it.
+    // `problem` as for Open.
+    static std::unique_ptr<PrefStore> OpenToRead(const std::filesystem::path& file,
+                                                 std::string& problem);
+    // A problem line without its closing note, for a caller that stops
+    // instead of going on in memory.
+    static std::string_view WithoutNote(std::string_view problem);
 
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
     ~PrefStore();
+
+    // ---- reading ----
 
     bool HasKey(std::string_view key) const;
     std::optional<PrefValue> Get(std::string_view key) const;
@@ -46,33 +76,40 @@ public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
     // The value as a text; `defaultValue` when absent or an integer.
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-
-    void SetInt(std::string_view key, int32_t value);
-    void SetString(std::string_view key, std::string_view value);
-    // False when the key was absent or the store failed (reported through `onError`).
-    bool DeleteKey(std::string_view key);
-    // False when the store failed (reported through `onError`).
-    bool DeleteAll();
-
     // Every entry, sorted by key (byte order).
     std::vector<PrefEntry> All() const;
 
-    bool persistent() const { return persistent_; }
-    // Called after every successful write, with the key and the new value.
+    // ---- writing ----
+
+    void SetInt(std::string_view key, int32_t value);
+    void SetString(std::string_view key, std::string_view value);
+    // False when the key was absent.
+    bool DeleteKey(std::string_view key);
+    // False when the file could not be cleared (reported through `onError`);
+    // the store in memory is empty either way.
+    bool DeleteAll();
+
+    // True while writes reach the file.
+    bool persistent() const { return db_ != nullptr; }
+    // Called after every write, with the key and the new value.
     std::function<void(std::string_view, const PrefValue&)> onWrite;
-    // Called when a write or a deletion fails (a full disk, a read-only file).
+    // Called once, when a write or a deletion cannot reach the file; the line
+    // ends with the note that the run's progress is kept in memory.
     std::function<void(const std::string&)> onError;
 
 private:
-    PrefStore(sqlite3* db, bool persistent);
-    bool prepare();
-    void write(std::string_view key, const PrefValue& value);
+    explicit PrefStore(std::filesystem::path file);
+    bool prepare(sqlite3* db);
+    void reach(sqlite3_stmt* statement);
+    void close();
+    void write(std::string_view key, PrefValue value);
 
-    sqlite3* db_ = nullptr;
-    bool persistent_ = false;
-    sqlite3_stmt* get_ = nullptr;
+    std::filesystem::path file_;
+    std::map<std::string, PrefValue, std::less<>> values_;
+    sqlite3* db_ = nullptr; // null: the store lives in memory only
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
 };
 
 } // namespace tsuzuri

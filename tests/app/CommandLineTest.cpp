@@ -1,6 +1,8 @@
 #include "tests/app/PlayRunner.h"
+#include "tests/support/PermissionBits.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -314,6 +316,91 @@ TEST(CommandLineTest, DamagedPrefsFileIsReportedAndLeftAsItIs) {
     EXPECT_NE(list.err.find(store.string()), std::string::npos);
 
     EXPECT_EQ(PlayRunner::ReadBytes(store), "SQLite format 3" + garbage);
+}
+
+// The log events of a run that name `file`.
+std::vector<json> linesNaming(const RunResult& run, const std::filesystem::path& file) {
+    std::vector<json> found;
+    for (const json& event : run.Events("log"))
+        if (event["message"].get<std::string>().find(file.string()) != std::string::npos)
+            found.push_back(event);
+    return found;
+}
+
+TEST(CommandLineTest, BusyPrefsFileIsReportedOnceAndTheRunGoesOn) {
+    PlayRunner runner;
+    std::filesystem::path store = runner.Path("prefs.sqlite");
+    ASSERT_EQ(runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "5"}).exitCode, 0);
+
+    // Another program holds the write lock for as long as the run lasts.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RunResult run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+    RunResult set = runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "6"});
+    RunResult list = runner.Run({"prefs", "--prefs", store.string(), "list"});
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> problems = linesNaming(run, store);
+    ASSERT_EQ(problems.size(), 1u) << run.traceBytes;
+    const std::string message = problems[0]["message"];
+    EXPECT_NE(message.find("is busy"), std::string::npos) << message;
+    EXPECT_NE(message.find("progress is kept in memory"), std::string::npos) << message;
+    EXPECT_EQ(run.dump["prefs"]["PlayCount"], 1); // the run's progress, in memory
+    EXPECT_EQ(run.dump["prefs"]["Coin"], 5);
+
+    EXPECT_EQ(set.exitCode, 1);
+    ASSERT_EQ(set.ErrLines().size(), 1u) << set.err;
+    EXPECT_EQ(set.ErrLines()[0], "tsuzuri: preference store " + store.string() +
+                                     " is busy (another program holds it locked)");
+    EXPECT_EQ(list.exitCode, 0) << list.err; // readers are not shut out
+    EXPECT_EQ(list.out, "Coin=5\n");
+}
+
+TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
+    PlayRunner runner;
+    std::filesystem::path folder = runner.Path("store");
+    std::filesystem::path store = folder / "prefs.sqlite";
+    ASSERT_EQ(runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "5"}).exitCode, 0);
+    std::string before = PlayRunner::ReadBytes(store);
+    namespace fs = std::filesystem;
+    fs::permissions(store, fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+
+    RunResult run, list, set;
+    std::string why;
+    bool ran = RunObeyingPermissionBits(
+        [&] {
+            run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+            list = runner.Run({"prefs", "--prefs", store.string(), "list"});
+            set = runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "6"});
+        },
+        why);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    if (!ran) GTEST_SKIP() << why;
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> problems = linesNaming(run, store);
+    ASSERT_EQ(problems.size(), 1u) << run.traceBytes;
+    const std::string message = problems[0]["message"];
+    EXPECT_NE(message.find("is read-only"), std::string::npos) << message;
+    EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
+    EXPECT_NE(message.find("progress is kept in memory"), std::string::npos) << message;
+    EXPECT_EQ(run.dump["prefs"]["Coin"], 5); // read from the file
+    EXPECT_EQ(run.dump["prefs"]["PlayCount"], 1);
+
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Coin=5\n");
+    EXPECT_EQ(set.exitCode, 1);
+    ASSERT_EQ(set.ErrLines().size(), 1u) << set.err;
+    EXPECT_EQ(set.ErrLines()[0], "tsuzuri: preference store " + store.string() +
+                                     " is read-only (the file cannot be written)");
+
+    EXPECT_TRUE(PlayRunner::ReadBytes(store) == before) << "the file changed";
+    EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal"));
+    EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-shm"));
 }
 
 } // namespace

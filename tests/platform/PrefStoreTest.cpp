@@ -1,4 +1,5 @@
 #include "platform/services/PrefStore.h"
+#include "tests/support/PermissionBits.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -25,6 +26,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
     }
 
@@ -46,6 +49,48 @@ std::string bytesOf(const fs::path& file) {
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool besideExists(const fs::path& file, const char* suffix) {
+    fs::path beside = file;
+    beside += suffix;
+    return fs::exists(beside);
+}
+
+// A connection of "another program" (SQLite locks the same way between two
+// connections of one process as between two processes).
+class OtherProgram {
+public:
+    explicit OtherProgram(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    }
+    ~OtherProgram() { sqlite3_close(db_); }
+    void Run(const char* sql) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &message), SQLITE_OK)
+            << sql << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The values of `file` and its own integrity verdict, read through a connection of its own.
+std::string integrityOf(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot be opened";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        else
+            verdict = sqlite3_errmsg(db);
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return verdict;
 }
 
 } // namespace
@@ -175,4 +220,190 @@ TEST_F(PrefStoreTest, OnWriteFiresOncePerWrite) {
     EXPECT_EQ(seen[1].key, "Coin");
     EXPECT_EQ(seen[2].key, "PlayTime");
     EXPECT_EQ(seen[2].value, PrefValue{std::string("-1")});
+}
+
+TEST_F(PrefStoreTest, StoreBusyWhenWrittenIsReportedOnceAndPlaysOnInMemory) {
+    fs::path file = dir / "prefs.db";
+    open(file)->SetInt("PlayCount", 1);
+    std::string before = bytesOf(file);
+
+    OtherProgram other(file);
+    other.Run("BEGIN IMMEDIATE"); // holds the write lock for the whole run
+    {
+        auto store = open(file); // reading needs no lock
+        std::vector<std::string> errors;
+        store->onError = [&](const std::string& message) { errors.push_back(message); };
+        int writes = 0;
+        store->onWrite = [&](std::string_view, const PrefValue&) { ++writes; };
+        store->SetInt("PlayCount", 2);
+        store->SetInt("Parameter0", 7);
+        store->SetString("PlayTime", "-8584975396854775808");
+        EXPECT_TRUE(store->DeleteKey("Parameter0"));
+
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(file.string() + " is busy"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("progress is kept in memory"), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos);
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(writes, 3); // the game sees every write
+        EXPECT_EQ(store->GetInt("PlayCount"), 2);
+        EXPECT_EQ(store->GetString("PlayTime"), "-8584975396854775808");
+        EXPECT_FALSE(store->HasKey("Parameter0"));
+    }
+    other.Run("COMMIT");
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
+    EXPECT_EQ(open(file)->GetInt("PlayCount"), 1);
+}
+
+TEST_F(PrefStoreTest, StoreLockedWhenOpenedIsReportedAsBusy) {
+    fs::path file = dir / "prefs.db";
+    open(file)->SetInt("PlayCount", 4);
+    OtherProgram other(file);
+    // A program that keeps the file to itself shuts out readers as well.
+    other.Run("PRAGMA locking_mode=EXCLUSIVE");
+    other.Run("INSERT OR REPLACE INTO prefs VALUES ('Coin', 3)");
+    std::string before = bytesOf(file);
+
+    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(problem.find(file.string() + " is busy"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("damaged"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("progress is kept in memory"), std::string::npos) << problem;
+    store->SetInt("PlayCount", 1);
+    EXPECT_EQ(store->GetInt("PlayCount"), 1);
+
+    PrefStore::OpenToRead(file, problem);
+    EXPECT_NE(problem.find(file.string() + " is busy"), std::string::npos) << problem;
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
+}
+
+// A store that cannot be written: the file, its folder, or both.
+TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndNothingIsWrittenBesideIt) {
+    struct Case {
+        const char* what;
+        bool fileReadOnly;
+        bool folderReadOnly;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only file", true, false, "the file cannot be written"},
+        {"read-only folder", false, true, "its folder cannot be written"},
+        {"both", true, true, "the file cannot be written"},
+    };
+    for (const Case& c : cases) {
+        fs::path folder = dir / c.what;
+        fs::path file = folder / "prefs.db";
+        {
+            auto store = open(file);
+            store->SetInt("PlayCount", 5);
+            store->SetString("PlayTime", "-8584975396854775808");
+        }
+        ASSERT_FALSE(besideExists(file, "-wal")) << c.what;
+        std::string before = bytesOf(file);
+        if (c.fileReadOnly) fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+        if (c.folderReadOnly)
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+
+        std::string why;
+        bool ran = tsuzuri::testing::RunObeyingPermissionBits(
+            [&] {
+                std::string problem;
+                {
+                    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+                    EXPECT_FALSE(store->persistent()) << c.what;
+                    EXPECT_NE(problem.find(file.string() + " is read-only (" + c.reason + ")"),
+                              std::string::npos)
+                        << c.what << ": " << problem;
+                    EXPECT_NE(problem.find("progress is kept in memory"), std::string::npos)
+                        << problem;
+                    EXPECT_EQ(store->GetInt("PlayCount"), 5) << c.what;
+                    EXPECT_EQ(store->GetString("PlayTime"), "-8584975396854775808") << c.what;
+                    store->SetInt("PlayCount", 6); // the game goes on in memory
+                    EXPECT_EQ(store->GetInt("PlayCount"), 6) << c.what;
+                }
+                std::unique_ptr<PrefStore> reader = PrefStore::OpenToRead(file, problem);
+                EXPECT_EQ(problem, "") << c.what;
+                EXPECT_EQ(reader->GetInt("PlayCount"), 5) << c.what;
+            },
+            why);
+        if (!ran) GTEST_SKIP() << why;
+        EXPECT_FALSE(besideExists(file, "-wal")) << c.what;
+        EXPECT_FALSE(besideExists(file, "-shm")) << c.what;
+        EXPECT_TRUE(bytesOf(file) == before) << c.what << ": the file changed";
+    }
+}
+
+TEST_F(PrefStoreTest, StoreInAFolderThatCannotBeWrittenIsNotCreated) {
+    fs::path folder = dir / "locked";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    std::string why;
+    bool ran = tsuzuri::testing::RunObeyingPermissionBits(
+        [&] {
+            std::string problem;
+            std::unique_ptr<PrefStore> store = PrefStore::Open(folder / "prefs.db", problem);
+            EXPECT_FALSE(store->persistent());
+            EXPECT_NE(problem.find("cannot be created (its folder cannot be written)"),
+                      std::string::npos)
+                << problem;
+            store->SetInt("PlayCount", 1);
+            EXPECT_EQ(store->GetInt("PlayCount"), 1);
+        },
+        why);
+    if (!ran) GTEST_SKIP() << why;
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Connections opened while a test sets a page limit on them can grow the
+// file by no page: the same refusal SQLite gives for a full disk.
+namespace {
+int noRoomToGrow(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+} // namespace
+
+TEST_F(PrefStoreTest, FullDiskIsReportedOnceAndPlaysOnInMemory) {
+    fs::path file = dir / "prefs.db";
+    open(file)->SetInt("PlayCount", 3);
+    std::string before = bytesOf(file);
+
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(noRoomToGrow));
+    std::vector<std::string> errors;
+    {
+        auto store = open(file);
+        store->onError = [&](const std::string& message) { errors.push_back(message); };
+        store->SetString("PlayTime", std::string(20000, '7')); // needs new pages
+        store->SetInt("PlayCount", 4);
+        EXPECT_FALSE(store->persistent());
+        EXPECT_EQ(store->GetInt("PlayCount"), 4);
+        EXPECT_EQ(store->GetString("PlayTime").size(), 20000u);
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(noRoomToGrow));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string() + " cannot be written (database or disk is full)"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("progress is kept in memory"), std::string::npos) << errors[0];
+
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
+    EXPECT_EQ(integrityOf(file), "ok");
+    auto store = open(file);
+    EXPECT_EQ(store->GetInt("PlayCount"), 3);
+    EXPECT_FALSE(store->HasKey("PlayTime"));
+}
+
+TEST_F(PrefStoreTest, ReadingAMissingStoreCreatesNothing) {
+    std::unique_ptr<PrefStore> store = PrefStore::OpenToRead(dir / "missing.db", problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(store->All().empty());
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(PrefStoreTest, ProblemLineWithoutItsNote) {
+    fs::path file = dir / "prefs.db";
+    writeBytes(file, std::string(4096, 'x'));
+    PrefStore::Open(file, problem);
+    EXPECT_EQ(PrefStore::WithoutNote(problem),
+              "preference store " + file.string() + " is damaged (file is not a database)");
 }
