@@ -89,8 +89,79 @@ public:
     bool readScenes(const json& value, std::map<std::string, SceneConfig>& out) {
         if (!value.is_object()) return fail("scenes", "must be an object");
         for (const auto& [name, item] : value.items()) {
-            if (name != "title" && name != "main") return unknown("scenes." + name);
+            if (name != "title" && name != "main" && name != "ticket")
+                return unknown("scenes." + name);
             if (!readScene(item, "scenes." + name, out[name])) return false;
+        }
+        return true;
+    }
+
+    bool readDigits(const json& value, const std::string& key, size_t count, std::string& out) {
+        bool ok = value.is_string() && value.get<std::string>().size() == count;
+        if (ok)
+            for (char c : value.get<std::string>())
+                ok &= c >= '0' && c <= '9';
+        if (!ok) return fail(key, "must be a text of " + std::to_string(count) + " decimal digits");
+        out = value.get<std::string>();
+        return true;
+    }
+
+    // The message never repeats the value: an API key is a secret.
+    bool readApiKey(const json& value, const std::string& key, std::string& out) {
+        bool ok = value.is_string() && value.get<std::string>().size() == 40;
+        if (ok)
+            for (char c : value.get<std::string>())
+                ok &= (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (!ok) return fail(key, "must be a text of 40 lowercase hexadecimal digits");
+        out = value.get<std::string>();
+        return true;
+    }
+
+    bool readAdvert(const json& value, const std::string& key, size_t spotDigits, AdvertKeys& out) {
+        if (!value.is_object()) return fail(key, "must be an object");
+        for (const auto& [name, item] : value.items()) {
+            std::string itemKey = key + "." + name;
+            bool ok = name == "spotId"   ? readDigits(item, itemKey, spotDigits, out.spotId)
+                      : name == "apiKey" ? readApiKey(item, itemKey, out.apiKey)
+                                         : unknown(itemKey);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool readSeconds(const json& value, const std::string& key, double& out) {
+        if (!value.is_number()) return fail(key, "must be a number");
+        double number = value.get<double>();
+        if (!(number >= 0) || !std::isfinite(number) || number > 3600)
+            return fail(key, "must be a number of seconds from 0 to 3600");
+        out = number;
+        return true;
+    }
+
+    bool readSimulation(const json& value, const std::string& key, AdSimulation& out) {
+        if (!value.is_object()) return fail(key, "must be an object");
+        for (const auto& [name, item] : value.items()) {
+            std::string itemKey = key + "." + name;
+            bool ok = name == "loadSeconds"      ? readSeconds(item, itemKey, out.loadSeconds)
+                      : name == "videoSeconds"   ? readSeconds(item, itemKey, out.videoSeconds)
+                      : name == "failLoad"       ? readBool(item, itemKey, out.failLoad)
+                      : name == "currencyName"   ? readString(item, itemKey, out.currencyName)
+                      : name == "currencyAmount" ? readInt(item, itemKey, out.currencyAmount, 0)
+                                                 : unknown(itemKey);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool readAdverts(const json& value, AdvertsConfig& out) {
+        if (!value.is_object()) return fail("adverts", "must be an object");
+        for (const auto& [name, item] : value.items()) {
+            std::string key = "adverts." + name;
+            bool ok = name == "rewarded"       ? readAdvert(item, key, 6, out.rewarded)
+                      : name == "interstitial" ? readAdvert(item, key, 7, out.interstitial)
+                      : name == "simulation"   ? readSimulation(item, key, out.simulation)
+                                               : unknown(key);
+            if (!ok) return false;
         }
         return true;
     }
@@ -140,6 +211,7 @@ std::optional<GameConfig> GameConfig::Parse(std::string_view text, std::string& 
                   : key == "BlinkPeriod"   ? reader.readPositive(value, key, config.BlinkPeriod)
                   : key == "BlinkDispTime" ? reader.readPositive(value, key, config.BlinkDispTime)
                   : key == "font"          ? reader.readString(value, key, config.font)
+                  : key == "adverts"       ? reader.readAdverts(value, config.adverts)
                                            : reader.unknown(key);
         if (!ok) return std::nullopt;
     }

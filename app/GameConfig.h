@@ -3,6 +3,8 @@
 // the wrong type is an error that names the key.
 #pragma once
 
+#include "platform/services/SimulatedAdNetwork.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,9 +19,22 @@ struct SceneConfig {
     int32_t StartScriptNumber = 0;
 };
 
+// One video advert's keys, issued by the advertising network for the game.
+// The API key is a secret: it is never written in full to the log or the trace.
+struct AdvertKeys {
+    std::string spotId; // decimal digits: 6 for the rewarded advert, 7 for the interstitial
+    std::string apiKey; // 40 lowercase hexadecimal digits
+};
+
+struct AdvertsConfig {
+    AdvertKeys rewarded;
+    AdvertKeys interstitial;
+    AdSimulation simulation; // the offline network that stands in for a real one
+};
+
 struct GameConfig {
     std::string title = "Tsuzuri";
-    std::map<std::string, SceneConfig> scenes; // by scene name: "title", "main"
+    std::map<std::string, SceneConfig> scenes; // by scene name: "title", "main", "ticket"
     int32_t MaxSE = 10;
     std::optional<std::vector<std::string>> BGMList; // absent: every clip under Sound/bgm
     std::optional<std::vector<std::string>> SEList;  // absent: every clip under Sound/se
@@ -27,6 +42,7 @@ struct GameConfig {
     float BlinkPeriod = 3.0f;    // radians per second of the smooth blink
     float BlinkDispTime = 0.25f; // seconds between switches of the on-and-off blink
     std::string font; // a font file in the game folder or a family name; empty: found by the system
+    AdvertsConfig adverts;
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

@@ -164,10 +164,12 @@ int play(const PlayOptions& options) {
     std::string prefsProblem;
     std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
 
-    auto engine = std::make_unique<Engine>(
-        MakeHeadlessPlatform(dt, std::move(input), GameLayout::CanvasWidth,
-                             GameLayout::CanvasHeight),
-        std::make_unique<Resources>(gameDir), std::move(prefs), settingsFor(options));
+    Platform platform = MakeHeadlessPlatform(dt, std::move(input), GameLayout::CanvasWidth,
+                                             GameLayout::CanvasHeight);
+    platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
+    auto engine =
+        std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(gameDir),
+                                 std::move(prefs), settingsFor(options));
     engine->trace().Open(trace.get(), false);
     if (!prefsProblem.empty()) {
         // One log line, even when the store's check reports several.
@@ -188,6 +190,9 @@ int play(const PlayOptions& options) {
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), dump.get());
     }
+    // What the engine does as it shuts down (releasing adverts, for one) is
+    // not part of the run: "quit" stays the last event.
+    engine->trace().Open(nullptr, false);
     engine.reset();
     trace.Close();
     dump.Close();

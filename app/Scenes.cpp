@@ -1,5 +1,7 @@
 #include "app/Scenes.h"
 
+#include "ads/GamePlayManager.h"
+#include "ads/VideoObject.h"
 #include "ads/VideoObject_Interstitial.h"
 #include "app/GameFont.h"
 #include "core/GameLayout.h"
@@ -117,7 +119,10 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, true);
     Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, true);
     Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);
-    scene.CreateObject("GamePlayManager").AddComponent<VideoObject_Interstitial>();
+    VideoObject_Interstitial& interstitial =
+        scene.CreateObject("GamePlayManager").AddComponent<VideoObject_Interstitial>();
+    interstitial.spotId_interstitial = config.adverts.interstitial.spotId;
+    interstitial.apiKey_interstitial = config.adverts.interstitial.apiKey;
     scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
 
     Object& canvas = scene.CreateObject(layout::Canvas);
@@ -139,6 +144,42 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
         [&display] { display.PushSelectButton(); });
 }
 
+// The ticket scene: the player watches a rewarded video for a ticket, or
+// goes back to the title.
+static void buildTicketScene(Scene& scene, const GameConfig& config, const SceneAssets& assets) {
+    scene.CreateObject("PlayData").AddComponent<PlayData>();
+    Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, false);
+    Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, false);
+    Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);
+    Object& ad = addButton(scene, layout::ButtonAd, "ad", layout::ButtonAdX, false);
+    ad.localPosition.y = layout::ButtonAdY;
+    scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
+
+    Object& canvas = scene.CreateObject(layout::Canvas);
+    canvas.width = layout::CanvasWidth;
+    canvas.height = layout::CanvasHeight;
+    addScreen(canvas, layout::ScreenNames[0], layout::ScreenUpY, 0, config, assets);
+    addScreen(canvas, layout::ScreenNames[1], layout::ScreenDownY, 1, config, assets);
+    scene.engine()
+        .Find(layout::IconPaths[1])
+        ->GetComponent<ImageWidget>()
+        ->SetSprite("Image/icon/icon_arrow");
+
+    // After the canvas: the controller looks up the screens at its creation.
+    Object& manager = scene.CreateObject("GamePlayManager");
+    GamePlayManager& controller = manager.AddComponent<GamePlayManager>();
+    VideoObject& video = manager.AddComponent<VideoObject>();
+    video.spotId = config.adverts.rewarded.spotId;
+    video.apiKey = config.adverts.rewarded.apiKey;
+    up.GetComponent<PointerButton>()->onClick.push_back(
+        [&controller] { controller.PushUpButton(); });
+    down.GetComponent<PointerButton>()->onClick.push_back(
+        [&controller] { controller.PushDownButton(); });
+    select.GetComponent<PointerButton>()->onClick.push_back(
+        [&controller] { controller.PushSelectButton(); });
+    ad.GetComponent<PointerButton>()->onClick.push_back([&video] { video.LoadAndShow(); });
+}
+
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
     // The font is found once per run.
     auto assets = std::make_shared<SceneAssets>();
@@ -151,6 +192,8 @@ Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
             buildStoryScene(scene, config, config.Scene(name), *assets);
         });
     }
+    engine.RegisterScene(
+        "ticket", [config, assets](Scene& scene) { buildTicketScene(scene, config, *assets); });
     return {};
 }
 

@@ -23,6 +23,7 @@ inline constexpr float IconSize = 24;
 inline constexpr float DebugTextHeight = 40;
 inline constexpr float ButtonY = -410, ButtonWidth = 150, ButtonHeight = 80;
 inline constexpr float ButtonUpX = -170, ButtonDownX = 0, ButtonSelectX = 170;
+inline constexpr float ButtonAdX = 0, ButtonAdY = -320; // the ticket scene's advert button
 
 // ---- object names and paths ----
 inline constexpr const char* Canvas = "Canvas";
@@ -38,6 +39,7 @@ inline constexpr const char* DebugTextPath = "Canvas/Screen_Down/Debug_Text";
 inline constexpr const char* ButtonUp = "Button_Up";
 inline constexpr const char* ButtonDown = "Button_Down";
 inline constexpr const char* ButtonSelect = "Button_Select";
+inline constexpr const char* ButtonAd = "Button_Ad";
 inline constexpr std::string_view InputButtons[] = {"up", "down", "select", "ad"};
 
 } // namespace tsuzuri::GameLayout

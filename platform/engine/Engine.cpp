@@ -178,8 +178,13 @@ void Engine::RunFrame() {
     input_.BeginFrame();
     frameActions_.clear();
     platform_.input->PollInput(clock_.frame, frameActions_);
+    // A video advert covers the screen: keys and buttons do not reach the scene.
+    bool advertShowing = platform_.ads->IsShowing();
     for (const InputAction& action : frameActions_)
-        applyInput(action);
+        if (!advertShowing || !action.ReachesScene()) applyInput(action);
+
+    // 2b. Advert events, on the frame thread; their handlers are game code.
+    guarded("AdService", "Advance", [&] { platform_.ads->Advance(frameTime_); });
 
     // 3. Per-frame steps.
     for (size_t i = 0; i < components_.size(); ++i) {

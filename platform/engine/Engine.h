@@ -4,7 +4,9 @@
 //
 // One frame (`RunFrame`), in this order:
 //   1. start-ups:      `Start` of every component that has not had its first frame
-//   2. input:          this frame's actions, in order (keys, buttons, dialog, quit)
+//   2. input:          this frame's actions, in order (keys, buttons, dialog, quit);
+//                      while a video advert shows, keys and buttons are held back
+//      advert events:  the advert service delivers what is due
 //   3. per-frame steps: `Update` of every active component, in creation order
 //   4. routines:       routines whose wait for seconds or one frame is over
 //   5. drawing:        nothing yet; the renderer draws when a picture is needed

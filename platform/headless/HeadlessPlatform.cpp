@@ -30,26 +30,6 @@ PixelImage HeadlessRenderer::ReadPixels() const {
     return image;
 }
 
-namespace {
-
-class OfflineVideo : public AdVideo {
-public:
-    void Load() override {}
-    bool IsLoaded() const override { return false; }
-    void Show() override {}
-    void Release() override {}
-};
-
-} // namespace
-
-std::unique_ptr<AdVideo> OfflineAdService::CreateVideo(AdKind kind, const std::string& spotId,
-                                                       const std::string& apiKey) {
-    (void)kind;
-    (void)spotId;
-    (void)apiKey;
-    return std::make_unique<OfflineVideo>();
-}
-
 Platform MakeHeadlessPlatform(double frameTime, InputScript input, int32_t width, int32_t height) {
     Platform platform;
     platform.clock = std::make_unique<FixedFrameClock>(frameTime);
@@ -57,7 +37,7 @@ Platform MakeHeadlessPlatform(double frameTime, InputScript input, int32_t width
     platform.renderer = std::make_unique<HeadlessRenderer>(width, height);
     platform.audio = std::make_unique<HeadlessAudioDevice>();
     platform.dialog = std::make_unique<HeadlessDialog>();
-    platform.ads = std::make_unique<OfflineAdService>();
+    platform.ads = std::make_unique<SimulatedAdNetwork>();
     return platform;
 }
 

@@ -1,10 +1,12 @@
 // The platform without a window: a fixed frame time, scripted input, an
-// off-screen renderer, a silent audio device and an offline advert network.
+// off-screen renderer, a silent audio device and the simulated advert
+// network (its settings can be replaced in the bundle).
 #pragma once
 
 #include "platform/engine/Platform.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessDialog.h"
+#include "platform/services/SimulatedAdNetwork.h"
 
 namespace tsuzuri {
 
@@ -24,13 +26,6 @@ private:
     int32_t width_, height_;
     Color clear_ = {0, 0, 0, 1};
     std::vector<std::filesystem::path> pictures_;
-};
-
-// A network with no connection: adverts never finish loading.
-class OfflineAdService : public AdService {
-public:
-    std::unique_ptr<AdVideo> CreateVideo(AdKind kind, const std::string& spotId,
-                                         const std::string& apiKey) override;
 };
 
 // The headless bundle, drawing `width` x `height` pixels.

@@ -1,7 +1,13 @@
 // Video adverts: a network that loads and shows rewarded and interstitial
-// videos, and the banner view. Events reach the game on the frame thread.
+// videos, and the banner view. Events reach the game on the frame thread,
+// when the engine advances the service once a frame.
+//
+// The one implementation here is `SimulatedAdNetwork`, which works offline.
+// A real network's SDK can replace it behind this interface: implement
+// `AdService` and `AdVideo` over the SDK and put it in the platform bundle.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,29 +15,39 @@
 namespace tsuzuri {
 
 enum class AdKind : int32_t { Rewarded, Interstitial };
+const char* AdKindName(AdKind kind); // "rewarded", "interstitial"
 
 // What a video advert reports, in the order a network reports it.
 struct AdEvent {
     enum class Type : int32_t {
         Loaded,
         FailedToLoad,
+        FailedToPlay,
+        Shown,
         PlaybackStarted,
+        PlaybackStopped,
         PlaybackCompleted,
-        Rewarded,
+        Clicked,
+        InformationClicked,
         Closed,
+        Rewarded,
     } type = Type::Loaded;
     int32_t errorCode = 0;    // with FailedToLoad
     std::string currencyName; // with Rewarded
     int32_t currencyAmount = 0;
 };
+// The event's name in the trace: "loaded", "load-failed", "shown", ...
+const char* AdEventName(AdEvent::Type type);
 
 class AdVideo {
 public:
     virtual ~AdVideo() = default;
+    virtual AdKind kind() const = 0;
     virtual void Load() = 0;
     virtual bool IsLoaded() const = 0;
     virtual void Show() = 0;
     virtual void Release() = 0;
+    // Called on the frame thread for each event of this advert.
     std::function<void(const AdEvent&)> onEvent;
 };
 
@@ -44,8 +60,12 @@ public:
     // The banner view, kept paused and hidden by the game.
     virtual void SetBannerPaused(bool paused) { (void)paused; }
     virtual void SetBannerHidden(bool hidden) { (void)hidden; }
-    // Delivers due events; called once a frame by the engine.
+    // Advances the network by one frame of game time and delivers due events.
     virtual void Advance(double seconds) { (void)seconds; }
+    // True while a video covers the screen: the game's own input is held back.
+    virtual bool IsShowing() const { return false; }
+    // Seconds left of the video being shown (0 when none), for its countdown.
+    virtual double ShowingSecondsLeft() const { return 0; }
 };
 
 } // namespace tsuzuri

@@ -30,6 +30,12 @@ struct InputAction {
     Key key = Key::Count;
     std::string button; // the on-screen button's input name
     std::string text;   // as written, for the trace: "key:up", "press:select", ...
+
+    // Keys and on-screen buttons reach the scene; dialog answers and quit do not.
+    bool ReachesScene() const {
+        return kind == InputActionKind::KeyDown || kind == InputActionKind::Press ||
+               kind == InputActionKind::Release || kind == InputActionKind::Tap;
+    }
 };
 
 // Reads one action as written in an input file ("key:up", "tap:select",

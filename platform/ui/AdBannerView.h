@@ -1,5 +1,6 @@
 // The banner advert view of the advertising service. The game keeps it
-// paused and hidden; no banner is ever shown.
+// paused and hidden; no banner is ever shown. Each change is traced as an
+// `ad` event of kind "banner".
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -9,8 +10,8 @@ namespace tsuzuri {
 class AdBannerView : public Component {
     TSUZURI_COMPONENT(AdBannerView)
 public:
-    void Pause() { paused_ = true; }
-    void Hide() { hidden_ = true; }
+    void Pause();
+    void Hide();
 
 private:
     bool paused_ = false;

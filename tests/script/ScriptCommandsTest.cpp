@@ -244,7 +244,7 @@ TEST(SceneCommands, EndingResetsProgressAndGoesToTheTitle) {
     EXPECT_EQ(indicesRun(game).back(), 2) << "the title's jump was taken";
 }
 
-TEST(SceneCommands, TicketSceneMoveResetsAndStopsWhenTheGameHasNoTicketScene) {
+TEST(SceneCommands, TicketSceneMoveResetsTheChapterAndOpensTheTicketScene) {
     TestGame game;
     game.prefs->SetInt("PlayCount", 1);
     game.prefs->SetInt("StartCsv", 2);
@@ -252,10 +252,9 @@ TEST(SceneCommands, TicketSceneMoveResetsAndStopsWhenTheGameHasNoTicketScene) {
     game.Start();
     game.Frames(5);
     EXPECT_EQ(game.engine().prefs().GetInt("StartCsv"), 1);
-    EXPECT_TRUE(indicesRun(game).empty()) << "the row changed no scene";
-    ASSERT_EQ(game.Errors().size(), 2u);
-    EXPECT_NE(game.Errors()[1].find("scene \"ticket\" is not available"), std::string::npos);
-    EXPECT_TRUE(SM::IsStoryStopped());
+    EXPECT_EQ(game.engine().ActiveSceneName(), "ticket");
+    EXPECT_EQ(indicesRun(game), (std::vector<int>{0})) << "the row changed the scene";
+    EXPECT_TRUE(game.Errors().empty());
 }
 
 TEST(ScriptErrors, OutOfRangeValuesStopTheStoryWithOneLine) {

@@ -54,9 +54,10 @@ void TestGame::WriteScript(int chapter, const std::vector<std::string>& rows) {
 Engine& TestGame::Start(const std::string& scene) {
     ScriptManager::ResetClassState();
     PlayData::ResetClassState();
-    engine_ = std::make_unique<Engine>(
-        MakeHeadlessPlatform(frameTime, input, screenWidth, screenHeight),
-        std::make_unique<Resources>(dir.path()), std::move(prefs), settings);
+    Platform platform = MakeHeadlessPlatform(frameTime, input, screenWidth, screenHeight);
+    platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
+    engine_ = std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(dir.path()),
+                                       std::move(prefs), settings);
     engine_->log().toStandardError = false;
     engine_->log().listener = [this](LogLevel level, std::string_view message) {
         logs.push_back({level, std::string(message)});

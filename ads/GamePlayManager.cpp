@@ -1,0 +1,153 @@
+#include "ads/GamePlayManager.h"
+
+#include "core/GameLayout.h"
+#include "core/PlayData.h"
+#include "graphics/BlinkManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/AdBannerView.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
+#include "sound/AudioManager.h"
+
+namespace tsuzuri {
+
+GamePlayManager::GamePlayManager()
+    : selectMaxNum{1, 1},
+      screenText_up{u"動画広告を最後まで見ると、\nチケットを１枚獲得できます。\n\n"
+                    u"「広告」ボタンを押してください。"},
+      screenText_down{u"", u"チケットを１枚獲得しました。\nゲームに戻ります。"},
+      screenText_down_Select{u"\u3000<color=#f792f2>タイトルに戻る</color>"},
+      cursolPos{Vector3{-247.5f, 72, 0}, Vector3{-247.5f, 27, 0}, Vector3{-247.5f, -18, 0}} {}
+
+// ---- creation and first frame ----
+
+void GamePlayManager::Awake() {
+    Engine& e = engine();
+    Object* data = e.Find("PlayData");
+    pd = data ? data->GetComponent<PlayData>() : nullptr;
+    cursolObj = e.Find(GameLayout::IconPaths[1]);
+    Object* up = e.Find(GameLayout::TextPaths[0]);
+    Object* down = e.Find(GameLayout::TextPaths[1]);
+    dispText_ScreenUp = up ? up->GetComponent<TextWidget>() : nullptr;
+    dispText_ScreenDown = down ? down->GetComponent<TextWidget>() : nullptr;
+}
+
+void GamePlayManager::Start() {
+    dispAdBanner();
+    initStatus();
+}
+
+void GamePlayManager::dispAdBanner() {
+    Object* object = engine().Find("AdBanner");
+    if (AdBannerView* banner = object ? object->GetComponent<AdBannerView>() : nullptr) {
+        banner->Pause();
+        banner->Hide();
+    }
+}
+
+void GamePlayManager::initStatus() {
+    selectNum = 0;
+    status = DispStatus::Select;
+    dispScreenText(DispStatus::Select, 0);
+    if (cursolObj) cursolObj->localPosition = cursolPos[static_cast<size_t>(selectNum)];
+    dispCursolIcon(true);
+}
+
+// ---- input ----
+
+void GamePlayManager::Update() {
+    inputKeybord();
+}
+
+void GamePlayManager::inputKeybord() {
+    const Input& input = engine().input();
+    if (input.GetKeyDown(Key::UpArrow)) PushUpButton();
+    if (input.GetKeyDown(Key::DownArrow)) PushDownButton();
+    if (input.GetKeyDown(Key::Space)) PushSelectButton();
+}
+
+void GamePlayManager::PushUpButton() {
+    if (status == DispStatus::Select) {
+        moveCursol(-1);
+        return;
+    }
+    dispCursolIcon(false);
+    engine().LoadScene("main");
+}
+
+void GamePlayManager::PushDownButton() {
+    if (status == DispStatus::Select) {
+        moveCursol(+1);
+        return;
+    }
+    dispCursolIcon(false);
+    engine().LoadScene("main");
+}
+
+void GamePlayManager::PushSelectButton() {
+    dispCursolIcon(false);
+    engine().LoadScene(status == DispStatus::Select ? "title" : "main");
+}
+
+// The cursor does not wrap; a move that would leave the menu redraws nothing.
+void GamePlayManager::moveCursol(int32_t step) {
+    int32_t last = selectMaxNum[static_cast<size_t>(status)] - 1;
+    int32_t next = selectNum + step;
+    if (next < 0) {
+        selectNum = 0;
+        return;
+    }
+    if (next > last) {
+        selectNum = last;
+        return;
+    }
+    selectNum = next;
+    if (cursolObj) cursolObj->localPosition = cursolPos[static_cast<size_t>(selectNum)];
+    dispScreenText(status, selectNum);
+}
+
+// ---- display ----
+
+void GamePlayManager::dispScreenText(DispStatus dispStatus, int32_t entry) {
+    if (!dispText_ScreenUp || !dispText_ScreenDown) return;
+    if (dispStatus == DispStatus::Select) {
+        size_t index = static_cast<size_t>(entry);
+        if (index >= screenText_down_Select.size()) return;
+        dispText_ScreenDown->SetText(screenText_down_Select[index]);
+        dispText_ScreenUp->SetText(screenText_up[index]);
+        return;
+    }
+    dispText_ScreenDown->SetAlignment(TextAnchor::MiddleLeft);
+    dispText_ScreenDown->SetText(screenText_down[static_cast<size_t>(DispStatus::AfterAds)]);
+    dispText_ScreenUp->SetText(u"");
+}
+
+void GamePlayManager::dispCursolIcon(bool dispFlag) {
+    if (!cursolObj) return;
+    if (ImageWidget* image = cursolObj->GetComponent<ImageWidget>()) image->enabled = dispFlag;
+    BlinkManager* blink = cursolObj->GetComponent<BlinkManager>();
+    if (!blink) return;
+    if (dispFlag)
+        blink->StartBlink(true);
+    else
+        blink->StopBlink();
+}
+
+// ---- the grant ----
+
+void GamePlayManager::adVideoShowComplete() {
+    if (pd) (void)pd->AddPlayerCoins(PlayData::Coin_AdsGet);
+    selectNum = 0;
+    status = DispStatus::AfterAds;
+    dispScreenText(DispStatus::AfterAds, 0);
+    dispCursolIcon(false);
+    playTicketSound();
+}
+
+void GamePlayManager::playTicketSound() {
+    if (AudioManager* audio = AudioManager::Instance(engine()))
+        audio->PlaySE(TicketSE, false, 1.0f);
+}
+
+} // namespace tsuzuri
