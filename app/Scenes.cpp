@@ -146,8 +146,9 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
 
 // The ticket scene: the player watches a rewarded video for a ticket, or
 // goes back to the title.
-static void buildTicketScene(Scene& scene, const GameConfig& config, const SceneAssets& assets) {
+static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets& assets) {
     scene.CreateObject("PlayData").AddComponent<PlayData>();
+    addAudio(scene, config, assets);
     Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, false);
     Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, false);
     Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);

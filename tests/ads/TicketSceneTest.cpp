@@ -8,6 +8,7 @@
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
 #include "sound/AudioManager.h"
+#include "tests/support/Clips.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct TicketGame : TestGame {
     explicit TicketGame(const std::string& inputLines = "") {
         config.adverts.simulation.loadSeconds = 0.1;
         config.adverts.simulation.videoSeconds = 0.5;
+        dir.Write("Sound/se/card-turn-over1.wav", WavBytes(0.3));
         std::string error;
         input = *InputScript::Parse(inputLines, "input", GameLayout::InputButtons, error);
     }
