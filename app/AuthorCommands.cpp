@@ -100,6 +100,35 @@ int RunExplore(const ExploreCommandOptions& options) {
     }
     ExploreOptions explore;
     explore.gameDir = gameDirOf(options.gameDir);
+    if (options.inputOfGiven) {
+        std::vector<int32_t> answers;
+        size_t start = 0;
+        const std::string& list = options.inputOf;
+        while (start < list.size()) {
+            size_t comma = list.find(',', start);
+            std::string item =
+                list.substr(start, comma == std::string::npos ? comma : comma - start);
+            if (item.empty() || item.size() > 1 || item[0] < '0' || item[0] > '3') {
+                std::fprintf(stderr,
+                             "tsuzuri: --input-of takes answers 0 to 3 separated by "
+                             "commas, not %s\n",
+                             list.c_str());
+                return 2;
+            }
+            answers.push_back(item[0] - '0');
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        std::vector<std::string> lines;
+        explore.seed = options.seed;
+        ExplorePath path = RunPath(explore.gameDir, answers, explore, &lines);
+        std::printf("# the presses of the path %s: %s at chapter %d, row %d\n",
+                    answersText(answers).c_str(), OutcomeName(path.outcome), path.chapter,
+                    path.row);
+        for (const std::string& line : lines)
+            std::printf("%s\n", line.c_str());
+        return 0;
+    }
     explore.maxPaths = options.maxPaths;
     explore.maxSeconds = options.maxSeconds;
     explore.seed = options.seed;

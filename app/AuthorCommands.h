@@ -22,6 +22,9 @@ struct ExploreCommandOptions {
     size_t maxPaths = 1000;
     double maxSeconds = 60;
     uint64_t seed = 0;
+    // With answers ("0,2,1"): print the input file that plays that path instead.
+    std::string inputOf;
+    bool inputOfGiven = false;
 };
 
 int RunGraph(const GraphOptions& options);

@@ -3,6 +3,7 @@
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
 #include "app/StoryLoad.h"
+#include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -96,14 +97,54 @@ ScenarioManager* displayOf(Engine& engine) {
     return object ? object->GetComponent<ScenarioManager>() : nullptr;
 }
 
-// Answers a player's choice with answer `k`.
-void choose(ScenarioManager& display, int32_t k) {
-    for (int32_t guard = 0; guard < 8 && display.selectStatus.selectNum < k; ++guard)
-        display.PushDownButton();
-    for (int32_t guard = 0; guard < 8 && display.selectStatus.selectNum > k; ++guard)
-        display.PushUpButton();
-    display.PushSelectButton();
-}
+// The reader of one path, as scripted input: each frame it looks at the
+// story and presses what a reader would (the down key to go on through
+// pages and click waits; at a choice the down or up key until the cursor is
+// on its answer, then Space). What it presses can be written out as an
+// input file that plays the same path.
+class ReaderInput : public InputSource {
+public:
+    ReaderInput(const std::vector<int32_t>& answers, std::vector<std::string>* record)
+        : answers_(answers), record_(record) {}
+
+    Engine* engine = nullptr;
+    bool metNewChoice = false; // a choice beyond the answers: the run stops there
+    int32_t newChoiceAnswers = 0;
+    double lastInput = 0;
+
+    void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
+        if (!engine || metNewChoice) return;
+        ScenarioManager* display = displayOf(*engine);
+        if (!display) return;
+        const ScenarioManager::Status& status = display->GetStatus();
+        bool typing = display->CheckDuringDisplay();
+        const char* press = nullptr;
+        if (status.gameStatus == ScenarioManager::GameStatus::PlayerSelect &&
+            status.subStatus == ScenarioManager::SubStatus::None && !typing) {
+            if (depth_ >= answers_.size()) {
+                metNewChoice = true;
+                newChoiceAnswers = display->selectStatus.dispSelectNum;
+                return;
+            }
+            int32_t want = answers_[depth_], at = display->selectStatus.selectNum;
+            press = want > at ? "key:down" : want < at ? "key:up" : "key:space";
+            if (want == at) ++depth_;
+        } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait ||
+                   (status.gameStatus == ScenarioManager::GameStatus::ReadScenario && !typing)) {
+            press = "key:down";
+        }
+        if (!press) return;
+        std::optional<InputAction> action = ParseInputAction(press, GameLayout::InputButtons);
+        out.push_back(std::move(*action));
+        lastInput = engine->clock().time;
+        if (record_) record_->push_back(std::to_string(frame) + " " + press);
+    }
+
+private:
+    std::vector<int32_t> answers_;
+    size_t depth_ = 0;
+    std::vector<std::string>* record_;
+};
 
 std::string serialize(const ExplorePath& path) {
     std::ostringstream out;
@@ -136,7 +177,7 @@ bool deserialize(const std::string& text, ExplorePath& path) {
 } // namespace
 
 ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int32_t>& answers,
-                    const ExploreOptions& options) {
+                    const ExploreOptions& options, std::vector<std::string>* input) {
     ExplorePath path;
     path.answers = answers;
     std::string error;
@@ -149,8 +190,13 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     PlayData::ResetClassState();
     EngineSettings settings;
     settings.seed = options.seed;
-    Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),
-                  PrefStore::InMemory(), settings);
+    Platform platform = MakeHeadlessPlatform();
+    auto reader = std::make_unique<ReaderInput>(answers, input);
+    ReaderInput& driver = *reader;
+    platform.input = std::move(reader);
+    Engine engine(std::move(platform), std::make_unique<Resources>(gameDir), PrefStore::InMemory(),
+                  settings);
+    driver.engine = &engine;
     engine.log().toStandardError = false;
     std::string lastError;
     engine.log().listener = [&](LogLevel level, std::string_view message) {
@@ -167,8 +213,7 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
         return path;
     }
 
-    size_t depth = 0;
-    double lastInput = 0, lastRow = 0;
+    double lastRow = 0;
     std::pair<int32_t, int32_t> lastRun{0, 0}; // the last row that ran
     bool finished = false;
     auto finish = [&](ExplorePath::Outcome outcome, int32_t chapter, int32_t row) {
@@ -178,35 +223,20 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
         finished = true;
     };
     while (!finished) {
-        const double now = engine.clock().time;
-        path.gameSeconds = now;
+        path.gameSeconds = engine.clock().time;
         if (engine.quitRequested()) {
             path.message = "the game quit";
             finish(ExplorePath::Outcome::DeadEnd, ScriptManager::StartCsvNumber,
                    ScriptManager::gameData.index);
             break;
         }
-        if (ScenarioManager* display = displayOf(engine)) {
-            const ScenarioManager::Status& status = display->GetStatus();
-            bool typing = display->CheckDuringDisplay();
-            if (status.gameStatus == ScenarioManager::GameStatus::PlayerSelect &&
-                status.subStatus == ScenarioManager::SubStatus::None && !typing) {
-                if (depth >= answers.size()) {
-                    path.answerCount = display->selectStatus.dispSelectNum;
-                    finish(ExplorePath::Outcome::Choice, ScriptManager::StartCsvNumber,
-                           ScriptManager::gameData.index);
-                    break;
-                }
-                choose(*display, answers[depth++]);
-                lastInput = now;
-            } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait ||
-                       (status.gameStatus == ScenarioManager::GameStatus::ReadScenario &&
-                        !typing)) {
-                display->PushDownButton();
-                lastInput = now;
-            }
-        }
         engine.RunFrame();
+        if (driver.metNewChoice) {
+            path.answerCount = driver.newChoiceAnswers;
+            finish(ExplorePath::Outcome::Choice, ScriptManager::StartCsvNumber,
+                   ScriptManager::gameData.index);
+            break;
+        }
         rows.Read([&](int32_t chapter, int32_t index, int32_t command) {
             path.rowsRun.insert({chapter, index});
             lastRun = {chapter, index};
@@ -222,7 +252,7 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
         if (ScriptManager::IsStoryStopped()) {
             path.message = lastError.empty() ? "the story stopped" : lastError;
             finish(ExplorePath::Outcome::DeadEnd, lastRun.first, lastRun.second);
-        } else if (after - lastInput > options.restSeconds) {
+        } else if (after - driver.lastInput > options.restSeconds) {
             bool looping = after - lastRow < 1.0;
             if (!looping)
                 path.message = "nothing happens for " +
@@ -300,7 +330,7 @@ ExploreReport Explore(const ExploreOptions& options) {
             pid_t pid = fork();
             if (pid == 0) {
                 close(fds[0]);
-                std::string out = serialize(RunPath(options.gameDir, answers, options));
+                std::string out = serialize(RunPath(options.gameDir, answers, options, nullptr));
                 size_t written = 0;
                 while (written < out.size()) {
                     ssize_t n = write(fds[1], out.data() + written, out.size() - written);

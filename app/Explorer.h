@@ -60,8 +60,9 @@ const char* OutcomeName(ExplorePath::Outcome outcome);
 
 ExploreReport Explore(const ExploreOptions& options);
 
-// One run along `answers`, in this process.
+// One run along `answers`, in this process; `input`, when given, receives
+// the presses of the run as input-file lines ("12 key:down").
 ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int32_t>& answers,
-                    const ExploreOptions& options);
+                    const ExploreOptions& options, std::vector<std::string>* input = nullptr);
 
 } // namespace tsuzuri

@@ -114,6 +114,14 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
     e->add_option("--max-seconds", explore.maxSeconds, "Stop after S seconds (default 60)")
         ->type_name("S")
         ->check(CLI::PositiveNumber.description(""));
+    e->add_option_function<std::string>(
+         "--input-of",
+         [&explore](const std::string& answers) {
+             explore.inputOf = answers;
+             explore.inputOfGiven = true;
+         },
+         "Print the input file that plays the path of these answers (\"0,2,1\")")
+        ->type_name("ANSWERS");
     e->add_option("--seed", explore.seed, "Seed of the random draws (default 0)")
         ->type_name("N")
         ->check(Count);
