@@ -180,10 +180,9 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
                     const ExploreOptions& options, std::vector<std::string>* input) {
     ExplorePath path;
     path.answers = answers;
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
+    Result<GameConfig> config = GameConfig::Load(gameDir);
     if (!config) {
-        path.message = error;
+        path.message = config.error();
         return path;
     }
     ScriptManager::ResetClassState();

@@ -1,6 +1,7 @@
 #include "app/GameConfig.h"
 
 #include "platform/services/Resources.h"
+#include "script/ScriptManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,17 +31,18 @@ public:
         return true;
     }
 
-    bool readInt(const json& value, const std::string& key, int32_t& out, int64_t minimum) {
+    bool readInt(const json& value, const std::string& key, int32_t& out, int32_t minimum,
+                 int32_t maximum = std::numeric_limits<int32_t>::max()) {
         if (!value.is_number_integer()) return fail(key, "must be an integer");
+        auto outside = [&] {
+            return fail(key, "must be an integer from " + std::to_string(minimum) + " to " +
+                                 std::to_string(maximum));
+        };
         // An unsigned value beyond the signed range would wrap in get<int64_t>.
-        if (value.is_number_unsigned() &&
-            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-            return fail(key, "must be an integer from " + std::to_string(minimum) + " to " +
-                                 std::to_string(std::numeric_limits<int32_t>::max()));
+        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(maximum))
+            return outside();
         int64_t number = value.get<int64_t>();
-        if (number < minimum || number > std::numeric_limits<int32_t>::max())
-            return fail(key, "must be an integer from " + std::to_string(minimum) + " to " +
-                                 std::to_string(std::numeric_limits<int32_t>::max()));
+        if (number < minimum || number > maximum) return outside();
         out = static_cast<int32_t>(number);
         return true;
     }
@@ -77,10 +79,11 @@ public:
         if (!value.is_object()) return fail(key, "must be an object");
         for (const auto& [name, item] : value.items()) {
             std::string itemKey = key + "." + name;
-            bool ok = name == "DebugMode"           ? readBool(item, itemKey, out.DebugMode)
-                      : name == "StartScriptNumber" ? readInt(item, itemKey, out.StartScriptNumber,
-                                                              std::numeric_limits<int32_t>::min())
-                                                    : unknown(itemKey);
+            bool ok = name == "DebugMode" ? readBool(item, itemKey, out.DebugMode)
+                      : name == "StartScriptNumber"
+                          ? readInt(item, itemKey, out.StartScriptNumber, 0,
+                                    ScriptManager::ScriptDataNumMax - 1)
+                          : unknown(itemKey);
             if (!ok) return false;
         }
         return true;
@@ -175,6 +178,94 @@ private:
     std::string& error_;
 };
 
+// Builds the document as nlohmann's own reader does and keeps the dotted
+// path of the value being read, so that a number too large for a double
+// ("1e999") is an error that names its key, as every other fault is.
+class PathTrackingSax {
+public:
+    explicit PathTrackingSax(json& root) : dom_(root, false) {}
+
+    bool null() { return value(dom_.null()); }
+    bool boolean(bool v) { return value(dom_.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return value(dom_.number_float(v, s));
+    }
+    bool string(json::string_t& v) { return value(dom_.string(v)); }
+    bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
+    bool start_object(std::size_t n) {
+        path_.push_back({false, {}, 0});
+        return dom_.start_object(n);
+    }
+    bool key(json::string_t& k) {
+        path_.back().key = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        path_.pop_back();
+        return value(dom_.end_object());
+    }
+    bool start_array(std::size_t n) {
+        path_.push_back({true, {}, 0});
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        path_.pop_back();
+        return value(dom_.end_array());
+    }
+    bool parse_error(std::size_t, const std::string& lastToken,
+                     const nlohmann::detail::exception& e) {
+        // Error 406 is a number that overflows; the others are syntax errors.
+        if (e.id == 406) {
+            std::string key = dottedPath();
+            error_ = "game.json: ";
+            if (key.empty())
+                error_.append("the number ").append(lastToken).append(" is out of range");
+            else
+                error_.append("\"")
+                    .append(key)
+                    .append("\" is out of range (")
+                    .append(lastToken)
+                    .append(")");
+            return false;
+        }
+        // what() is "[json.exception.parse_error.101] parse error at line L, column C: ...".
+        std::string what = e.what();
+        if (size_t end = what.find("] "); what.starts_with("[json.") && end != std::string::npos)
+            what.erase(0, end + 2);
+        error_ = "game.json: " + what;
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    struct Level {
+        bool array;
+        std::string key;
+        size_t index; // of the next element of an array
+    };
+    bool value(bool ok) {
+        if (!path_.empty() && path_.back().array) ++path_.back().index;
+        return ok;
+    }
+    std::string dottedPath() const {
+        std::string path;
+        for (const Level& level : path_) {
+            if (level.array)
+                path += "[" + std::to_string(level.index) + "]";
+            else
+                path += (path.empty() ? "" : ".") + level.key;
+        }
+        return path;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<Level> path_;
+    std::string error_;
+};
+
 } // namespace
 
 SceneConfig GameConfig::Scene(const std::string& sceneName) const {
@@ -182,24 +273,15 @@ SceneConfig GameConfig::Scene(const std::string& sceneName) const {
     return it == scenes.end() ? SceneConfig{} : it->second;
 }
 
-std::optional<GameConfig> GameConfig::Parse(std::string_view text, std::string& error) {
+Result<GameConfig> GameConfig::Parse(std::string_view text) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // what() is "[json.exception.parse_error.101] parse error at line L, column C: ...".
-        std::string what = e.what();
-        if (size_t end = what.find("] "); what.starts_with("[json.") && end != std::string::npos)
-            what.erase(0, end + 2);
-        error = "game.json: " + what;
-        return std::nullopt;
-    }
-    if (!root.is_object()) {
-        error = "game.json: the top level must be an object";
-        return std::nullopt;
-    }
+    PathTrackingSax sax(root);
+    if (!json::sax_parse(text, &sax) || !sax.error().empty())
+        return Fail(sax.error().empty() ? "game.json: cannot be parsed" : sax.error());
+    if (!root.is_object()) return Fail("game.json: the top level must be an object");
 
     GameConfig config;
+    std::string error;
     Reader reader(error);
     for (const auto& [key, value] : root.items()) {
         bool ok = key == "title"           ? reader.readString(value, key, config.title)
@@ -213,31 +295,18 @@ std::optional<GameConfig> GameConfig::Parse(std::string_view text, std::string& 
                   : key == "font"          ? reader.readString(value, key, config.font)
                   : key == "adverts"       ? reader.readAdverts(value, config.adverts)
                                            : reader.unknown(key);
-        if (!ok) return std::nullopt;
+        if (!ok) return Fail(error);
     }
     return config;
 }
 
-std::optional<GameConfig> GameConfig::Load(const std::filesystem::path& gameDir,
-                                           std::string& error) {
-    std::filesystem::path file = gameDir / "game.json";
-    std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return GameConfig{};
-    if (ec) {
-        error = "game.json: cannot be read (" + ec.message() + ")";
-        return std::nullopt;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "game.json: is not a file";
-        return std::nullopt;
-    }
-    std::optional<std::string> text = Resources::ReadFile(file);
-    if (!text) {
-        error = "game.json: cannot be read";
-        return std::nullopt;
-    }
-    return Parse(*text, error);
+Result<GameConfig> GameConfig::Load(const std::filesystem::path& gameDir) {
+    // Read as a resource, so it is confined to the game folder like every other file.
+    static constexpr std::string_view asNamed[] = {""};
+    Result<std::optional<TextFile>> file = Resources(gameDir).LoadText("game.json", asNamed);
+    if (!file) return Fail(file.error());
+    if (!*file) return GameConfig{};
+    return Parse((*file)->text);
 }
 
 } // namespace tsuzuri

@@ -3,6 +3,7 @@
 // the wrong type is an error that names the key.
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/services/SimulatedAdNetwork.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace tsuzuri {
 
 struct SceneConfig {
     bool DebugMode = false;
-    int32_t StartScriptNumber = 0;
+    int32_t StartScriptNumber = 0; // the row the interpreter starts at, 0 to 999
 };
 
 // One video advert's keys, issued by the advertising network for the game.
@@ -47,10 +48,11 @@ struct GameConfig {
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;
 
-    // Reads "game.json" of `gameDir`; a missing file gives the defaults. On an
-    // error returns nothing and sets `error` to "game.json: what".
-    static std::optional<GameConfig> Load(const std::filesystem::path& gameDir, std::string& error);
-    static std::optional<GameConfig> Parse(std::string_view json, std::string& error);
+    // Reads "game.json" of `gameDir`, confined to the folder like every
+    // resource; a missing file gives the defaults. Failures read
+    // "game.json: what", naming the key at fault.
+    static Result<GameConfig> Load(const std::filesystem::path& gameDir);
+    static Result<GameConfig> Parse(std::string_view json);
 };
 
 } // namespace tsuzuri

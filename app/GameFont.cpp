@@ -27,9 +27,10 @@ struct Missing {
 std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resources) {
     // A quiet copy: a table that cannot be read is the text display's to report.
     const Resources quiet(resources.gameDir());
-    const std::optional<std::string> table = quiet.LoadText(ScenarioManager::ScenarioTablePath);
-    if (!table) return std::nullopt;
-    const std::u16string text = Utf8ToUtf16(*table);
+    const Result<std::optional<TextFile>> table =
+        quiet.LoadText(ScenarioManager::ScenarioTablePath);
+    if (!table || !*table) return std::nullopt;
+    const std::u16string text = Utf8ToUtf16((*table)->text);
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         size_t units = 1;

@@ -26,18 +26,16 @@ std::string GameId(const fs::path& gameDir) {
     return name;
 }
 
-std::optional<fs::path> DefaultPrefsFile(const fs::path& gameDir, std::string& error) {
+Result<fs::path> DefaultPrefsFile(const fs::path& gameDir) {
     fs::path dataHome;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && fs::path(xdg).is_absolute()) {
         dataHome = xdg;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !fs::path(home).is_absolute()) {
-            error = "no data folder for the preference store: neither XDG_DATA_HOME nor HOME is "
-                    "an absolute path (use --prefs FILE)";
-            return std::nullopt;
-        }
+        if (!home || !fs::path(home).is_absolute())
+            return Fail("no data folder for the preference store: neither XDG_DATA_HOME nor HOME "
+                        "is an absolute path (use --prefs FILE)");
         dataHome = fs::path(home) / ".local" / "share";
     }
     return dataHome / "tsuzuri" / GameId(gameDir) / "prefs.sqlite";

@@ -2,6 +2,8 @@
 // default preference store of each game (XDG data folder, one store a game).
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +18,8 @@ std::filesystem::path BundledGameDir();
 std::string GameId(const std::filesystem::path& gameDir);
 
 // "$XDG_DATA_HOME/tsuzuri/<game id>/prefs.sqlite", with "~/.local/share" when
-// XDG_DATA_HOME is unset or not absolute. Nothing when neither variable gives
-// a folder; `error` then says why.
-std::optional<std::filesystem::path> DefaultPrefsFile(const std::filesystem::path& gameDir,
-                                                      std::string& error);
+// XDG_DATA_HOME is unset or not absolute. A failure when neither variable
+// gives a folder.
+Result<std::filesystem::path> DefaultPrefsFile(const std::filesystem::path& gameDir);
 
 } // namespace tsuzuri

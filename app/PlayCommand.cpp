@@ -81,11 +81,11 @@ fs::path checkedGameDir(const PlayOptions& options) {
 }
 
 GameConfig loadConfig(const fs::path& gameDir) {
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
+    Result<GameConfig> config = GameConfig::Load(gameDir);
     if (!config) {
         // The loader names the file "game.json"; say which folder it is in.
         static constexpr std::string_view prefix = "game.json";
+        const std::string& error = config.error();
         std::string where = (gameDir / "game.json").string();
         fail(1, error.starts_with(prefix) ? where + error.substr(prefix.size()) : error);
     }
@@ -94,12 +94,10 @@ GameConfig loadConfig(const fs::path& gameDir) {
 
 InputScript loadInput(const std::string& inputFile) {
     if (inputFile.empty()) return {};
-    std::optional<std::string> text = Resources::ReadFile(inputFile);
+    Result<std::string> text = Resources::ReadFile(inputFile);
     if (!text) fail(1, "cannot read the input file " + inputFile);
-    std::string error;
-    std::optional<InputScript> script =
-        InputScript::Parse(*text, inputFile, GameLayout::InputButtons, error);
-    if (!script) fail(2, error);
+    Result<InputScript> script = InputScript::Parse(*text, inputFile, GameLayout::InputButtons);
+    if (!script) fail(2, script.error());
     return std::move(*script);
 }
 
@@ -109,9 +107,8 @@ std::unique_ptr<PrefStore> openPrefs(const PlayOptions& options, const fs::path&
     if (options.prefsFile.empty() && options.headless) return PrefStore::InMemory();
     fs::path file = options.prefsFile;
     if (file.empty()) {
-        std::string error;
-        std::optional<fs::path> found = DefaultPrefsFile(gameDir, error);
-        if (!found) fail(1, error);
+        Result<fs::path> found = DefaultPrefsFile(gameDir);
+        if (!found) fail(1, found.error());
         file = *found;
     }
     return PrefStore::Open(file, problem);

@@ -47,9 +47,8 @@ void print(const std::string& line) {
 int RunPrefs(const PrefsOptions& options) {
     std::filesystem::path file = options.prefsFile;
     if (file.empty()) {
-        std::string problem;
-        std::optional<std::filesystem::path> found = DefaultPrefsFile(BundledGameDir(), problem);
-        if (!found) return error(problem);
+        Result<std::filesystem::path> found = DefaultPrefsFile(BundledGameDir());
+        if (!found) return error(found.error());
         file = *found;
     }
     using Action = PrefsOptions::Action;

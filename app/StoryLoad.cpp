@@ -56,9 +56,8 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec))
         return Fail("game folder " + gameDir.string() + " cannot be read");
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Load(gameDir, error);
-    if (!config) return Fail(error);
+    Result<GameConfig> config = GameConfig::Load(gameDir);
+    if (!config) return Fail(config.error());
 
     auto story = std::make_unique<LoadedStory>();
     ScriptManager::ResetClassState();
@@ -81,24 +80,26 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
                 story->answers[screen].push_back(ChoiceAnswers(display->PageText(page, screen)));
 
     {
-        std::string fileName;
-        std::optional<std::string> text =
-            engine.resources().LoadText(ScenarioManager::ScenarioTablePath, &fileName);
-        story->scenarioFile =
-            fileName.empty() ? std::string(ScenarioManager::ScenarioTablePath) + ".csv" : fileName;
-        if (text)
-            story->scenarioRows = static_cast<int32_t>(std::min<size_t>(
-                SplitTableRows(*text).size(), static_cast<size_t>(ScenarioManager::DataNumMax)));
+        // The loader reported the table's problems already.
+        Result<std::optional<TextFile>> text =
+            engine.resources().LoadText(ScenarioManager::ScenarioTablePath);
+        story->scenarioFile = std::string(ScenarioManager::ScenarioTablePath) + ".csv";
+        if (text && *text) {
+            story->scenarioFile = (*text)->fileName;
+            story->scenarioRows = static_cast<int32_t>(
+                std::min<size_t>(SplitTableRows((*text)->text).size(),
+                                 static_cast<size_t>(ScenarioManager::DataNumMax)));
+        }
     }
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
         const char* path = ScriptManager::scriptFileNameArray[static_cast<size_t>(chapter)];
-        std::string fileName;
-        std::optional<std::string> text = engine.resources().LoadText(path, &fileName);
-        story->scriptFiles[chapter] = fileName.empty() ? std::string(path) + ".csv" : fileName;
-        if (!text) continue;
+        Result<std::optional<TextFile>> text = engine.resources().LoadText(path);
+        story->scriptFiles[chapter] = std::string(path) + ".csv";
+        if (!text || !*text) continue;
+        story->scriptFiles[chapter] = (*text)->fileName;
         story->input.chapterPresent[chapter] = true;
         ScriptManager::LoadScriptDataCsv(path);
-        size_t rows = std::min<size_t>(SplitTableRows(*text).size(),
+        size_t rows = std::min<size_t>(SplitTableRows((*text)->text).size(),
                                        static_cast<size_t>(ScriptManager::loadedRowLimit));
         for (size_t i = 0; i < rows; ++i) {
             const ScriptManager::ScriptData& data = ScriptManager::scriptData[i];

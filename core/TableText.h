@@ -4,8 +4,10 @@
 // with no quoting. Numbers are decimal integers or decimal reals.
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <cstdint>
-#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,9 +29,18 @@ template <typename F> void ForEachTableField(std::string_view row, F&& f) {
     }
 }
 
-// A whole field as a decimal integer (optional sign, digits, nothing else).
-std::optional<int32_t> ParseTableInt(std::string_view field);
-// A whole field as a decimal real ("2", "-0.5", "1e3", ".5").
-std::optional<float> ParseTableFloat(std::string_view field);
+// A whole field as a 32-bit decimal integer: an optional sign, digits and
+// nothing else. The failure says what is wrong with the field, to follow its
+// quoted text: "is not a decimal integer" or "is out of range (...)".
+Result<int32_t> ParseTableInt(std::string_view field);
+// A whole field as a finite 32-bit decimal real ("2", "-0.5", "1e3", ".5");
+// the failure reads "is not a decimal number" or "is out of range (...)".
+Result<float> ParseTableFloat(std::string_view field);
+
+// `field` in double quotes for a message, with what a reader could not see
+// or tell apart escaped: control characters ("\t", "\x01"), bytes that are
+// not UTF-8 ("\xff"), invisible and space-like characters ("\u{200B}",
+// "\u{3000}"), and the quote and backslash themselves.
+std::string QuoteTableField(std::string_view field);
 
 } // namespace tsuzuri

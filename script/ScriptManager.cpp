@@ -4,7 +4,7 @@
 #include "ads/VideoObject_Interstitial.h"
 #include "core/PlayData.h"
 #include "core/StatusTrace.h"
-#include "core/TableText.h"
+#include "core/TableReader.h"
 #include "graphics/ActionButton.h"
 #include "graphics/GraphicManager.h"
 #include "platform/engine/Engine.h"
@@ -67,6 +67,7 @@ void ScriptManager::ResetClassState() {
     loadedRowLimit = ScriptDataNumMax;
     sceneChangeFlag = false;
     loadedScriptFile = "Csv/script/script0.csv";
+    TableReader::ForgetReported();
     StatusTrace::Reset();
     storyEngine = nullptr;
 }
@@ -422,91 +423,45 @@ bool ScriptManager::IsStoryStopped() {
 
 // ---- loading ----
 
-static constexpr const char* ScriptFieldNames[12] = {
-    "num",    "commandNum", "arg1",  "arg2",  "arg3",  "f_arg1",
-    "f_arg2", "f_arg3",     "jump1", "jump2", "jump3", "jump4",
+static constexpr TableColumn ScriptColumns[] = {
+    {"num", ColumnKind::Integer},   {"commandNum", ColumnKind::Integer},
+    {"arg1", ColumnKind::Integer},  {"arg2", ColumnKind::Integer},
+    {"arg3", ColumnKind::Integer},  {"f_arg1", ColumnKind::Real},
+    {"f_arg2", ColumnKind::Real},   {"f_arg3", ColumnKind::Real},
+    {"jump1", ColumnKind::Integer}, {"jump2", ColumnKind::Integer},
+    {"jump3", ColumnKind::Integer}, {"jump4", ColumnKind::Integer},
+};
+
+static constexpr TableSpec ScriptTable{
+    .name = "script",
+    .title = "the script",
+    .columns = ScriptColumns,
+    .maxRows = ScriptManager::ScriptDataNumMax,
+    .onMissing = "the story stops at its first row",
+    .onFault = "the rows before it are loaded, and the story stops when it reaches this row",
+    .onEmpty = "no row is loaded, and the rows loaded before stay in the table",
 };
 
 void ScriptManager::LoadScriptDataCsv(std::string_view textAssetPath) {
-    std::string fileName;
-    std::optional<std::string> text =
-        storyEngine ? storyEngine->resources().LoadText(textAssetPath, &fileName) : std::nullopt;
-    loadedScriptFile = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
-    loadedRowLimit = ScriptDataNumMax;
-    if (!text) {
-        storyLog().Error(
-            std::string(textAssetPath) +
-            ": the script is missing (looked for .csv and .txt); the story stops at its first row");
-        loadedRowLimit = 0;
-        return;
+    TableReader reader(storyEngine ? &storyEngine->resources() : nullptr, storyLog(), textAssetPath,
+                       ScriptTable);
+    while (const TableRow* row = reader.Next()) {
+        ScriptData& data = scriptData[static_cast<size_t>(row->index())];
+        data.num = row->Int(0);
+        data.commandNum = row->Int(1);
+        data.arg1 = row->Int(2);
+        data.arg2 = row->Int(3);
+        data.arg3 = row->Int(4);
+        data.f_arg1 = row->Real(5);
+        data.f_arg2 = row->Real(6);
+        data.f_arg3 = row->Real(7);
+        data.jump1 = row->Int(8);
+        data.jump2 = row->Int(9);
+        data.jump3 = row->Int(10);
+        data.jump4 = row->Int(11);
     }
-
-    std::vector<std::string_view> rows = SplitTableRows(*text);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        // Only a faulty row pays for its message.
-        auto where = [&] { return loadedScriptFile + ":" + std::to_string(i + 1) + ": "; };
-        if (i >= static_cast<size_t>(ScriptDataNumMax)) {
-            storyLog().Error(
-                where() +
-                "the script has more than 1000 rows; rows from line 1001 on are not loaded");
-            return;
-        }
-        auto fail = [&](const std::string& what) {
-            storyLog().Error(
-                where() + what +
-                "; the rows before it are loaded, and the story stops when it reaches this row");
-            loadedRowLimit = static_cast<int32_t>(i);
-        };
-        std::string_view line = rows[i];
-        if (line.empty()) {
-            fail("empty row (a carriage return and line feed pair makes one; end lines with a line "
-                 "feed alone)");
-            return;
-        }
-        std::string_view fields[12];
-        size_t count = 0;
-        ForEachTableField(line, [&](std::string_view field) {
-            if (count < 12) fields[count] = field;
-            ++count;
-        });
-        if (count < 12) {
-            fail("row " + std::to_string(i) + " has " + std::to_string(count) +
-                 " fields; a script row needs 12");
-            return;
-        }
-        ScriptData parsed;
-        int32_t* ints[] = {&parsed.num,   &parsed.commandNum,
-                           &parsed.arg1,  &parsed.arg2,
-                           &parsed.arg3,  nullptr,
-                           nullptr,       nullptr,
-                           &parsed.jump1, &parsed.jump2,
-                           &parsed.jump3, &parsed.jump4};
-        float* floats[] = {nullptr, nullptr,        nullptr,        nullptr,
-                           nullptr, &parsed.f_arg1, &parsed.f_arg2, &parsed.f_arg3,
-                           nullptr, nullptr,        nullptr,        nullptr};
-        for (size_t f = 0; f < 12; ++f) {
-            if (ints[f]) {
-                std::optional<int32_t> value = ParseTableInt(fields[f]);
-                if (!value) {
-                    fail("row " + std::to_string(i) + ", field " + std::to_string(f + 1) + " (" +
-                         ScriptFieldNames[f] + "): \"" + std::string(fields[f]) +
-                         "\" is not a decimal integer");
-                    return;
-                }
-                *ints[f] = *value;
-            } else {
-                std::optional<float> value = ParseTableFloat(fields[f]);
-                if (!value) {
-                    fail("row " + std::to_string(i) + ", field " + std::to_string(f + 1) + " (" +
-                         ScriptFieldNames[f] + "): \"" + std::string(fields[f]) +
-                         "\" is not a decimal number");
-                    return;
-                }
-                *floats[f] = *value;
-            }
-        }
-        scriptData[i] = parsed;
-    }
+    loadedScriptFile = reader.fileName();
+    loadedRowLimit = reader.failed() ? reader.faultRow() : ScriptDataNumMax;
 }
 
 } // namespace tsuzuri

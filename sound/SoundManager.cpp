@@ -27,15 +27,17 @@ void SoundManager::Awake() {
 // ---- tables ----
 
 void SoundManager::LoadSoundDataCsv(bool bgmFlag, std::string_view path) {
-    std::string fileName;
-    std::optional<std::string> text = engine().resources().LoadText(path, &fileName);
+    Result<std::optional<TextFile>> text = engine().resources().LoadText(path);
     std::string& file = bgmFlag ? bgmFile_ : seFile_;
+    file.clear();
+    // A file that is there but cannot be read is the author's to know of.
+    if (!text) engine().log().Error(text.error() + "; no clip of this table can be played");
     // A game without music may leave its table out; a request for a number says so.
-    file = text ? fileName : std::string();
-    if (!text) return;
+    if (!text || !*text) return;
+    file = (*text)->fileName;
     std::span<SoundData> rows =
         bgmFlag ? std::span<SoundData>(bgmData) : std::span<SoundData>(seData);
-    ReadSoundTable(*text, fileName, rows,
+    ReadSoundTable((*text)->text, file, rows,
                    [this](const std::string& message) { engine().log().Error(message); });
 }
 

@@ -37,10 +37,10 @@ size_t ReadSoundTable(std::string_view text, std::string_view fileName,
             fail("row " + std::to_string(loaded) + " has no clip name (a row is \"num,clipName\")");
             break;
         }
-        std::optional<int32_t> num = ParseTableInt(fields[0]);
+        Result<int32_t> num = ParseTableInt(fields[0]);
         if (!num) {
-            fail("row " + std::to_string(loaded) + ": \"" + std::string(fields[0]) +
-                 "\" is not a decimal integer");
+            fail("row " + std::to_string(loaded) + ": " + QuoteTableField(fields[0]) + " " +
+                 num.error());
             break;
         }
         rows[loaded].num = *num;

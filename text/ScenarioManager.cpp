@@ -2,7 +2,7 @@
 #include "core/GameLayout.h"
 
 #include "core/StatusTrace.h"
-#include "core/TableText.h"
+#include "core/TableReader.h"
 #include "graphics/ActionButton.h"
 #include "graphics/BlinkManager.h"
 #include "platform/base/Unicode.h"
@@ -97,58 +97,39 @@ void ScenarioManager::initSelectData() {
 
 // ---- table ----
 
+static constexpr TableColumn ScenarioColumns[] = {
+    {"num", ColumnKind::Integer},
+    {"dispType_Up", ColumnKind::Integer},
+    {"scenarioText_Up", ColumnKind::Text},
+    {"dispType_Down", ColumnKind::Integer},
+    {"scenarioText_Down", ColumnKind::Text},
+};
+
+static constexpr TableSpec ScenarioTable{
+    .name = "scenario",
+    .title = "the scenario table",
+    .columns = ScenarioColumns,
+    .maxRows = ScenarioManager::DataNumMax,
+    .onMissing = "no page can be shown",
+    .onFault = "the rows before it are loaded, the rest are not",
+    .onEmpty = "no page can be shown",
+    .extraFieldsHint = "an ASCII comma in a text cuts it there; write \"、\" in texts",
+};
+
 void ScenarioManager::LoadScenarioDataCsv(std::string_view textAssetPath) {
-    std::string fileName;
-    std::optional<std::string> text = engine().resources().LoadText(textAssetPath, &fileName);
-    tableFile_ = fileName.empty() ? std::string(textAssetPath) + ".csv" : fileName;
-    if (!text) {
-        engine().log().Error(
-            std::string(textAssetPath) +
-            ": the scenario table is missing (looked for .csv and .txt); no page can be shown");
-        return;
-    }
-    std::vector<std::string_view> rows = SplitTableRows(*text);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::string where = tableFile_ + ":" + std::to_string(i + 1) + ": row " + std::to_string(i);
-        auto fail = [&](const std::string& what) {
-            engine().log().Error(where + ": " + what +
-                                 "; the rows before it are loaded, the rest are not");
-        };
-        if (i >= static_cast<size_t>(DataNumMax)) {
-            fail("the table has more than 800 rows");
-            return;
-        }
-        if (rows[i].empty()) {
-            fail("empty row (a carriage return and line feed pair makes one; end lines with a line "
-                 "feed alone)");
-            return;
-        }
-        std::vector<std::string_view> fields = SplitTableFields(rows[i]);
-        if (fields.size() < 5) {
-            fail("has " + std::to_string(fields.size()) + " fields; a scenario row needs 5");
-            return;
-        }
-        std::optional<int32_t> num = ParseTableInt(fields[0]);
-        std::optional<int32_t> up = ParseTableInt(fields[1]);
-        std::optional<int32_t> down = ParseTableInt(fields[3]);
-        if (!num || !up || !down) {
-            int bad = !num ? 0 : !up ? 1 : 3;
-            static constexpr const char* names[] = {"num", "dispType_Up", "", "dispType_Down"};
-            fail("field " + std::to_string(bad + 1) + " (" + names[bad] + "): \"" +
-                 std::string(fields[static_cast<size_t>(bad)]) + "\" is not a decimal integer");
-            return;
-        }
-        ScenariolData& row = scenarioData[i];
-        row.num = *num;
-        row.dispType_Up = static_cast<DispType>(*up);
-        row.scenarioText_Up = Utf8ToUtf16(fields[2]);
-        row.dispType_Down = static_cast<DispType>(*down);
-        row.scenarioText_Down = Utf8ToUtf16(fields[4]);
-        int32_t page = static_cast<int32_t>(i);
-        setKaigyouNewPageText(page, true);
-        setKaigyouNewPageText(page, false);
-        setKinsokuNewPageText(page, true);
-        setKinsokuNewPageText(page, false);
+    TableReader reader(&engine().resources(), engine().log(), textAssetPath, ScenarioTable);
+    tableFile_ = reader.fileName();
+    while (const TableRow* row = reader.Next()) {
+        ScenariolData& data = scenarioData[static_cast<size_t>(row->index())];
+        data.num = row->Int(0);
+        data.dispType_Up = static_cast<DispType>(row->Int(1));
+        data.scenarioText_Up = Utf8ToUtf16(row->Text(2));
+        data.dispType_Down = static_cast<DispType>(row->Int(3));
+        data.scenarioText_Down = Utf8ToUtf16(row->Text(4));
+        setKaigyouNewPageText(row->index(), true);
+        setKaigyouNewPageText(row->index(), false);
+        setKinsokuNewPageText(row->index(), true);
+        setKinsokuNewPageText(row->index(), false);
     }
 }
 

@@ -2,12 +2,10 @@
 
 namespace tsuzuri {
 
-PictureId HeadlessRenderer::LoadPicture(const std::filesystem::path& file, std::string& error) {
+Result<PictureId> HeadlessRenderer::LoadPicture(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = file.string() + ": no such picture";
-        return 0;
-    }
+    if (!std::filesystem::is_regular_file(file, ec))
+        return Fail(file.string() + ": no such picture");
     pictures_.push_back(file);
     return static_cast<PictureId>(pictures_.size());
 }

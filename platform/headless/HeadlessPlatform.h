@@ -17,7 +17,7 @@ public:
     HeadlessRenderer(int32_t width, int32_t height) : width_(width), height_(height) {}
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
-    PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override;
+    Result<PictureId> LoadPicture(const std::filesystem::path& file) override;
     PictureInfo Info(PictureId picture) const override;
     void Draw(const DrawList& list) override { clear_ = list.clear; }
     PixelImage ReadPixels() const override;

@@ -61,9 +61,8 @@ static std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view fileName,
-                                              std::span<const std::string_view> buttons,
-                                              std::string& error) {
+Result<InputScript> InputScript::Parse(std::string_view text, std::string_view fileName,
+                                       std::span<const std::string_view> buttons) {
     InputScript script;
     size_t lineNumber = 0;
     while (!text.empty()) {
@@ -76,9 +75,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         line = trim(line);
         if (line.empty()) continue;
 
-        auto fail = [&](std::string what) {
-            error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + what;
-            return std::nullopt;
+        auto fail = [&](const std::string& what) {
+            return Fail(std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + what);
         };
         size_t space = line.find_first_of(" \t");
         if (space == std::string_view::npos)

@@ -3,6 +3,8 @@
 // the engine applies a frame's actions, in order, before that frame's steps.
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -46,11 +48,10 @@ std::optional<InputAction> ParseInputAction(std::string_view text,
 // The actions of a scripted input file, by frame.
 class InputScript {
 public:
-    // One "FRAME ACTION" a line; "#" starts a comment. On a malformed line
-    // returns nothing and sets `error` to "FILE:LINE: what".
-    static std::optional<InputScript> Parse(std::string_view text, std::string_view fileName,
-                                            std::span<const std::string_view> buttons,
-                                            std::string& error);
+    // One "FRAME ACTION" a line; "#" starts a comment. A malformed line
+    // fails with "FILE:LINE: what".
+    static Result<InputScript> Parse(std::string_view text, std::string_view fileName,
+                                     std::span<const std::string_view> buttons);
 
     // Appends the actions of `frame`, in file order.
     void ActionsFor(uint64_t frame, std::vector<InputAction>& out) const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/Color.h"
+#include "platform/base/Result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -62,8 +63,8 @@ public:
     // The size of the picture drawn, in pixels.
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
-    // Decodes a picture file once; 0 with `error` set when it cannot be decoded.
-    virtual PictureId LoadPicture(const std::filesystem::path& file, std::string& error) = 0;
+    // Decodes a picture file once; a failure when it cannot be decoded.
+    virtual Result<PictureId> LoadPicture(const std::filesystem::path& file) = 0;
     virtual PictureInfo Info(PictureId picture) const = 0;
     virtual void Draw(const DrawList& list) = 0;
     // The last drawn frame.

@@ -3,7 +3,10 @@
 #include "platform/services/Log.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace tsuzuri {
 
@@ -15,14 +18,20 @@ Resources::Resources(fs::path gameDir, Log* log) : gameDir_(std::move(gameDir)),
     if (ec) canonicalDir_ = fs::absolute(gameDir_, ec);
 }
 
-std::optional<std::string> Resources::ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string text(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), size)) return std::nullopt;
+Result<std::string> Resources::ReadFile(const fs::path& file, std::string_view name) {
+    std::string who = name.empty() ? file.string() : std::string(name);
+    auto fail = [&](int error) {
+        return Fail(who + ": cannot be read (" + std::strerror(error) + ")");
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!in) return fail(errno);
+    std::string text;
+    char buffer[65536];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+        text.append(buffer, count);
+    // A folder opens on some systems and fails only at the first read.
+    if (std::ferror(in.get())) return fail(errno ? errno : EIO);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
 }
@@ -37,6 +46,22 @@ static const char* refusal(std::string_view path) {
     return nullptr;
 }
 
+static const char* fileKind(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device";
+    default:
+        return "no file";
+    }
+}
+
 Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
                                                   std::string_view extension) const {
     const fs::path candidate = gameDir_ / (std::string(path) + std::string(extension));
@@ -47,7 +72,10 @@ Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
     auto [dirEnd, realIt] =
         std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
     if (dirEnd != canonicalDir_.end()) return Fail("it links to a file outside the game folder");
-    if (!fs::is_regular_file(real, ec)) return std::optional<fs::path>();
+    // Checked before any opening: a FIFO would stall the run until a writer came.
+    const fs::file_status status = fs::status(real, ec);
+    if (!ec && !fs::is_regular_file(status))
+        return Fail(std::string("it is ") + fileKind(status.type()) + ", not a regular file");
     return std::optional<fs::path>(candidate);
 }
 
@@ -104,12 +132,25 @@ std::vector<std::string> Resources::ListFiles(std::string_view folder,
     return names;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path, std::string* fileName) const {
+Result<std::optional<TextFile>> Resources::LoadText(std::string_view path) const {
     static constexpr std::string_view extensions[] = {".csv", ".txt"};
-    std::optional<fs::path> file = Find(path, extensions);
-    if (!file) return std::nullopt;
-    if (fileName) *fileName = std::string(path) + file->extension().string();
-    return ReadFile(*file);
+    return LoadText(path, extensions);
+}
+
+Result<std::optional<TextFile>>
+Resources::LoadText(std::string_view path, std::span<const std::string_view> extensions) const {
+    if (path.empty()) return std::optional<TextFile>();
+    if (const char* why = refusal(path)) return Fail(std::string(path) + ": is refused: " + why);
+    for (std::string_view extension : extensions) {
+        std::string fileName = std::string(path) + std::string(extension);
+        Result<std::optional<fs::path>> found = lookUp(path, extension);
+        if (!found) return Fail(fileName + ": is refused: " + found.error());
+        if (!*found) continue;
+        Result<std::string> text = ReadFile(**found, fileName);
+        if (!text) return Fail(text.error());
+        return std::optional<TextFile>(TextFile{std::move(*text), std::move(fileName)});
+    }
+    return std::optional<TextFile>();
 }
 
 std::optional<fs::path> Resources::FindPicture(std::string_view path) const {

@@ -1,7 +1,12 @@
 // Resources of the game folder, loaded by a path without its extension
 // ("Csv/script/script0", "Image/bg/sky"). A path never leaves the folder: an
-// absolute path, a ".." part, a backslash or a link that points outside makes
-// the resource missing, with one log line that names it.
+// absolute path, a ".." part, a backslash or a link that points outside
+// refuses the resource, and so does a file that is not a regular one (a
+// folder, a FIFO), which is never opened.
+//
+// Errors: `LoadText` and `FindFile` pass every problem back and log nothing;
+// `Find` and the lookups of pictures and clips log a refusal in one line that
+// names the resource and give nothing.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -17,6 +22,13 @@ namespace tsuzuri {
 
 class Log;
 
+// A text resource as read, and the name of its file relative to the game
+// folder ("Csv/script/script0.csv"), for messages.
+struct TextFile {
+    std::string text;
+    std::string fileName;
+};
+
 class Resources {
 public:
     explicit Resources(std::filesystem::path gameDir, Log* log = nullptr);
@@ -26,11 +38,14 @@ public:
     void SetLog(Log* log) { log_ = log; }
 
     // A text resource: ".csv", then ".txt". Read byte for byte; a leading
-    // byte-order mark is skipped.
-    // `fileName`, when given, receives the file's name relative to the folder
-    // ("Csv/script/script0.csv"), for messages.
-    std::optional<std::string> LoadText(std::string_view path,
-                                        std::string* fileName = nullptr) const;
+    // byte-order mark is skipped. Nothing when no such file exists (the
+    // caller says what is missing); a failure "NAME: what" when the path is
+    // refused, or the file is not a regular file or cannot be read.
+    Result<std::optional<TextFile>> LoadText(std::string_view path) const;
+    // The same with the extensions given; {""} names a file with its
+    // extension ("game.json").
+    Result<std::optional<TextFile>> LoadText(std::string_view path,
+                                             std::span<const std::string_view> extensions) const;
     // The file of a picture (".png", then ".jpg") or a clip (".ogg", then ".wav").
     std::optional<std::filesystem::path> FindPicture(std::string_view path) const;
     std::optional<std::filesystem::path> FindClip(std::string_view path) const;
@@ -49,11 +64,15 @@ public:
     Result<std::filesystem::path> FindFile(std::string_view relativePath) const;
 
     // The text of a file, byte for byte, without a leading byte-order mark.
-    static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+    // The failure reads "NAME: cannot be read (why)", NAME being `name` or,
+    // when empty, the file's path.
+    static Result<std::string> ReadFile(const std::filesystem::path& file,
+                                        std::string_view name = {});
 
 private:
     // The file for `path` + `extension` inside the folder: none when there is
-    // none, a failure saying why (without the path) when it links outside.
+    // none, a failure saying why (without the path) when it links outside or
+    // is not a regular file.
     Result<std::optional<std::filesystem::path>> lookUp(std::string_view path,
                                                         std::string_view extension) const;
 

@@ -24,8 +24,7 @@ struct TicketGame : TestGame {
         config.adverts.simulation.loadSeconds = 0.1;
         config.adverts.simulation.videoSeconds = 0.5;
         dir.Write("Sound/se/card-turn-over1.wav", WavBytes(0.3));
-        std::string error;
-        input = *InputScript::Parse(inputLines, "input", GameLayout::InputButtons, error);
+        input = *InputScript::Parse(inputLines, "input", GameLayout::InputButtons);
     }
     GamePlayManager& manager() {
         return *engine().Find("GamePlayManager")->GetComponent<GamePlayManager>();

@@ -17,15 +17,13 @@ std::string adverts(const std::string& body) {
 } // namespace
 
 TEST(AdvertConfig, KeysAndSimulationAreRead) {
-    std::string error;
     auto config =
         GameConfig::Parse(adverts(R"("rewarded": {"spotId": "123456", "apiKey": ")" + Key + R"("},
                    "interstitial": {"spotId": "1234567", "apiKey": ")" +
                                   Key + R"("},
                    "simulation": {"loadSeconds": 0.5, "videoSeconds": 2, "failLoad": true,
-                                  "currencyName": "Coin", "currencyAmount": 3})"),
-                          error);
-    ASSERT_TRUE(config) << error;
+                                  "currencyName": "Coin", "currencyAmount": 3})"));
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->adverts.rewarded.spotId, "123456");
     EXPECT_EQ(config->adverts.interstitial.apiKey, Key);
     EXPECT_EQ(config->adverts.simulation.loadSeconds, 0.5);
@@ -54,14 +52,15 @@ TEST(AdvertConfig, AKeyOfTheWrongFormIsAnErrorThatNamesTheKeyButNotItsValue) {
         {R"("banner": {})", R"(game.json: unknown key "adverts.banner")"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(GameConfig::Parse(adverts(c.body), error)) << c.body;
+        Result<GameConfig> config = GameConfig::Parse(adverts(c.body));
+        EXPECT_FALSE(config) << c.body;
+        const std::string& error = config.error();
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(error.find("0123456789"), std::string::npos) << "a key in a message";
     }
 }
 
 TEST(AdvertConfig, TheTicketSceneIsAScene) {
-    std::string error;
-    EXPECT_TRUE(GameConfig::Parse(R"({"scenes": {"ticket": {}}})", error)) << error;
+    Result<GameConfig> config = GameConfig::Parse(R"({"scenes": {"ticket": {}}})");
+    EXPECT_TRUE(config) << config.error();
 }

@@ -67,7 +67,7 @@ const BrokenGame brokenGames[] = {
      "Csv/script/script1.csv:1:4: error: colour 9 is outside 0 to 5"},
     {"NotANumber",
      {{"Csv/script/script1.csv", "0,22,x,0,0,0,0,0,0,0,0,0\n"}},
-     "Csv/script/script1.csv:1: error: row 0, field 3 (arg1): \"x\" is not a decimal integer; "
+     "Csv/script/script1.csv:1: error: row 0: field 3 (arg1): \"x\" is not a decimal integer; "
      "the rows before it are loaded, and the story stops when it reaches this row"},
     {"UnknownSetting",
      {{"game.json", "{\"titel\": \"x\"}"}},

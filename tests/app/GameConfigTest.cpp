@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tsuzuri;
@@ -12,9 +14,8 @@ using namespace tsuzuri;
 namespace {
 
 TEST(GameConfigTest, EmptyObjectGivesTheDefaults) {
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Parse("{}", error);
-    ASSERT_TRUE(config) << error;
+    Result<GameConfig> config = GameConfig::Parse("{}");
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->title, "Tsuzuri");
     EXPECT_EQ(config->MaxSE, 10);
     EXPECT_FALSE(config->BGMList);
@@ -28,16 +29,14 @@ TEST(GameConfigTest, EmptyObjectGivesTheDefaults) {
 }
 
 TEST(GameConfigTest, EveryKeyIsRead) {
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Parse(R"({
+    Result<GameConfig> config = GameConfig::Parse(R"({
         "title": "綴り",
         "scenes": { "title": { "StartScriptNumber": 0 },
                     "main": { "DebugMode": true, "StartScriptNumber": 3 } },
         "MaxSE": 4, "BGMList": ["a", "b"], "SEList": [],
         "SnapName": "Shot", "BlinkPeriod": 2, "BlinkDispTime": 0.5, "font": "Fonts/f.otf"
-    })",
-                                                         error);
-    ASSERT_TRUE(config) << error;
+    })");
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->title, "綴り");
     EXPECT_TRUE(config->Scene("main").DebugMode);
     EXPECT_EQ(config->Scene("main").StartScriptNumber, 3);
@@ -64,9 +63,9 @@ void PrintTo(const BadCase& c, std::ostream* out) {
 class GameConfigErrorTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(GameConfigErrorTest, NamesTheKey) {
-    std::string error;
-    EXPECT_FALSE(GameConfig::Parse(GetParam().json, error));
-    EXPECT_EQ(error, GetParam().error);
+    Result<GameConfig> config = GameConfig::Parse(GetParam().json);
+    EXPECT_FALSE(config);
+    EXPECT_EQ(config.error(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,11 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(game.json: "scenes.main.DebugMode" must be true or false)"},
         BadCase{R"({"scenes": {"title": {"StartScriptNumber": true}}})",
                 R"(game.json: "scenes.title.StartScriptNumber" must be an integer)"},
+        BadCase{R"({"scenes": {"main": {"StartScriptNumber": -1}}})",
+                R"(game.json: "scenes.main.StartScriptNumber" must be an integer from 0 to 999)"},
+        BadCase{R"({"scenes": {"main": {"StartScriptNumber": 1000}}})",
+                R"(game.json: "scenes.main.StartScriptNumber" must be an integer from 0 to 999)"},
+        BadCase{R"({"BlinkPeriod": 1e999})", R"(game.json: "BlinkPeriod" is out of range (1e999))"},
+        BadCase{R"({"scenes": {"main": {"StartScriptNumber": -1e999}}})",
+                R"(game.json: "scenes.main.StartScriptNumber" is out of range (-1e999))"},
+        BadCase{R"({"SEList": ["a", 1e999]})", R"(game.json: "SEList[1]" is out of range (1e999))"},
         BadCase{R"([1, 2])", "game.json: the top level must be an object"}));
 
 TEST(GameConfigTest, SyntaxErrorGivesThePosition) {
-    std::string error;
-    EXPECT_FALSE(GameConfig::Parse("{\n  \"MaxSE\": 3,\n  }", error));
+    Result<GameConfig> config = GameConfig::Parse("{\n  \"MaxSE\": 3,\n  }");
+    ASSERT_FALSE(config);
+    const std::string& error = config.error();
     EXPECT_TRUE(error.starts_with("game.json: ")) << error;
     EXPECT_NE(error.find("line 3, column 3"), std::string::npos) << error;
     EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
@@ -116,25 +124,49 @@ protected:
 };
 
 TEST_F(GameConfigLoadTest, MissingFileGivesTheDefaults) {
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Load(dir, error);
-    ASSERT_TRUE(config) << error;
+    Result<GameConfig> config = GameConfig::Load(dir);
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->MaxSE, 10);
 }
 
 TEST_F(GameConfigLoadTest, FileWithByteOrderMarkIsRead) {
     std::ofstream(dir / "game.json") << "\xEF\xBB\xBF{\"MaxSE\": 2}";
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Load(dir, error);
-    ASSERT_TRUE(config) << error;
+    Result<GameConfig> config = GameConfig::Load(dir);
+    ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->MaxSE, 2);
 }
 
-TEST_F(GameConfigLoadTest, FolderInPlaceOfTheFileIsAnError) {
-    std::filesystem::create_directory(dir / "game.json");
-    std::string error;
-    EXPECT_FALSE(GameConfig::Load(dir, error));
-    EXPECT_EQ(error, "game.json: is not a file");
+TEST_F(GameConfigLoadTest, AFileThatIsNoRegularOneOrLinksOutIsAnError) {
+    std::filesystem::path outside = dir.string() + "-outside.json";
+    std::ofstream(outside) << "{\"MaxSE\": 2}";
+    struct Case {
+        std::function<void(const std::filesystem::path&)> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {[](const auto& file) { std::filesystem::create_directory(file); },
+         "game.json: is refused: it is a folder, not a regular file"},
+        {[](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "game.json: is refused: it is a FIFO, not a regular file"},
+        {[&](const auto& file) { std::filesystem::create_symlink(outside, file); },
+         "game.json: is refused: it links to a file outside the game folder"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "game.json");
+        c.make(dir / "game.json");
+        Result<GameConfig> config = GameConfig::Load(dir);
+        EXPECT_FALSE(config) << c.error;
+        EXPECT_EQ(config.error(), c.error);
+    }
+    std::filesystem::remove(outside);
+}
+
+TEST_F(GameConfigLoadTest, AnUnreadableFileIsReportedAsSuch) {
+    std::ofstream(dir / "game.json") << "{}";
+    std::filesystem::permissions(dir / "game.json", std::filesystem::perms::none);
+    if (std::ifstream(dir / "game.json")) GTEST_SKIP() << "running with rights that read anything";
+    Result<GameConfig> config = GameConfig::Load(dir);
+    EXPECT_EQ(config.error(), "game.json: cannot be read (Permission denied)");
 }
 
 } // namespace

@@ -59,10 +59,8 @@ protected:
     void start(EngineSettings settings = {}, const char* input = "") {
         engine.reset();
         PlayData::ResetClassState();
-        std::string error;
-        std::optional<InputScript> script =
-            InputScript::Parse(input, "input", GameLayout::InputButtons, error);
-        ASSERT_TRUE(script) << error;
+        Result<InputScript> script = InputScript::Parse(input, "input", GameLayout::InputButtons);
+        ASSERT_TRUE(script) << script.error();
         Platform platform = MakeHeadlessPlatform(1.0f / 60, std::move(*script));
         auto made = std::make_unique<RecordingDialog>();
         dialog = made.get();

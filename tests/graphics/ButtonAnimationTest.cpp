@@ -13,8 +13,7 @@ using namespace tsuzuri::testing;
 namespace {
 
 void SetInput(TestGame& game, const std::string& lines) {
-    std::string error;
-    game.input = *InputScript::Parse(lines, "input", GameLayout::InputButtons, error);
+    game.input = *InputScript::Parse(lines, "input", GameLayout::InputButtons);
 }
 
 } // namespace

@@ -91,9 +91,8 @@ TEST(Engine, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
 }
 
 TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
-    std::string error;
     auto input = InputScript::Parse("0 press:up\n1 release:up\n2 tap:up\n3 tap:down\n", "in",
-                                    GameLayout::InputButtons, error);
+                                    GameLayout::InputButtons);
     tsuzuri::testing::BareEngine bare(1.0 / 60, *input);
     Engine& engine = bare.engine;
     std::vector<std::string> events;

@@ -6,7 +6,6 @@
 using namespace tsuzuri;
 
 TEST(InputScript, ActionsComeByFrameInFileOrder) {
-    std::string error;
     auto script = InputScript::Parse("# a comment\n"
                                      "5 tap:up   # trailing comment\n"
                                      "2 key:space\n"
@@ -14,8 +13,8 @@ TEST(InputScript, ActionsComeByFrameInFileOrder) {
                                      "5 release:select\n"
                                      "5 dialog:yes\n"
                                      "9 quit\n",
-                                     "in.txt", GameLayout::InputButtons, error);
-    ASSERT_TRUE(script) << error;
+                                     "in.txt", GameLayout::InputButtons);
+    ASSERT_TRUE(script) << script.error();
     std::vector<InputAction> actions;
     script->ActionsFor(5, actions);
     ASSERT_EQ(actions.size(), 3u);
@@ -40,9 +39,8 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         {"1 press:start\n", "in.txt:1: unknown action 'press:start'"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(InputScript::Parse(c.text, "in.txt", GameLayout::InputButtons, error))
-            << c.text;
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        Result<InputScript> script = InputScript::Parse(c.text, "in.txt", GameLayout::InputButtons);
+        EXPECT_FALSE(script) << c.text;
+        EXPECT_EQ(script.error().rfind(c.error, 0), 0u) << script.error();
     }
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 
 using namespace tsuzuri;
 using tsuzuri::testing::TempDir;
@@ -26,18 +29,45 @@ struct Fixture {
 
 } // namespace
 
+// The text of a resource, "(missing)", or the failure's message.
+std::string textOf(const Result<std::optional<TextFile>>& loaded) {
+    if (!loaded) return loaded.error();
+    return *loaded ? (*loaded)->text : "(missing)";
+}
+
 TEST(Resources, TextTriesCsvThenTxtAndSkipsAByteOrderMark) {
     Fixture f;
     f.dir.Write("Csv/a.txt", "from txt");
     f.dir.Write("Csv/b.csv", "\xEF\xBB\xBF"
                              "1,2\r\n");
     f.dir.Write("Csv/b.txt", "not this one");
-    std::string name;
-    EXPECT_EQ(f.resources.LoadText("Csv/a", &name), "from txt");
-    EXPECT_EQ(name, "Csv/a.txt");
-    EXPECT_EQ(f.resources.LoadText("Csv/b"), "1,2\r\n") << "byte for byte, no newline translation";
-    EXPECT_EQ(f.resources.LoadText("Csv/none"), std::nullopt);
+    Result<std::optional<TextFile>> a = f.resources.LoadText("Csv/a");
+    EXPECT_EQ(textOf(a), "from txt");
+    EXPECT_EQ((*a)->fileName, "Csv/a.txt");
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/b")), "1,2\r\n")
+        << "byte for byte, no newline translation";
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/none")), "(missing)");
     EXPECT_TRUE(f.errors.empty()) << "a plain missing resource is the caller's to report";
+}
+
+TEST(Resources, AFileThatCannotBeReadIsReportedAsSuchNotAsMissing) {
+    Fixture f;
+    std::filesystem::create_directories(f.dir.path() / "Csv/folder.csv");
+    ASSERT_EQ(::mkfifo((f.dir.path() / "Csv/fifo.csv").c_str(), 0600), 0);
+    f.dir.Write("Csv/fifo.txt", "not this one: the FIFO is found first");
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/folder")),
+              "Csv/folder.csv: is refused: it is a folder, not a regular file");
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/fifo")),
+              "Csv/fifo.csv: is refused: it is a FIFO, not a regular file")
+        << "never opened, so a FIFO cannot stall the run";
+    EXPECT_TRUE(f.errors.empty()) << "LoadText passes its problems back";
+
+    f.dir.Write("Csv/secret.csv", "locked");
+    std::filesystem::permissions(f.dir.path() / "Csv/secret.csv", std::filesystem::perms::none);
+    if (std::ifstream(f.dir.path() / "Csv/secret.csv"))
+        GTEST_SKIP() << "running with rights that read anything";
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/secret")),
+              "Csv/secret.csv: cannot be read (Permission denied)");
 }
 
 TEST(Resources, PicturesAndClipsTakeTheirExtensionsInOrder) {
@@ -69,13 +99,18 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
         {"Csv/link", "outside the game folder"},
     };
     for (const Case& c : refused) {
+        std::string error = textOf(f.resources.LoadText(c.path));
+        EXPECT_TRUE(error.starts_with(c.path)) << error;
+        EXPECT_NE(error.find(": is refused: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
         f.errors.clear();
-        EXPECT_EQ(f.resources.LoadText(c.path), std::nullopt) << c.path;
-        ASSERT_EQ(f.errors.size(), 1u) << c.path;
+        static constexpr std::string_view csv[] = {".csv"};
+        EXPECT_EQ(f.resources.Find(c.path, csv), std::nullopt) << c.path;
+        ASSERT_EQ(f.errors.size(), 1u) << "a lookup logs the refusal: " << c.path;
         EXPECT_NE(f.errors[0].find(c.path), std::string::npos) << f.errors[0];
         EXPECT_NE(f.errors[0].find(c.why), std::string::npos) << f.errors[0];
     }
-    EXPECT_EQ(f.resources.LoadText("Csv/ok"), "fine") << "a link inside the folder is fine";
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/ok")), "fine") << "a link inside the folder is fine";
 }
 
 TEST(Resources, AFolderListsItsClipsInByteOrderWithoutLinksOutside) {

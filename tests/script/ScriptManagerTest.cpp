@@ -103,13 +103,23 @@ TEST(ScriptLoader, MalformedScriptNamesFileLineAndFieldAndStopsAtTheFault) {
     for (int i = 0; i < 1001; ++i)
         tooMany += good;
     const Case cases[] = {
-        {good + good + "\r\n" + good, "script1.csv:3: empty row", 2},
-        {good + "0,21,0,0,0,0,0,0,0,0,0\n", "script1.csv:2: row 1 has 11 fields", 1},
-        {good + good + "0,21,x,0,0,0,0,0,0,0,0,0\n", "script1.csv:3: row 2, field 3 (arg1): \"x\"",
+        {good + good + "\r\n" + good, "script1.csv:3: row 2: empty row", 2},
+        {good + "0,21,0,0,0,0,0,0,0,0,0\n", "script1.csv:2: row 1: has 11 fields", 1},
+        {good + good + "0,21,x,0,0,0,0,0,0,0,0,0\n", "script1.csv:3: row 2: field 3 (arg1): \"x\"",
          2},
-        {"0,21,0,0,0,0,0,0,1.0,0,0,0\n", "script1.csv:1: row 0, field 9 (jump1): \"1.0\"", 0},
+        {"0,21,0,0,0,0,0,0,1.0,0,0,0\n", "script1.csv:1: row 0: field 9 (jump1): \"1.0\"", 0},
         {"0,21,0,0,0,abc,0,0,0,0,0,0\n", "field 6 (f_arg1): \"abc\" is not a decimal number", 0},
-        {tooMany, "script1.csv:1001: the script has more than 1000 rows", 1000},
+        {"0,21,2147483648,0,0,0,0,0,0,0,0,0\n",
+         "field 3 (arg1): \"2147483648\" is out of range (a 32-bit integer", 0},
+        {"0,21,0,0,0,1e39,0,0,0,0,0,0\n", "field 6 (f_arg1): \"1e39\" is out of range", 0},
+        {"0,21,+-1,0,0,0,0,0,0,0,0,0\n", "field 3 (arg1): \"+-1\" is not a decimal integer", 0},
+        {"0,21,0,0,0,+-1,0,0,0,0,0,0\n", "field 6 (f_arg1): \"+-1\" is not a decimal number", 0},
+        {"0,21,1\xE2\x80\x8B,0,0,0,0,0,0,0,0,0\n",
+         "field 3 (arg1): \"1\\u{200B}\" is not a decimal integer", 0},
+        {"0,21,\x01"
+         "1\t,0,0,0,0,0,0,0,0,0\n",
+         "field 3 (arg1): \"\\x011\\t\" is not a decimal integer", 0},
+        {tooMany, "script1.csv:1001: row 1000: the table has more than 1000 rows", 1000},
     };
     for (const Case& c : cases) {
         TestGame game;
@@ -171,10 +181,8 @@ TEST(Interpreter, TimedWaits) {
                    Case{1.0f, true, 3}}) {
         TestGame game;
         game.frameTime = 0.125f;
-        std::string error;
         if (c.held)
-            game.input =
-                *InputScript::Parse("0 press:down", "input", GameLayout::InputButtons, error);
+            game.input = *InputScript::Parse("0 press:down", "input", GameLayout::InputButtons);
         game.WriteScript(1, {Csv({.cmd = WaitTime, .f1 = c.seconds}), Park});
         game.Start();
         game.Frames(20);

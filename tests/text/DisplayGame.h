@@ -51,8 +51,7 @@ public:
         dir.Write("Csv/scenario/scenario.csv", text);
     }
     void SetInput(const std::string& lines) {
-        std::string error;
-        input = *InputScript::Parse(lines, "input", GameLayout::InputButtons, error);
+        input = *InputScript::Parse(lines, "input", GameLayout::InputButtons);
     }
 
     ScenarioManager& display() {

@@ -1,0 +1,185 @@
+#include "core/TableReader.h"
+
+#include "platform/services/Log.h"
+#include "platform/services/Resources.h"
+
+#include <cassert>
+#include <set>
+
+namespace tsuzuri {
+
+// ---- rows ----
+
+int32_t TableRow::Int(size_t column) const {
+    assert(column < values_.size() && columns_[column].kind == ColumnKind::Integer);
+    return values_[column].integer;
+}
+
+float TableRow::Real(size_t column) const {
+    assert(column < values_.size() && columns_[column].kind == ColumnKind::Real);
+    return values_[column].real;
+}
+
+std::string_view TableRow::Text(size_t column) const {
+    assert(column < values_.size() && columns_[column].kind == ColumnKind::Text);
+    return values_[column].text;
+}
+
+// ---- construction ----
+
+// The lines reported so far in this process.
+static std::set<std::string>& reportedLines() {
+    static std::set<std::string> lines;
+    return lines;
+}
+
+void TableReader::ForgetReported() {
+    reportedLines().clear();
+}
+
+TableReader::TableReader(const Resources* resources, Log& log, std::string_view path,
+                         const TableSpec& spec)
+    : spec_(spec), log_(log), fileName_(std::string(path) + ".csv") {
+    row_.columns_ = spec_.columns;
+    row_.values_.resize(spec_.columns.size());
+    Result<std::optional<TextFile>> loaded =
+        resources ? resources->LoadText(path) : Result<std::optional<TextFile>>(std::nullopt);
+    auto cannotRead = [&](const std::string& what) {
+        report(true, what + "; " + spec_.onMissing);
+        faultRow_ = 0;
+        done_ = true;
+    };
+    if (!loaded) {
+        cannotRead(loaded.error());
+        return;
+    }
+    if (!*loaded) {
+        cannotRead(std::string(path) + ": " + spec_.title +
+                   " is missing (looked for .csv and .txt)");
+        return;
+    }
+    fileName_ = std::move((*loaded)->fileName);
+    start(std::move((*loaded)->text));
+}
+
+TableReader::TableReader(std::string text, std::string fileName, Log& log, const TableSpec& spec)
+    : spec_(spec), log_(log), fileName_(std::move(fileName)) {
+    row_.columns_ = spec_.columns;
+    row_.values_.resize(spec_.columns.size());
+    start(std::move(text));
+}
+
+void TableReader::start(std::string text) {
+    text_ = std::move(text);
+    rows_ = SplitTableRows(text_);
+    if (text_.empty())
+        report(false, fileName_ + ": " + spec_.title + " is empty; " +
+                          (*spec_.onEmpty ? spec_.onEmpty : "nothing is loaded"));
+}
+
+// ---- reading ----
+
+const TableRow* TableReader::Next() {
+    if (done_) return nullptr;
+    if (next_ >= rows_.size()) {
+        done_ = true;
+        finish();
+        return nullptr;
+    }
+    const size_t i = next_++;
+    if (i >= static_cast<size_t>(spec_.maxRows)) {
+        report(true, where(i) + "the table has more than " + std::to_string(spec_.maxRows) +
+                         " rows; rows from line " + std::to_string(spec_.maxRows + 1) +
+                         " on are not loaded");
+        done_ = true;
+        finish();
+        return nullptr;
+    }
+    std::string_view line = rows_[i];
+    if (line.empty()) {
+        fault(i, "empty row (a carriage return and line feed pair makes one; end lines with a "
+                 "line feed alone)");
+        return nullptr;
+    }
+    fields_.clear();
+    ForEachTableField(line, [&](std::string_view field) { fields_.push_back(field); });
+    const size_t columns = spec_.columns.size();
+    if (fields_.size() < columns) {
+        fault(i, "has " + std::to_string(fields_.size()) + " fields; a " + spec_.name +
+                     " row needs " + std::to_string(columns));
+        return nullptr;
+    }
+    for (size_t c = 0; c < columns; ++c) {
+        TableRow::Value& value = row_.values_[c];
+        value.text = fields_[c];
+        const TableColumn& column = spec_.columns[c];
+        auto bad = [&](const std::string& what) {
+            fault(i, "field " + std::to_string(c + 1) + " (" + column.name +
+                         "): " + QuoteTableField(fields_[c]) + " " + what);
+            return nullptr;
+        };
+        if (column.kind == ColumnKind::Integer) {
+            Result<int32_t> number = ParseTableInt(fields_[c]);
+            if (!number) return bad(number.error());
+            value.integer = *number;
+        } else if (column.kind == ColumnKind::Real) {
+            Result<float> number = ParseTableFloat(fields_[c]);
+            if (!number) return bad(number.error());
+            value.real = *number;
+        }
+    }
+    if (fields_.size() > columns && spec_.extraFieldsHint) {
+        if (firstWideRow_ < 0) {
+            firstWideRow_ = static_cast<int32_t>(i);
+            firstWideFields_ = fields_.size();
+        }
+        ++wideRows_;
+    }
+    row_.index_ = static_cast<int32_t>(i);
+    return &row_;
+}
+
+// ---- reports ----
+
+std::string TableReader::where(size_t row) const {
+    return fileName_ + ":" + std::to_string(row + 1) + ": row " + std::to_string(row) + ": ";
+}
+
+void TableReader::fault(size_t row, const std::string& what) {
+    report(true, where(row) + what + "; " + spec_.onFault);
+    faultRow_ = static_cast<int32_t>(row);
+    done_ = true;
+    finish();
+}
+
+void TableReader::finish() {
+    if (firstWideRow_ >= 0) {
+        const size_t columns = spec_.columns.size();
+        std::string line = where(static_cast<size_t>(firstWideRow_)) + "has " +
+                           std::to_string(firstWideFields_) + " fields; only the first " +
+                           std::to_string(columns) + " are read (" + spec_.extraFieldsHint + ")";
+        if (wideRows_ > 1)
+            line += "; " + std::to_string(wideRows_ - 1) + " more rows have more than " +
+                    std::to_string(columns) + " fields";
+        report(false, line);
+    }
+    // Only a table read to its end can have lost its last line this way.
+    if (next_ < rows_.size() || faultRow_ >= 0 || rows_.size() > static_cast<size_t>(spec_.maxRows))
+        return;
+    size_t lastEnd = text_.find_last_of("\r\n");
+    size_t tailStart = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+    if (tailStart < text_.size())
+        report(false, fileName_ + ":" + std::to_string(rows_.size() + 1) +
+                          ": the last line has no line end, so it is not loaded; end it with a "
+                          "line feed");
+}
+
+void TableReader::report(bool error, const std::string& line) {
+    if (!reportedLines().insert(line).second) return;
+    if (error)
+        log_.Error(line);
+    else
+        log_.Warning(line);
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,154 @@
+// Reads one data table of the game folder into typed rows, checking each row
+// against the table's columns and reporting every problem in one line that
+// names the file and the line. A table loader describes its table once and
+// copies the rows' values into its own records:
+//
+//   static constexpr TableColumn BgColumns[] = {
+//       {"num", ColumnKind::Integer}, {"imageName", ColumnKind::Text}};
+//   static constexpr TableSpec BgTable{
+//       .name = "background", .title = "the background table", .columns = BgColumns,
+//       .maxRows = 100, .onMissing = "no background can be shown",
+//       .onFault = "the rows before it are loaded, the rest are not"};
+//
+//   TableReader reader(&engine().resources(), engine().log(), "Csv/data/bg", BgTable);
+//   while (const TableRow* row = reader.Next()) {
+//       bgData[row->index()].num = row->Int(0);
+//       bgData[row->index()].imageName = row->Text(1);
+//   }
+//
+// Rows follow the table text convention of TableText.h: row k of the text
+// is row k of the table, from 0; its line in the file is k + 1.
+//
+// Errors (content errors, as "FILE:LINE: row K: what; consequence"):
+// - the file cannot be read (missing, refused, not a regular file,
+//   unreadable): one error, no row;
+// - an empty row, too few fields, or a field that is not a number of its
+//   column's kind or is out of its range: one error, and reading ends at that
+//   row; the rows before it have been handed out;
+// - more than `maxRows` rows: one error at row `maxRows`; the rows before it
+//   have been handed out.
+// Warnings (the rows load as they stand; the author is told):
+// - an empty text: no row;
+// - a last line without a line end: it is not a row, so it is not loaded;
+// - rows with more fields than columns, for a table that asks for it: the
+//   first such row is named, with the count of the others.
+// Each distinct line is reported once per process: every story scene
+// reloads its tables, and their problems are told the first time only.
+#pragma once
+
+#include "core/TableText.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsuzuri {
+
+class Log;
+class Resources;
+
+enum class ColumnKind : int32_t {
+    Integer, // a 32-bit decimal integer
+    Real,    // a finite 32-bit decimal real; "2" reads as 2.0
+    Text,    // the field verbatim, possibly empty
+};
+
+struct TableColumn {
+    const char* name; // the record's field, for messages ("commandNum")
+    ColumnKind kind;
+};
+
+// What a loader says about its table. The texts are the ends of messages.
+struct TableSpec {
+    const char* name = "";  // a row is "a <name> row" ("script", "scenario")
+    const char* title = ""; // the table in a sentence ("the script", "the scenario table")
+    std::span<const TableColumn> columns; // the fields a row needs, in order
+    int32_t maxRows = 0;                  // rows from this one on are not loaded
+    // What follows when the file cannot be read ("the story stops at its first row").
+    const char* onMissing = "";
+    // What follows from a faulty row ("the rows before it are loaded, the rest are not").
+    const char* onFault = "";
+    // What follows from an empty text; "nothing is loaded" when empty.
+    const char* onEmpty = "";
+    // Why fields after the columns matter, or nullptr when they are simply
+    // ignored. Given, the first row with more fields than columns is warned
+    // about ("an ASCII comma cuts the lower text; write texts with \"、\"").
+    const char* extraFieldsHint = nullptr;
+};
+
+// One row handed out by `TableReader::Next`, valid until the next call.
+class TableRow {
+public:
+    int32_t index() const { return index_; }    // position in the table, from 0
+    int32_t line() const { return index_ + 1; } // line in the file, from 1
+    // The value of column `column`, which must be of that kind (asserted).
+    int32_t Int(size_t column) const;
+    float Real(size_t column) const;
+    std::string_view Text(size_t column) const;
+
+private:
+    friend class TableReader;
+    struct Value {
+        std::string_view text;
+        int32_t integer = 0;
+        float real = 0;
+    };
+    std::span<const TableColumn> columns_;
+    std::vector<Value> values_; // one per column
+    int32_t index_ = 0;
+};
+
+class TableReader {
+public:
+    // Loads the text resource `path` ("Csv/script/script1"; ".csv", then
+    // ".txt") of `resources`; no resources means the file is missing.
+    // Problems go to `log`. `spec` must outlive the reader.
+    TableReader(const Resources* resources, Log& log, std::string_view path, const TableSpec& spec);
+    // Reads a table text given as it is; `fileName` names it in messages.
+    TableReader(std::string text, std::string fileName, Log& log, const TableSpec& spec);
+
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    // The next good row, or nullptr once the rows are used up or a fault
+    // ended the reading (reported by then, with the warnings of the table).
+    const TableRow* Next();
+
+    // The file's name relative to the game folder ("Csv/script/script1.csv";
+    // "<path>.csv" when it could not be found), for later messages.
+    const std::string& fileName() const { return fileName_; }
+    // True when the file could not be read, or a row stopped the reading.
+    bool failed() const { return faultRow_ >= 0; }
+    // The row that did not load and ended the reading (0 when the file could
+    // not be read); -1 when every row loaded, or when only rows from
+    // `maxRows` on were left out.
+    int32_t faultRow() const { return faultRow_; }
+
+    // Forgets which lines were reported, as in a fresh process; for tests.
+    static void ForgetReported();
+
+private:
+    void start(std::string text);
+    void fault(size_t row, const std::string& what);
+    void finish();
+    void report(bool error, const std::string& line);
+    std::string where(size_t row) const;
+
+    const TableSpec& spec_;
+    Log& log_;
+    std::string text_;
+    std::string fileName_;
+    std::vector<std::string_view> rows_;
+    std::vector<std::string_view> fields_;
+    size_t next_ = 0;
+    bool done_ = false;
+    int32_t faultRow_ = -1;
+    int32_t firstWideRow_ = -1; // first row with more fields than columns
+    int32_t wideRows_ = 0;
+    size_t firstWideFields_ = 0;
+    TableRow row_;
+};
+
+} // namespace tsuzuri
