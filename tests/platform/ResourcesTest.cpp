@@ -61,7 +61,10 @@ TEST(Resources, AFileThatCannotBeReadIsReportedAsSuchNotAsMissing) {
               "Csv/fifo.csv: is refused: it is a FIFO, not a regular file")
         << "never opened, so a FIFO cannot stall the run";
     EXPECT_TRUE(f.errors.empty()) << "LoadText passes its problems back";
+}
 
+TEST(Resources, AnUnreadableFileIsReportedAsSuch) {
+    Fixture f;
     f.dir.Write("Csv/secret.csv", "locked");
     std::filesystem::permissions(f.dir.path() / "Csv/secret.csv", std::filesystem::perms::none);
     if (std::ifstream(f.dir.path() / "Csv/secret.csv"))

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tsuzuri;
 using namespace tsuzuri::testing;
 using SM = ScriptManager;
@@ -32,6 +34,13 @@ std::vector<int> indicesRun(TestGame& game) {
 }
 
 const std::string Park = Csv({.cmd = WaitClick});
+
+std::vector<std::string> warnings(const TestGame& game) {
+    std::vector<std::string> lines;
+    for (const LogLine& line : game.logs)
+        if (line.level == LogLevel::Warning) lines.push_back(line.message);
+    return lines;
+}
 
 } // namespace
 
@@ -71,6 +80,30 @@ TEST(ScriptLoader, LastLineWithoutLineEndAndEmptyTextLoadNothing) {
     SM::LoadScriptDataCsv("Csv/script/script3");
     EXPECT_EQ(SM::scriptData[0].num, 5);
     EXPECT_TRUE(game.Errors().empty());
+    // Both load as designed, and the author is told once.
+    EXPECT_EQ(warnings(game),
+              (std::vector<std::string>{
+                  "Csv/script/script2.csv:2: the last line has no line end, so it is not loaded; "
+                  "end it with a line feed",
+                  "Csv/script/script3.csv: the script is empty; no row is loaded, and the rows "
+                  "loaded before stay in the table"}));
+    SM::LoadScriptDataCsv("Csv/script/script2");
+    SM::LoadScriptDataCsv("Csv/script/script3");
+    EXPECT_EQ(warnings(game).size(), 2u) << "once per run";
+}
+
+TEST(ScriptLoader, ATablesProblemsAreReportedOncePerRunNotOncePerScene) {
+    TestGame game;
+    // Each start of "main" reloads chapter 1 and the scenario table.
+    game.WriteScript(1, {Csv({.cmd = MoveSceneMain}), "1,21,x,0,0,0,0,0,0,0,0,0"});
+    game.dir.Write("Csv/scenario/scenario.csv", "0,0,,0,\n1,0,\n");
+    game.Start();
+    game.Frames(12);
+    EXPECT_GE(game.Trace("scene").size(), 3u) << "the scene was started again and again";
+    std::vector<std::string> errors = game.Errors();
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("scenario.csv:2: row 1: has 3 fields"), std::string::npos);
+    EXPECT_NE(errors[1].find("script1.csv:2: row 1: field 3 (arg1)"), std::string::npos);
 }
 
 TEST(ScriptLoader, ShorterScriptKeepsTheRowsOfAnEarlierLonger) {
@@ -148,6 +181,19 @@ TEST(ScriptLoader, MissingScriptIsReportedAndTheStoryStopsAtOnce) {
     ASSERT_EQ(game.Errors().size(), 1u) << ::testing::PrintToString(game.Errors());
     EXPECT_NE(game.Errors()[0].find("Csv/script/script1: the script is missing"),
               std::string::npos);
+    EXPECT_TRUE(SM::IsStoryStopped());
+}
+
+TEST(ScriptLoader, AScriptThatIsNoRegularFileIsReportedAsSuchNotAsMissing) {
+    TestGame game;
+    std::filesystem::create_directories(game.dir.path() / "Csv/script");
+    ASSERT_EQ(::mkfifo((game.dir.path() / "Csv/script/script1.csv").c_str(), 0600), 0);
+    game.Start();
+    game.Frames(3);
+    EXPECT_EQ(game.Errors(),
+              std::vector<std::string>{"Csv/script/script1.csv: is refused: it is a FIFO, not a "
+                                       "regular file; the story stops at its first row"})
+        << "the FIFO is never opened, so the run does not stall on it";
     EXPECT_TRUE(SM::IsStoryStopped());
 }
 

@@ -37,6 +37,16 @@ TEST(ScenarioTable, RowsLoadByPositionAndOnlyTheirFirstFiveFields) {
     EXPECT_EQ(rows[1].scenarioText_Down, u"");
     EXPECT_EQ(rows[2].scenarioText_Up, u"") << "a last row without a line break is not read";
     EXPECT_TRUE(game.Errors().empty()) << ::testing::PrintToString(game.Errors());
+    std::vector<std::string> warnings;
+    for (const LogLine& line : game.logs)
+        if (line.level == LogLevel::Warning) warnings.push_back(line.message);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Csv/scenario/scenario.csv:1: row 0: has 7 fields; only the first 5 are read "
+                  "(an ASCII comma in a text cuts it there; write \"、\" in texts)",
+                  "Csv/scenario/scenario.csv:3: the last line has no line end, so it is not "
+                  "loaded; end it with a line feed"}))
+        << "the rows load as they stand, and the author is told";
 
     EXPECT_EQ(display.GetStatus().activeScreen, GameManager::DispScreen::Down);
     for (int screen : {0, 1}) {
@@ -80,6 +90,21 @@ TEST(ScenarioTable, MoreThan800RowsLoadTheFirst800) {
               std::string::npos)
         << game.Errors()[0];
     EXPECT_EQ(game.display().scenarioData[799].scenarioText_Up, u"う799");
+}
+
+TEST(ScenarioTable, RowsWithMoreThanFiveFieldsAreWarnedAboutOnceWithTheirCount) {
+    DisplayGame game;
+    game.dir.Write("Csv/scenario/scenario.csv",
+                   "0,0,あ,0,い\n1,0,あ,0,い,う\n2,0,a,0,b,c,d\n3,0,x,0,y,z\n");
+    game.Start();
+    std::vector<std::string> warnings;
+    for (const LogLine& line : game.logs)
+        if (line.level == LogLevel::Warning) warnings.push_back(line.message);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_TRUE(warnings[0].starts_with("Csv/scenario/scenario.csv:2: row 1: has 6 fields"))
+        << warnings[0];
+    EXPECT_TRUE(warnings[0].ends_with("; 2 more rows have more than 5 fields")) << warnings[0];
+    EXPECT_EQ(game.display().scenarioData[1].scenarioText_Down, u"い");
 }
 
 TEST(ScenarioTable, AMissingTableIsOneErrorAndTheDisplayStillWorks) {

@@ -1,0 +1,137 @@
+#include "core/TableReader.h"
+
+#include "platform/services/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tsuzuri;
+
+namespace {
+
+constexpr TableColumn Columns[] = {
+    {"num", ColumnKind::Integer},
+    {"volume", ColumnKind::Real},
+    {"clip", ColumnKind::Text},
+};
+constexpr TableSpec Spec{
+    .name = "sound",
+    .title = "the sound table",
+    .columns = Columns,
+    .maxRows = 3,
+    .onMissing = "no sound plays",
+    .onFault = "the rows before it are loaded, the rest are not",
+};
+
+struct Read {
+    std::vector<std::string> rows; // "index:num:volume:clip"
+    std::vector<std::string> lines;
+    int32_t faultRow = -1;
+};
+
+Read read(const std::string& text) {
+    TableReader::ForgetReported();
+    Log log;
+    log.toStandardError = false;
+    Read out;
+    log.listener = [&](LogLevel level, std::string_view line) {
+        out.lines.push_back(std::string(LogLevelName(level)) + ": " + std::string(line));
+    };
+    TableReader reader(text, "Csv/data/se.csv", log, Spec);
+    while (const TableRow* row = reader.Next())
+        out.rows.push_back(std::to_string(row->index()) + ":" + std::to_string(row->Int(0)) + ":" +
+                           std::to_string(row->Real(1)) + ":" + std::string(row->Text(2)));
+    out.faultRow = reader.faultRow();
+    return out;
+}
+
+} // namespace
+
+TEST(TableReader, HandsOutTypedRowsAndStopsAtTheFirstFault) {
+    Read good = read("1,0.5,bell\n+2,2,\n");
+    EXPECT_EQ(good.rows, (std::vector<std::string>{"0:1:0.500000:bell", "1:2:2.000000:"}));
+    EXPECT_TRUE(good.lines.empty());
+    EXPECT_EQ(good.faultRow, -1);
+
+    Read bad = read("1,0.5,bell\n2,loud,gong\n3,1,chime\n");
+    EXPECT_EQ(bad.rows, (std::vector<std::string>{"0:1:0.500000:bell"}));
+    EXPECT_EQ(bad.lines, (std::vector<std::string>{
+                             "error: Csv/data/se.csv:2: row 1: field 2 (volume): \"loud\" is not a "
+                             "decimal number; the rows before it are loaded, the rest are not"}));
+    EXPECT_EQ(bad.faultRow, 1);
+
+    Read many = read("1,1,a\n2,1,b\n3,1,c\n4,1,d\n");
+    EXPECT_EQ(many.rows.size(), 3u);
+    EXPECT_EQ(many.lines, (std::vector<std::string>{
+                              "error: Csv/data/se.csv:4: row 3: the table has more than 3 rows; "
+                              "rows from line 4 on are not loaded"}));
+    EXPECT_EQ(many.faultRow, -1) << "only rows beyond the table were left out";
+}
+
+TEST(TableReader, WarnsOfWhatLoadsAsDesignedButLosesContent) {
+    EXPECT_EQ(read("").lines, (std::vector<std::string>{"warning: Csv/data/se.csv: the sound "
+                                                        "table is empty; nothing is loaded"}));
+    Read tail = read("1,1,a\n2,1,b");
+    EXPECT_EQ(tail.rows.size(), 1u);
+    EXPECT_EQ(tail.lines,
+              (std::vector<std::string>{"warning: Csv/data/se.csv:2: the last line has no line "
+                                        "end, so it is not loaded; end it with a line feed"}));
+    EXPECT_TRUE(read("1,1,a,extra\n").lines.empty()) << "no hint given: extra fields are ignored";
+}
+
+TEST(TableText, NumbersSayWhatIsWrongWithThem) {
+    struct Case {
+        const char* field;
+        const char* intError; // "" when it reads
+        const char* realError;
+    };
+    const Case cases[] = {
+        {"+7", "", ""},
+        {"-2147483648", "", ""},
+        {"2147483648", "is out of range", ""},
+        {"-2147483649", "is out of range", ""},
+        {"+-1", "is not a decimal integer", "is not a decimal number"},
+        {"++1", "is not a decimal integer", "is not a decimal number"},
+        {"", "is not a decimal integer", "is not a decimal number"},
+        {" 1", "is not a decimal integer", "is not a decimal number"},
+        {"1e39", "is not a decimal integer", "is out of range"},
+        {"inf", "is not a decimal integer", "is not a decimal number"},
+    };
+    for (const Case& c : cases) {
+        Result<int32_t> integer = ParseTableInt(c.field);
+        Result<float> real = ParseTableFloat(c.field);
+        EXPECT_TRUE(integer.error().starts_with(c.intError)) << c.field << ": " << integer.error();
+        EXPECT_EQ(integer.ok(), *c.intError == 0) << c.field;
+        EXPECT_TRUE(real.error().starts_with(c.realError)) << c.field << ": " << real.error();
+        EXPECT_EQ(real.ok(), *c.realError == 0) << c.field;
+    }
+}
+
+TEST(TableText, AQuotedFieldShowsWhatCannotBeSeen) {
+    struct Case {
+        std::string field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"12", R"("12")"},
+        {"あ、い", R"("あ、い")"},
+        {"1\t\r", R"("1\t\x0d")"},
+        {std::string("a\0b", 3), R"("a\x00b")"},
+        {"\x1b[2J", R"("\x1b[2J")"},
+        {"\xff"
+         "1",
+         R"("\xff1")"},
+        {"1\xC2\xA0", R"("1\u{00A0}")"},
+        {"\xE3\x80\x80"
+         "1",
+         R"("\u{3000}1")"},
+        {"\xEF\xBB\xBF"
+         "1",
+         R"("\u{FEFF}1")"},
+        {"say \"hi\\\"", R"("say \"hi\\\"")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteTableField(c.field), c.shown);
+}
