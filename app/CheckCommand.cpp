@@ -41,6 +41,19 @@ CheckProblem fromLog(LogLevel level, std::string_view message) {
         }
     }
     problem.message = std::string(message);
+    // The clip lists' messages begin with their game.json key, then the clip
+    // file when it is the file that is at fault.
+    for (std::string_view key : {"BGMList: ", "SEList: "}) {
+        if (!message.starts_with(key)) continue;
+        std::string_view rest = message.substr(key.size());
+        size_t end = rest.find(": ");
+        if (rest.starts_with("Sound/") && end != std::string_view::npos) {
+            problem.file = std::string(rest.substr(0, end));
+            problem.message = std::string(rest.substr(end + 2));
+        } else {
+            problem.file = "game.json";
+        }
+    }
     return problem;
 }
 
@@ -97,6 +110,9 @@ int RunCheck(const CheckOptions& options) {
             input.scriptFiles[chapter] = loaded.scriptFiles[chapter];
         input.scenarioFile = loaded.scenarioFile;
         input.scenarioRows = loaded.scenarioRows;
+        input.pages = &loaded.pages;
+        input.bgm = &loaded.bgm;
+        input.se = &loaded.se;
         std::vector<CheckProblem> found = CheckStory(input);
         problems.insert(problems.end(), found.begin(), found.end());
     }

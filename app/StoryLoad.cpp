@@ -9,7 +9,12 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/TextWidget.h"
 #include "script/ScriptManager.h"
+#include "sound/AudioManager.h"
+#include "sound/ClipList.h"
+#include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
 namespace tsuzuri {
@@ -41,6 +46,62 @@ std::vector<std::string> ChoiceAnswers(const std::u16string& pageText) {
             if (answer.starts_with(lead)) answer.erase(0, lead.size());
     }
     return answers;
+}
+
+// The ticket scene plays its sound effect by name, not through the SE table.
+static constexpr const char* TicketSeName = "card-turn-over1";
+
+// Each non-empty text of the loaded rows, laid out in its screen's box.
+static void readPages(Engine& engine, const ScenarioManager& display, LoadedStory& story) {
+    TextGenerator layout;
+    for (int32_t screen = 0; screen < 2; ++screen) {
+        Object* textObject = engine.Find(GameLayout::TextPaths[screen]);
+        TextWidget* widget = textObject ? textObject->GetComponent<TextWidget>() : nullptr;
+        if (!widget) continue;
+        const TextSettings settings = widget->Settings();
+        for (int32_t page = 0; page < story.scenarioRows; ++page) {
+            const std::u16string& text = display.PageText(page, screen);
+            if (text.empty()) continue;
+            const auto& row = display.scenarioData[static_cast<size_t>(page)];
+            ScenarioPageText facts;
+            facts.page = page;
+            facts.screen = screen;
+            facts.choice = (screen == 0 ? row.dispType_Up : row.dispType_Down) ==
+                           ScenarioManager::DispType::Select;
+            facts.text = Utf16ToUtf8(text);
+            facts.answers =
+                static_cast<int32_t>(story.answers[screen][static_cast<size_t>(page)].size());
+            layout.Populate(text, settings, Color32{255, 255, 255, 255});
+            facts.lines = static_cast<int32_t>(layout.lines().size());
+            facts.height = layout.contentHeight() / settings.pixelsPerUnit;
+            facts.boxHeight = settings.height;
+            story.pages.push_back(std::move(facts));
+        }
+    }
+}
+
+static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
+    SoundTableFacts& facts = bgm ? story.bgm : story.se;
+    facts.kind = bgm ? "BGM" : "SE";
+    facts.clipFolder = bgm ? BgmClipFolder : SeClipFolder;
+    std::string fileName;
+    if (engine.resources().LoadText(bgm ? SoundManager::BgmTablePath : SoundManager::SeTablePath,
+                                    &fileName))
+        facts.file = fileName;
+    Object* soundObject = engine.Find("SoundManager");
+    if (const SoundManager* sound =
+            soundObject ? soundObject->GetComponent<SoundManager>() : nullptr) {
+        if (bgm)
+            for (const auto& row : sound->bgmData)
+                facts.names.push_back(row.fileName);
+        else
+            for (const auto& row : sound->seData)
+                facts.names.push_back(row.fileName);
+    }
+    if (const AudioManager* audio = AudioManager::Instance(engine))
+        for (const auto& [name, clip] : bgm ? audio->bgmDict : audio->seDict)
+            facts.clips.push_back(name);
+    if (!bgm) facts.playedByName.push_back(TicketSeName);
 }
 
 static std::vector<std::string> answersOf(const void* context, int32_t page, int32_t screen) {
@@ -91,6 +152,9 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
                                  static_cast<size_t>(ScenarioManager::DataNumMax)));
         }
     }
+    if (display) readPages(engine, *display, *story);
+    readSoundTable(engine, true, *story);
+    readSoundTable(engine, false, *story);
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
         const char* path = ScriptManager::scriptFileNameArray[static_cast<size_t>(chapter)];
         Result<std::optional<TextFile>> text = engine.resources().LoadText(path);

@@ -1,9 +1,11 @@
 // A game folder read for the author tools with the same loaders and the
-// same scenes as `play`: the rows of the six chapter scripts and the answers
-// of the scenario table's choice pages. What the loaders report goes to the
-// log given.
+// same scenes as `play`: the rows of the six chapter scripts, the answers
+// of the scenario table's choice pages, the prepared scenario texts laid out
+// in their text boxes, and the sound tables with the clips they can reach.
+// What the loaders report goes to the log given.
 #pragma once
 
+#include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
 #include "platform/base/Result.h"
 #include "platform/services/Log.h"
@@ -20,9 +22,11 @@ struct LoadedStory {
     StoryInput input;
     // Answers by page and screen: [page][screen].
     std::vector<std::vector<std::string>> answers[2];
-    std::string scriptFiles[6]; // "Csv/script/script0.csv", for messages
-    std::string scenarioFile;   // "Csv/scenario/scenario.csv"
-    int32_t scenarioRows = 0;   // rows the scenario table holds
+    std::string scriptFiles[6];          // "Csv/script/script0.csv", for messages
+    std::string scenarioFile;            // "Csv/scenario/scenario.csv"
+    int32_t scenarioRows = 0;            // rows the scenario table holds
+    std::vector<ScenarioPageText> pages; // the non-empty texts of the loaded rows
+    SoundTableFacts bgm, se;
 };
 
 using StoryLogListener = std::function<void(LogLevel, std::string_view)>;

@@ -21,6 +21,12 @@ bool isChoice(int32_t c) {
 bool usesParameterSlot(int32_t c) {
     return (c >= 23 && c <= 34);
 }
+bool playsBgm(int32_t c) {
+    return c == 14 || c == 16; // playBGM, fadeInBGM
+}
+bool playsSe(int32_t c) {
+    return c == 18 || c == 19; // playSE, playRepeatSE
+}
 bool jumpsByJump1(int32_t c) {
     return (c >= 22 && c <= 28) || c == 38 || c == 42 || c == 46 || c == 50;
 }
@@ -34,13 +40,21 @@ public:
     explicit Checker(const StoryCheckInput& input) : in_(input) {}
 
     std::vector<CheckProblem> Run() {
-        std::set<int32_t> pagesUsed;
+        std::set<int32_t> pagesUsed, bgmUsed, seUsed;
         for (int32_t chapter = 0; chapter < ChapterCount; ++chapter) {
             const auto& rows = in_.story->chapters[chapter];
             for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
                 checkRow(chapter, i, rows[static_cast<size_t>(i)]);
                 const StoryRow& row = rows[static_cast<size_t>(i)];
                 if (usesPage(row.command)) pagesUsed.insert(row.arg2);
+                if (playsBgm(row.command)) {
+                    bgmUsed.insert(row.arg1);
+                    checkSoundNumber(in_.bgm, chapter, i, row.arg1);
+                }
+                if (playsSe(row.command)) {
+                    seUsed.insert(row.arg1);
+                    checkSoundNumber(in_.se, chapter, i, row.arg1);
+                }
             }
         }
         unreachedRows();
@@ -48,6 +62,11 @@ public:
             if (!pagesUsed.count(page))
                 warn(in_.scenarioFile, page + 1, 0,
                      "scenario page " + number(page) + " is never shown by any script");
+        if (in_.pages)
+            for (const ScenarioPageText& page : *in_.pages)
+                checkPage(page);
+        checkSoundTable(in_.bgm, bgmUsed);
+        checkSoundTable(in_.se, seUsed);
         return std::move(problems_);
     }
 
@@ -59,6 +78,72 @@ private:
     void warn(const std::string& file, int64_t line, int32_t column, std::string message) {
         problems_.push_back(
             {file, line, column, CheckProblem::Severity::Warning, std::move(message)});
+    }
+
+    void checkSoundNumber(const SoundTableFacts* table, int32_t chapter, int32_t i, int32_t num) {
+        if (!table) return;
+        const std::string& file = in_.scriptFiles[chapter];
+        const std::string kind = table->kind;
+        if (table->file.empty())
+            error(file, i + 1, 3,
+                  kind + " " + number(num) + " is played but the game has no " + kind + " table");
+        else if (num < 0 || num >= static_cast<int32_t>(table->names.size()) ||
+                 table->names[static_cast<size_t>(num)].empty())
+            error(file, i + 1, 3,
+                  kind + " " + number(num) + " is not in " + table->file + "; it is not played");
+    }
+
+    void checkSoundTable(const SoundTableFacts* table, const std::set<int32_t>& used) {
+        if (!table || table->file.empty()) return;
+        const std::set<std::string> clips(table->clips.begin(), table->clips.end());
+        const std::set<std::string> byName(table->playedByName.begin(), table->playedByName.end());
+        const std::string kind = table->kind;
+        for (size_t k = 0; k < table->names.size(); ++k) {
+            const std::string& name = table->names[k];
+            if (name.empty()) continue;
+            const int32_t num = static_cast<int32_t>(k);
+            if (!clips.count(name))
+                error(table->file, num + 1, 2,
+                      kind + " " + number(num) + " names clip \"" + name +
+                          "\", which is not among the game's " + kind + " clips (" +
+                          table->clipFolder + "); playing it fails");
+            else if (!used.count(num) && !byName.count(name))
+                warn(table->file, num + 1, 0,
+                     kind + " " + number(num) + " (\"" + name + "\") is never played");
+        }
+    }
+
+    void checkPage(const ScenarioPageText& page) {
+        const std::string where =
+            "scenario page " + number(page.page) + ", screen " + number(page.screen) + ": ";
+        const int32_t column = page.screen == 0 ? 3 : 5;
+        const std::string& t = page.text;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (t[k] != '#' && t.compare(k, 3, "＃") != 0) continue;
+            if (t[k] == '#') {
+                // "##n" leaves a "#" before its line break, as written.
+                if (k + 1 < t.size() && t[k + 1] == '\n') continue;
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "\"#\" without \"n\" after it shows as it stands; a line break is "
+                             "written \"#n\"");
+            } else {
+                if (t.compare(k + 3, 1, "n") != 0 && t.compare(k + 3, 3, "ｎ") != 0) continue;
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "a fullwidth \"＃\" shows as it stands; a line break is written "
+                             "\"#n\" in ASCII");
+            }
+            break; // one line a text is enough
+        }
+        if (page.boxHeight > 0 && page.height > page.boxHeight + 0.5f)
+            error(in_.scenarioFile, page.page + 1, column,
+                  where + "the text is " + number(page.lines) + " lines, " +
+                      number(static_cast<int64_t>(page.height + 0.5f)) + " high, in a text box " +
+                      number(static_cast<int64_t>(page.boxHeight + 0.5f)) +
+                      " high; what is below the box does not show");
+        if (page.choice && page.answers > 4)
+            error(in_.scenarioFile, page.page + 1, column,
+                  where + "a fifth answer (Ｅ) that no jump can take; a choice jumps by four "
+                          "answers at most");
     }
 
     void checkJump(int32_t chapter, int32_t row, int32_t column, int32_t target, const char* what) {

@@ -1,8 +1,11 @@
 // What a story's tables hold that would fail, stall or misbehave when it is
 // played, found without playing it: command slots, jump targets, parameter
 // slots, chapters, screens, choices and their answer jumps, the scenario
-// pages the scripts use and the colours they set; and, as warnings, rows
-// never reached from row 0 of their chapter and pages never shown.
+// pages the scripts use and the colours they set, the scenario texts (line
+// break marks, pages taller than their box, a fifth answer), the BGM and SE
+// numbers the scripts play and the clips the sound tables name; and, as
+// warnings, rows never reached from row 0 of their chapter, pages never
+// shown and sound rows never played.
 #pragma once
 
 #include "author/StoryGraph.h"
@@ -22,12 +25,36 @@ struct CheckProblem {
     std::string message;
 };
 
+// One non-empty text of a scenario row, as the display prepared it.
+struct ScenarioPageText {
+    int32_t page = 0, screen = 0;
+    bool choice = false; // the row's display kind for the screen is a choice
+    std::string text;    // UTF-8, line breaks resolved
+    int32_t answers = 0; // answer letters Ａ to Ｅ found
+    int32_t lines = 0;   // lines of the layout in the screen's text box
+    float height = 0;    // height of those lines
+    float boxHeight = 0; // height of the text box
+};
+
+// A BGM or SE table and the clips that its names can reach.
+struct SoundTableFacts {
+    const char* kind = "BGM";              // "BGM" or "SE", for messages
+    std::string file;                      // the table file; empty when the game has none
+    std::string clipFolder;                // "Sound/bgm"
+    std::vector<std::string> names;        // by number: the clip name, empty for no row
+    std::vector<std::string> clips;        // names the clip dictionary holds
+    std::vector<std::string> playedByName; // clips the program plays by name
+};
+
 struct StoryCheckInput {
     const StoryInput* story = nullptr;
     const StoryGraph* graph = nullptr;
     std::string scriptFiles[6];
     std::string scenarioFile;
     int32_t scenarioRows = 0; // rows the scenario table holds
+    const std::vector<ScenarioPageText>* pages = nullptr;
+    const SoundTableFacts* bgm = nullptr;
+    const SoundTableFacts* se = nullptr;
 };
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input);

@@ -1,5 +1,6 @@
 // `tsuzuri check` on small broken games: each prints its exact line.
 #include "tests/app/PlayRunner.h"
+#include "tests/support/Clips.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ struct BrokenGame {
     const char* name;
     std::map<std::string, std::string> files; // besides a one-page scenario and chapter 0
     const char* line;                         // the line check prints
+    bool warning = false;                     // a warning: it fails only with --werror
 };
 
 const std::string Row0 = "0,43,0,0,0,0,0,0,0,0,0,0\n"; // title: on to the story
@@ -72,6 +74,51 @@ const BrokenGame brokenGames[] = {
     {"UnknownSetting",
      {{"game.json", "{\"titel\": \"x\"}"}},
      "game.json: error: unknown key \"titel\""},
+    {"SettingOfTheWrongType",
+     {{"game.json", "{\"MaxSE\": \"x\"}"}},
+     "game.json: error: \"MaxSE\" must be an integer"},
+    {"LineBreakMarkWithoutN",
+     {{"Csv/scenario/scenario.csv", "0,0,あ#Nい,0,\n"}},
+     "Csv/scenario/scenario.csv:1:3: warning: scenario page 0, screen 0: \"#\" without \"n\" after "
+     "it shows as it stands; a line break is written \"#n\"",
+     true},
+    {"LineStartRuleCannotMoveTheMark",
+     {{"Csv/scenario/scenario.csv", "0,0,あ#n。い#nう,0,\n"}},
+     "Csv/scenario/scenario.csv:1: warning: scenario page 0, screen 0: a line begins with \"。\" "
+     "right after a line break; it is left there",
+     true},
+    {"PageTallerThanItsTextBox",
+     {{"Csv/scenario/scenario.csv",
+       "0,0,一#n二#n三#n四#n五#n六#n七#n八#n九#n十#n一#n二#n三#n四#n五#n六#n七#n八#n九,0,\n"}},
+     "Csv/scenario/scenario.csv:1:3: error: scenario page 0, screen 0: the text is 19 lines, 456 "
+     "high, in a text box 360 high; what is below the box does not show"},
+    {"ChoicePageWithAFifthAnswer",
+     {{"Csv/scenario/scenario.csv", "0,0,,1,Ａ　一#nＢ　二#nＣ　三#nＤ　四#nＥ　五\n"}},
+     "Csv/scenario/scenario.csv:1:5: error: scenario page 0, screen 1: a fifth answer (Ｅ) that no "
+     "jump can take; a choice jumps by four answers at most"},
+    {"BgmNumberOutsideItsTable",
+     {{"Csv/script/script1.csv", "0,14,3,0,0,1,0,0,0,0,0,0\n"},
+      {"Csv/data/bgm.csv", "0,tune\n"},
+      {"Sound/bgm/tune.wav", WavBytes(0.1)}},
+     "Csv/script/script1.csv:1:3: error: BGM 3 is not in Csv/data/bgm.csv; it is not played"},
+    {"SeRowNamingNoClip",
+     {{"Csv/data/se.csv", "0,nosuch\n"}},
+     "Csv/data/se.csv:1:2: error: SE 0 names clip \"nosuch\", which is not among the game's SE "
+     "clips (Sound/se); playing it fails"},
+    {"BgmRowNeverPlayed",
+     {{"Csv/data/bgm.csv", "0,tune\n"}, {"Sound/bgm/tune.wav", WavBytes(0.1)}},
+     "Csv/data/bgm.csv:1: warning: BGM 0 (\"tune\") is never played",
+     true},
+    {"ClipThatDoesNotDecode",
+     {{"Sound/se/bad.wav", "junk\n"}},
+     "Sound/se/bad.wav: warning: not a WAV file that can be played (no RIFF WAVE header); the clip "
+     "\"bad\" is left out",
+     true},
+    {"ListedClipWithoutFile",
+     {{"game.json", "{\"SEList\": [\"gone\"]}"}},
+     "game.json: warning: SEList: clip \"gone\" has no file Sound/se/gone.ogg or .wav; it is left "
+     "out",
+     true},
 };
 
 } // namespace
@@ -82,7 +129,9 @@ TEST_P(CheckCommand, PrintsTheProblemAndFails) {
     PlayRunner runner;
     fs::path dir = runner.Path("game");
     writeGame(dir, GetParam());
-    RunResult run = runner.Run({"check", dir.string()});
+    std::vector<std::string> args = {"check", dir.string()};
+    if (GetParam().warning) args.push_back("--werror");
+    RunResult run = runner.Run(args);
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find(std::string(GetParam().line) + "\n"), std::string::npos) << run.out;
 }
