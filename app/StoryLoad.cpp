@@ -1,5 +1,6 @@
 #include "app/StoryLoad.h"
 
+#include "ads/GamePlayManager.h"
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
 #include "core/GameLayout.h"
@@ -47,9 +48,6 @@ std::vector<std::string> ChoiceAnswers(const std::u16string& pageText) {
     }
     return answers;
 }
-
-// The ticket scene plays its sound effect by name, not through the SE table.
-static constexpr const char* TicketSeName = "card-turn-over1";
 
 // Each non-empty text of the loaded rows, laid out in its screen's box.
 static void readPages(Engine& engine, const ScenarioManager& display, LoadedStory& story) {
@@ -101,7 +99,8 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
     if (const AudioManager* audio = AudioManager::Instance(engine))
         for (const auto& [name, clip] : bgm ? audio->bgmDict : audio->seDict)
             facts.clips.push_back(name);
-    if (!bgm) facts.playedByName.push_back(TicketSeName);
+    // The ticket scene plays its sound effect by name, not through the SE table.
+    if (!bgm) facts.playedByName.push_back(GamePlayManager::TicketSE);
 }
 
 static std::vector<std::string> answersOf(const void* context, int32_t page, int32_t screen) {

@@ -77,6 +77,9 @@ const BrokenGame brokenGames[] = {
     {"SettingOfTheWrongType",
      {{"game.json", "{\"MaxSE\": \"x\"}"}},
      "game.json: error: \"MaxSE\" must be an integer"},
+    {"AdvertKeyOfTheWrongForm",
+     {{"game.json", "{\"adverts\": {\"rewarded\": {\"spotId\": \"12345\"}}}"}},
+     "game.json: error: \"adverts.rewarded.spotId\" must be a text of 6 decimal digits"},
     {"LineBreakMarkWithoutN",
      {{"Csv/scenario/scenario.csv", "0,0,あ#Nい,0,\n"}},
      "Csv/scenario/scenario.csv:1:3: warning: scenario page 0, screen 0: \"#\" without \"n\" after "
