@@ -137,9 +137,10 @@ private:
         if (page.boxHeight > 0 && page.height > page.boxHeight + 0.5f)
             error(in_.scenarioFile, page.page + 1, column,
                   where + "the text is " + number(page.lines) + " lines, " +
-                      number(static_cast<int64_t>(page.height + 0.5f)) + " high, in a text box " +
+                      number(static_cast<int64_t>(page.height + 0.5f)) +
+                      " high, taller than its text box (" +
                       number(static_cast<int64_t>(page.boxHeight + 0.5f)) +
-                      " high; what is below the box does not show");
+                      " high); the lines below run out of the box");
         if (page.choice && page.answers > 4)
             error(in_.scenarioFile, page.page + 1, column,
                   where + "a fifth answer (Ｅ) that no jump can take; a choice jumps by four "

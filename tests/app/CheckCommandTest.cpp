@@ -94,7 +94,7 @@ const BrokenGame brokenGames[] = {
      {{"Csv/scenario/scenario.csv",
        "0,0,一#n二#n三#n四#n五#n六#n七#n八#n九#n十#n一#n二#n三#n四#n五#n六#n七#n八#n九,0,\n"}},
      "Csv/scenario/scenario.csv:1:3: error: scenario page 0, screen 0: the text is 19 lines, 456 "
-     "high, in a text box 360 high; what is below the box does not show"},
+     "high, taller than its text box (360 high); the lines below run out of the box"},
     {"ChoicePageWithAFifthAnswer",
      {{"Csv/scenario/scenario.csv", "0,0,,1,Ａ　一#nＢ　二#nＣ　三#nＤ　四#nＥ　五\n"}},
      "Csv/scenario/scenario.csv:1:5: error: scenario page 0, screen 1: a fifth answer (Ｅ) that no "
