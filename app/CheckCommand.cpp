@@ -17,7 +17,8 @@ namespace tsuzuri {
 
 namespace {
 
-// A loader's line "FILE:LINE: what" as a problem; other lines name no place.
+// A loader's line "FILE:LINE: what" or "FILE: what" as a problem; other
+// lines name no place.
 CheckProblem fromLog(LogLevel level, std::string_view message) {
     CheckProblem problem;
     problem.severity =
@@ -41,6 +42,14 @@ CheckProblem fromLog(LogLevel level, std::string_view message) {
         }
     }
     problem.message = std::string(message);
+    // "PATH: what" names a file of the game as a whole.
+    if (colon != std::string_view::npos && message.compare(colon, 2, ": ") == 0) {
+        std::string_view path = message.substr(0, colon);
+        if (path.find('/') != std::string_view::npos && path.find(' ') == std::string_view::npos) {
+            problem.file = std::string(path);
+            problem.message = std::string(message.substr(colon + 2));
+        }
+    }
     // The clip lists' messages begin with their game.json key, then the clip
     // file when it is the file that is at fault.
     for (std::string_view key : {"BGMList: ", "SEList: "}) {
