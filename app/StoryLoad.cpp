@@ -79,7 +79,7 @@ static void readPages(Engine& engine, const ScenarioManager& display, LoadedStor
 }
 
 static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
-    SoundTableFacts& facts = bgm ? story.bgm : story.se;
+    MediaTableFacts& facts = bgm ? story.bgm : story.se;
     facts.kind = bgm ? "BGM" : "SE";
     facts.clipFolder = bgm ? BgmClipFolder : SeClipFolder;
     std::string fileName;

@@ -21,6 +21,9 @@ bool isChoice(int32_t c) {
 bool usesParameterSlot(int32_t c) {
     return (c >= 23 && c <= 34);
 }
+bool showsImage(int32_t c) {
+    return c == 10 || c == 12; // dispImage, fadeInImage
+}
 bool playsBgm(int32_t c) {
     return c == 14 || c == 16; // playBGM, fadeInBGM
 }
@@ -40,20 +43,24 @@ public:
     explicit Checker(const StoryCheckInput& input) : in_(input) {}
 
     std::vector<CheckProblem> Run() {
-        std::set<int32_t> pagesUsed, bgmUsed, seUsed;
+        std::set<int32_t> pagesUsed, bgUsed, bgmUsed, seUsed;
         for (int32_t chapter = 0; chapter < ChapterCount; ++chapter) {
             const auto& rows = in_.story->chapters[chapter];
             for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
                 checkRow(chapter, i, rows[static_cast<size_t>(i)]);
                 const StoryRow& row = rows[static_cast<size_t>(i)];
                 if (usesPage(row.command)) pagesUsed.insert(row.arg2);
+                if (showsImage(row.command)) {
+                    bgUsed.insert(row.arg2);
+                    checkMediaNumber(in_.bg, chapter, i, row.arg2);
+                }
                 if (playsBgm(row.command)) {
                     bgmUsed.insert(row.arg1);
-                    checkSoundNumber(in_.bgm, chapter, i, row.arg1);
+                    checkMediaNumber(in_.bgm, chapter, i, row.arg1);
                 }
                 if (playsSe(row.command)) {
                     seUsed.insert(row.arg1);
-                    checkSoundNumber(in_.se, chapter, i, row.arg1);
+                    checkMediaNumber(in_.se, chapter, i, row.arg1);
                 }
             }
         }
@@ -65,8 +72,9 @@ public:
         if (in_.pages)
             for (const ScenarioPageText& page : *in_.pages)
                 checkPage(page);
-        checkSoundTable(in_.bgm, bgmUsed);
-        checkSoundTable(in_.se, seUsed);
+        checkMediaTable(in_.bg, bgUsed);
+        checkMediaTable(in_.bgm, bgmUsed);
+        checkMediaTable(in_.se, seUsed);
         return std::move(problems_);
     }
 
@@ -80,20 +88,23 @@ private:
             {file, line, column, CheckProblem::Severity::Warning, std::move(message)});
     }
 
-    void checkSoundNumber(const SoundTableFacts* table, int32_t chapter, int32_t i, int32_t num) {
+    void checkMediaNumber(const MediaTableFacts* table, int32_t chapter, int32_t i, int32_t num) {
         if (!table) return;
         const std::string& file = in_.scriptFiles[chapter];
         const std::string kind = table->kind;
+        const int32_t column = table->pictures ? 4 : 3;
+        const std::string verb = table->pictures ? "shown" : "played";
         if (table->file.empty())
-            error(file, i + 1, 3,
-                  kind + " " + number(num) + " is played but the game has no " + kind + " table");
+            error(file, i + 1, column,
+                  kind + " " + number(num) + " is " + verb + " but the game has no " + kind +
+                      " table");
         else if (num < 0 || num >= static_cast<int32_t>(table->names.size()) ||
                  table->names[static_cast<size_t>(num)].empty())
-            error(file, i + 1, 3,
-                  kind + " " + number(num) + " is not in " + table->file + "; it is not played");
+            error(file, i + 1, column,
+                  kind + " " + number(num) + " is not in " + table->file + "; it is not " + verb);
     }
 
-    void checkSoundTable(const SoundTableFacts* table, const std::set<int32_t>& used) {
+    void checkMediaTable(const MediaTableFacts* table, const std::set<int32_t>& used) {
         if (!table || table->file.empty()) return;
         const std::set<std::string> clips(table->clips.begin(), table->clips.end());
         const std::set<std::string> byName(table->playedByName.begin(), table->playedByName.end());
@@ -104,12 +115,16 @@ private:
             const int32_t num = static_cast<int32_t>(k);
             if (!clips.count(name))
                 error(table->file, num + 1, 2,
-                      kind + " " + number(num) + " names clip \"" + name +
-                          "\", which is not among the game's " + kind + " clips (" +
-                          table->clipFolder + "); playing it fails");
+                      table->pictures ? kind + " " + number(num) + " names picture \"" + name +
+                                            "\", which has no file in " + table->clipFolder +
+                                            " (.png or .jpg); the screen is given no picture"
+                                      : kind + " " + number(num) + " names clip \"" + name +
+                                            "\", which is not among the game's " + kind +
+                                            " clips (" + table->clipFolder + "); playing it fails");
             else if (!used.count(num) && !byName.count(name))
                 warn(table->file, num + 1, 0,
-                     kind + " " + number(num) + " (\"" + name + "\") is never played");
+                     kind + " " + number(num) + " (\"" + name + "\") is never " +
+                         (table->pictures ? "shown" : "played"));
         }
     }
 

@@ -36,13 +36,14 @@ struct ScenarioPageText {
     float boxHeight = 0; // height of the text box
 };
 
-// A BGM or SE table and the clips that its names can reach.
-struct SoundTableFacts {
-    const char* kind = "BGM";              // "BGM" or "SE", for messages
+// A BGM, SE or background table and the clips or pictures its names can reach.
+struct MediaTableFacts {
+    const char* kind = "BGM";              // "BGM", "SE" or "image", for messages
+    bool pictures = false;                 // names pictures, which are shown, not played
     std::string file;                      // the table file; empty when the game has none
-    std::string clipFolder;                // "Sound/bgm"
+    std::string clipFolder;                // "Sound/bgm", "Image/bg"
     std::vector<std::string> names;        // by number: the clip name, empty for no row
-    std::vector<std::string> clips;        // names the clip dictionary holds
+    std::vector<std::string> clips;        // names the game has a clip or picture for
     std::vector<std::string> playedByName; // clips the program plays by name
 };
 
@@ -53,8 +54,9 @@ struct StoryCheckInput {
     std::string scenarioFile;
     int32_t scenarioRows = 0; // rows the scenario table holds
     const std::vector<ScenarioPageText>* pages = nullptr;
-    const SoundTableFacts* bgm = nullptr;
-    const SoundTableFacts* se = nullptr;
+    const MediaTableFacts* bgm = nullptr;
+    const MediaTableFacts* se = nullptr;
+    const MediaTableFacts* bg = nullptr;
 };
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input);
