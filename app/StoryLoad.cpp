@@ -5,6 +5,7 @@
 #include "app/Scenes.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
+#include "core/TableReader.h"
 #include "core/TableText.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
@@ -82,10 +83,9 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
     MediaTableFacts& facts = bgm ? story.bgm : story.se;
     facts.kind = bgm ? "BGM" : "SE";
     facts.clipFolder = bgm ? BgmClipFolder : SeClipFolder;
-    std::string fileName;
-    if (engine.resources().LoadText(bgm ? SoundManager::BgmTablePath : SoundManager::SeTablePath,
-                                    &fileName))
-        facts.file = fileName;
+    Result<std::optional<TextFile>> text =
+        engine.resources().LoadText(bgm ? SoundManager::BgmTablePath : SoundManager::SeTablePath);
+    if (text && *text) facts.file = (*text)->fileName;
     Object* soundObject = engine.Find("SoundManager");
     if (const SoundManager* sound =
             soundObject ? soundObject->GetComponent<SoundManager>() : nullptr) {
@@ -120,6 +120,8 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     if (!config) return Fail(config.error());
 
     auto story = std::make_unique<LoadedStory>();
+    // The table reader tells each problem once a process; each load reads the folder afresh.
+    TableReader::ForgetReported();
     ScriptManager::ResetClassState();
     PlayData::ResetClassState();
     Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),

@@ -80,6 +80,21 @@ const BrokenGame brokenGames[] = {
     {"AdvertKeyOfTheWrongForm",
      {{"game.json", "{\"adverts\": {\"rewarded\": {\"spotId\": \"12345\"}}}"}},
      "game.json: error: \"adverts.rewarded.spotId\" must be a text of 6 decimal digits"},
+    {"LastLineWithoutLineEnd",
+     {{"Csv/script/script1.csv", "0,22,0,0,0,0,0,0,1000,0,0,0"}},
+     "Csv/script/script1.csv:1: warning: the last line has no line end, so it is not loaded; end "
+     "it with a line feed",
+     true},
+    {"EmptyScript",
+     {{"Csv/script/script1.csv", ""}},
+     "Csv/script/script1.csv: warning: the script is empty; no row is loaded, and the rows loaded "
+     "before stay in the table",
+     true},
+    {"ScenarioRowWithAnAsciiComma",
+     {{"Csv/scenario/scenario.csv", "0,0,あ,1,Ａ　は,い#nＢ　いいえ\n"}},
+     "Csv/scenario/scenario.csv:1: warning: row 0: has 6 fields; only the first 5 are read (an "
+     "ASCII comma in a text cuts it there; write \"、\" in texts)",
+     true},
     {"LineBreakMarkWithoutN",
      {{"Csv/scenario/scenario.csv", "0,0,あ#Nい,0,\n"}},
      "Csv/scenario/scenario.csv:1:3: warning: scenario page 0, screen 0: \"#\" without \"n\" after "
