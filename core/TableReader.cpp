@@ -21,7 +21,8 @@ float TableRow::Real(size_t column) const {
 }
 
 std::string_view TableRow::Text(size_t column) const {
-    assert(column < values_.size() && columns_[column].kind == ColumnKind::Text);
+    assert(column < values_.size() && (columns_[column].kind == ColumnKind::Text ||
+                                       columns_[column].kind == ColumnKind::Name));
     return values_[column].text;
 }
 
@@ -44,18 +45,16 @@ TableReader::TableReader(const Resources* resources, Log& log, std::string_view 
     row_.values_.resize(spec_.columns.size());
     Result<std::optional<TextFile>> loaded =
         resources ? resources->LoadText(path) : Result<std::optional<TextFile>>(std::nullopt);
-    auto cannotRead = [&](const std::string& what) {
-        report(true, what + "; " + spec_.onMissing);
+    if (!loaded || !*loaded) {
         faultRow_ = 0;
         done_ = true;
-    };
-    if (!loaded) {
-        cannotRead(loaded.error());
-        return;
-    }
-    if (!*loaded) {
-        cannotRead(std::string(path) + ": " + spec_.title +
-                   " is missing (looked for .csv and .txt)");
+        missing_ = loaded.ok();
+        // A file that is there but cannot be read is always the author's to know of;
+        // an optional table's absence is told when one of its rows is asked for.
+        if (!loaded)
+            report(true, loaded.error() + "; " + spec_.onMissing);
+        else if (!spec_.optional)
+            report(true, missingLine(path, spec_));
         return;
     }
     fileName_ = std::move((*loaded)->fileName);
@@ -126,6 +125,8 @@ const TableRow* TableReader::Next() {
             Result<float> number = ParseTableFloat(fields_[c]);
             if (!number) return bad(number.error());
             value.real = *number;
+        } else if (column.kind == ColumnKind::Name && fields_[c].empty()) {
+            return bad("is empty (a " + std::string(spec_.name) + " row needs a name)");
         }
     }
     if (fields_.size() > columns && spec_.extraFieldsHint) {
@@ -174,12 +175,21 @@ void TableReader::finish() {
                           "line feed");
 }
 
-void TableReader::report(bool error, const std::string& line) {
+std::string TableReader::missingLine(std::string_view path, const TableSpec& spec) {
+    return std::string(path) + ": " + spec.title + " is missing (looked for .csv and .txt); " +
+           spec.onMissing;
+}
+
+void TableReader::ReportMissing(Log& log, std::string_view path, const TableSpec& spec) {
+    report(log, true, missingLine(path, spec));
+}
+
+void TableReader::report(Log& log, bool error, const std::string& line) {
     if (!reportedLines().insert(line).second) return;
     if (error)
-        log_.Error(line);
+        log.Error(line);
     else
-        log_.Warning(line);
+        log.Warning(line);
 }
 
 } // namespace tsuzuri

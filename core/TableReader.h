@@ -21,10 +21,12 @@
 //
 // Errors (content errors, as "FILE:LINE: row K: what; consequence"):
 // - the file cannot be read (missing, refused, not a regular file,
-//   unreadable): one error, no row;
-// - an empty row, too few fields, or a field that is not a number of its
-//   column's kind or is out of its range: one error, and reading ends at that
-//   row; the rows before it have been handed out;
+//   unreadable): one error, no row. A table the game may leave out
+//   (`optional`) is not reported missing here: its loader calls
+//   `ReportMissing` when something asks for one of its rows;
+// - an empty row, too few fields, a field that is not a number of its
+//   column's kind or is out of its range, or an empty name: one error, and
+//   reading ends at that row; the rows before it have been handed out;
 // - more than `maxRows` rows: one error at row `maxRows`; the rows before it
 //   have been handed out.
 // Warnings (the rows load as they stand; the author is told):
@@ -53,6 +55,7 @@ enum class ColumnKind : int32_t {
     Integer, // a 32-bit decimal integer
     Real,    // a finite 32-bit decimal real; "2" reads as 2.0
     Text,    // the field verbatim, possibly empty
+    Name,    // the field verbatim, never empty (a row without a name is faulty)
 };
 
 struct TableColumn {
@@ -76,6 +79,10 @@ struct TableSpec {
     // ignored. Given, the first row with more fields than columns is warned
     // about ("an ASCII comma cuts the lower text; write texts with \"、\"").
     const char* extraFieldsHint = nullptr;
+    // True when a game may leave the table out (a game without music has no
+    // BGM table): a missing file is then reported by `ReportMissing`, at the
+    // first request for one of its rows, rather than when it is read.
+    bool optional = false;
 };
 
 // One row handed out by `TableReader::Next`, valid until the next call.
@@ -83,7 +90,8 @@ class TableRow {
 public:
     int32_t index() const { return index_; }    // position in the table, from 0
     int32_t line() const { return index_ + 1; } // line in the file, from 1
-    // The value of column `column`, which must be of that kind (asserted).
+    // The value of column `column`, which must be of that kind (asserted;
+    // `Text` reads a `Name` column too).
     int32_t Int(size_t column) const;
     float Real(size_t column) const;
     std::string_view Text(size_t column) const;
@@ -121,10 +129,17 @@ public:
     const std::string& fileName() const { return fileName_; }
     // True when the file could not be read, or a row stopped the reading.
     bool failed() const { return faultRow_ >= 0; }
+    // True when the file was not found (looked for .csv and .txt).
+    bool missing() const { return missing_; }
     // The row that did not load and ended the reading (0 when the file could
     // not be read); -1 when every row loaded, or when only rows from
     // `maxRows` on were left out.
     int32_t faultRow() const { return faultRow_; }
+
+    // Reports, once per process like every table problem, that the table at
+    // `path` is missing: "PATH: TITLE is missing (looked for .csv and .txt);
+    // ON-MISSING". For an optional table, when a row of it is asked for.
+    static void ReportMissing(Log& log, std::string_view path, const TableSpec& spec);
 
     // Forgets which lines were reported, as in a fresh process; for tests.
     static void ForgetReported();
@@ -133,7 +148,9 @@ private:
     void start(std::string text);
     void fault(size_t row, const std::string& what);
     void finish();
-    void report(bool error, const std::string& line);
+    static void report(Log& log, bool error, const std::string& line);
+    static std::string missingLine(std::string_view path, const TableSpec& spec);
+    void report(bool error, const std::string& line) { report(log_, error, line); }
     std::string where(size_t row) const;
 
     const TableSpec& spec_;
@@ -144,6 +161,7 @@ private:
     std::vector<std::string_view> fields_;
     size_t next_ = 0;
     bool done_ = false;
+    bool missing_ = false;
     int32_t faultRow_ = -1;
     int32_t firstWideRow_ = -1; // first row with more fields than columns
     int32_t wideRows_ = 0;

@@ -27,18 +27,13 @@ void SoundManager::Awake() {
 // ---- tables ----
 
 void SoundManager::LoadSoundDataCsv(bool bgmFlag, std::string_view path) {
-    Result<std::optional<TextFile>> text = engine().resources().LoadText(path);
-    std::string& file = bgmFlag ? bgmFile_ : seFile_;
-    file.clear();
-    // A file that is there but cannot be read is the author's to know of.
-    if (!text) engine().log().Error(text.error() + "; no clip of this table can be played");
-    // A game without music may leave its table out; a request for a number says so.
-    if (!text || !*text) return;
-    file = (*text)->fileName;
+    TableReader reader(&engine().resources(), engine().log(), path, SoundTableSpec(bgmFlag));
     std::span<SoundData> rows =
         bgmFlag ? std::span<SoundData>(bgmData) : std::span<SoundData>(seData);
-    ReadSoundTable((*text)->text, file, rows,
-                   [this](const std::string& message) { engine().log().Error(message); });
+    ReadSoundTable(reader, rows);
+    // A game without music may leave its table out; a request for a number says so.
+    std::string& file = bgmFlag ? bgmFile_ : seFile_;
+    file = reader.missing() ? std::string() : reader.fileName();
 }
 
 // ---- requests ----
@@ -174,9 +169,7 @@ const std::string* SoundManager::clipName(bool bgm, int32_t number) const {
     int32_t size = bgm ? DataNumMax_BGM : DataNumMax_SE;
     Log& log = engine().log();
     if (file.empty()) {
-        log.Error(std::string(bgm ? BgmTablePath : SeTablePath) + ": the " + kind +
-                  " table is missing (looked for .csv and .txt); " + kind + " " +
-                  std::to_string(number) + " is not played");
+        TableReader::ReportMissing(log, bgm ? BgmTablePath : SeTablePath, SoundTableSpec(bgm));
         return nullptr;
     }
     if (number < 0 || number >= size) {

@@ -10,7 +10,9 @@
 //
 // Errors: a BGM or SE number outside its table, or whose row names no clip,
 // is logged with the table's file and the number, and the request is
-// ignored. A negative fade time is logged and taken as 0 (the fade ends in
+// ignored. A table's own problems are logged once per run when it is read
+// (SoundTable.h); a missing table, once per run at the first request for one
+// of its numbers. A negative fade time is logged and taken as 0 (the fade ends in
 // one step). A clip name that `AudioManager` lacks throws from the request;
 // a fade or repeat that meets it ends and releases `playStatus`.
 #pragma once

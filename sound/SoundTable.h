@@ -1,23 +1,24 @@
-// Reading the BGM and SE tables: one row per line, "num,clipName", further
-// fields ignored. Row k of the text fills element k. A faulty row (empty, with
-// no clip name, or a first field that is not a decimal integer) and a table
-// with more rows than elements are reported in one line, "FILE:LINE: what";
-// the rows before the fault are kept, the rest stay empty.
+// Reading the BGM and SE tables with the table reader: one row per line,
+// "num,clipName", further fields ignored. Row k of the table fills element k.
+// A faulty row (empty, too few fields, a first field that is not a decimal
+// integer, an empty clip name) ends the load there and a table with more rows
+// than elements loses the rest, each in one line "FILE:LINE: row K: what;
+// consequence"; the rows before stay loaded, the rest stay empty. A game may
+// leave either table out: its absence is reported when a number is asked for.
 #pragma once
 
+#include "core/TableReader.h"
 #include "sound/SoundManager.h"
 
-#include <functional>
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace tsuzuri {
 
-// Fills `rows` from `text` (the table file `fileName`), each fault going to
-// `report`. Returns the number of rows loaded.
-size_t ReadSoundTable(std::string_view text, std::string_view fileName,
-                      std::span<SoundManager::SoundData> rows,
-                      const std::function<void(const std::string&)>& report);
+// The BGM (true) or SE table.
+const TableSpec& SoundTableSpec(bool bgm);
+
+// Fills `rows` from `reader`; rows beyond `rows` are never written. Returns
+// the number of rows loaded.
+size_t ReadSoundTable(TableReader& reader, std::span<SoundManager::SoundData> rows);
 
 } // namespace tsuzuri

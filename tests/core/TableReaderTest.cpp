@@ -81,6 +81,26 @@ TEST(TableReader, WarnsOfWhatLoadsAsDesignedButLosesContent) {
     EXPECT_TRUE(read("1,1,a,extra\n").lines.empty()) << "no hint given: extra fields are ignored";
 }
 
+TEST(TableReader, AnOptionalTableIsReportedMissingOnlyWhenAskedForAndOnce) {
+    TableReader::ForgetReported();
+    Log log;
+    log.toStandardError = false;
+    std::vector<std::string> lines;
+    log.listener = [&](LogLevel, std::string_view line) { lines.emplace_back(line); };
+    TableSpec optional = Spec;
+    optional.optional = true;
+    TableReader reader(nullptr, log, "Csv/data/se", optional);
+    EXPECT_EQ(reader.Next(), nullptr);
+    EXPECT_TRUE(reader.missing());
+    EXPECT_TRUE(lines.empty()) << "a game may leave the table out";
+    TableReader::ReportMissing(log, "Csv/data/se", optional);
+    TableReader::ReportMissing(log, "Csv/data/se", optional);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Csv/data/se: the sound table is missing (looked "
+                                               "for .csv and .txt); no sound plays"}));
+    TableReader required(nullptr, log, "Csv/data/se", Spec);
+    EXPECT_EQ(lines.size(), 1u) << "the same line is told once, whichever side tells it";
+}
+
 TEST(TableText, NumbersSayWhatIsWrongWithThem) {
     struct Case {
         const char* field;

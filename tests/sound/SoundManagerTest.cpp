@@ -142,6 +142,7 @@ TEST_F(SoundManagerTest, NumbersWithoutAClipAndNegativeFadeTimesAreOneLineEach) 
     game.dir.Write("Csv/data/bgm.csv", "0,theme\n");
     std::filesystem::remove(game.dir.path() / "Csv/data/se.csv");
     Start();
+    EXPECT_TRUE(game.Errors().empty()) << "a missing table is told when a number is asked for";
     SoundManager& sound = game.sound();
     struct Case {
         std::function<void()> request;
@@ -154,9 +155,9 @@ TEST_F(SoundManagerTest, NumbersWithoutAClipAndNegativeFadeTimesAreOneLineEach) 
         {[&] { sound.PlayBGM(3, 1); }, "Csv/data/bgm.csv:4: BGM 3 has no clip name (the row is "
                                        "missing or did not load); the request is ignored"},
         {[&] { sound.PlaySE(0, false, 1); },
-         "Csv/data/se: the SE table is missing (looked for .csv and .txt); SE 0 is not played"},
-        {[&] { sound.PlayRepeatSE(2, 3, 1, 1); },
-         "Csv/data/se: the SE table is missing (looked for .csv and .txt); SE 2 is not played"},
+         "Csv/data/se: the SE table is missing (looked for .csv and .txt); no SE can be played"},
+        // The missing table was told at the first request; this one is dropped silently.
+        {[&] { sound.PlayRepeatSE(2, 3, 1, 1); }, ""},
         {[&] { sound.FadeInBGM(0, 1, -2); },
          "FadeInBGM: fade time -2 is not 0 or more; it is taken as 0 and the fade ends in one "
          "step"},
@@ -164,11 +165,29 @@ TEST_F(SoundManagerTest, NumbersWithoutAClipAndNegativeFadeTimesAreOneLineEach) 
     for (const Case& c : cases) {
         game.logs.clear();
         c.request();
-        EXPECT_EQ(game.Errors(), std::vector<std::string>{c.message});
+        EXPECT_EQ(game.Errors(), c.message.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{c.message});
         game.Frames(2); // the fade of no time is released one wait after its step
         EXPECT_TRUE(sound.IsBgmSetEnable()) << c.message;
     }
     EXPECT_EQ(game.audio().GetBGMVolume(), 1.0f) << "only the negative fade ran";
+}
+
+TEST_F(SoundManagerTest, ATablesProblemsAreReportedOncePerRunNotOncePerScene) {
+    // Each start of "main" reloads both tables and plays SE 0 of the missing SE table.
+    game.WriteScript(1, {Csv({PlaySE, 0, 0, 0, 1}), Csv({MoveSceneMain})});
+    game.dir.Write("Csv/data/bgm.csv", "0,theme\n1,\n");
+    std::filesystem::remove(game.dir.path() / "Csv/data/se.csv");
+    game.Start("main");
+    game.Frames(12);
+    EXPECT_GE(game.Trace("scene").size(), 3u) << "the scene was started again and again";
+    EXPECT_EQ(game.Errors(),
+              (std::vector<std::string>{
+                  "Csv/data/bgm.csv:2: row 1: field 2 (fileName): \"\" is empty (a sound row "
+                  "needs a name); the rows before it are loaded, the rest are not",
+                  "Csv/data/se: the SE table is missing (looked for .csv and .txt); no SE can be "
+                  "played"}));
+    EXPECT_EQ(game.sound().bgmData[0].fileName, "theme");
 }
 
 TEST_F(SoundManagerTest, AnUnknownClipIsLoggedAndTheGameGoesOn) {

@@ -1,5 +1,7 @@
 #include "sound/SoundTable.h"
 
+#include "platform/services/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,7 @@ struct TableCase {
     const char* text;
     size_t loaded;                  // rows loaded
     std::vector<std::string> names; // clip names of the first rows
-    const char* message;            // the one report, or "" for none
+    const char* message;            // the one report ("level: line"), or "" for none
 };
 
 // gtest prints the case by name.
@@ -27,10 +29,19 @@ class SoundTable : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(SoundTable, LoadsRowsByPositionAndReportsTheFirstFault) {
     const TableCase& c = GetParam();
+    // The SE table's rules with room for three rows.
+    TableSpec spec = SoundTableSpec(false);
+    spec.maxRows = 3;
     std::array<SoundManager::SoundData, 3> rows;
     std::vector<std::string> reports;
-    size_t loaded = ReadSoundTable(c.text, "Csv/data/se.csv", rows,
-                                   [&](const std::string& m) { reports.push_back(m); });
+    TableReader::ForgetReported();
+    Log log;
+    log.toStandardError = false;
+    log.listener = [&](LogLevel level, std::string_view line) {
+        reports.push_back(std::string(LogLevelName(level)) + ": " + std::string(line));
+    };
+    TableReader reader(c.text, "Csv/data/se.csv", log, spec);
+    size_t loaded = ReadSoundTable(reader, rows);
     EXPECT_EQ(loaded, c.loaded);
     for (size_t i = 0; i < c.names.size(); ++i)
         EXPECT_EQ(rows[i].fileName, c.names[i]) << "row " << i;
@@ -46,44 +57,48 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SoundTable,
     ::testing::Values(
         TableCase{"TwoRowsExtraFieldIgnored", "7,a\n3,b,extra\n", 2, {"a", "b"}, ""},
-        TableCase{"EmptyText", "", 0, {}, ""},
+        TableCase{"EmptyText",
+                  "",
+                  0,
+                  {},
+                  "warning: Csv/data/se.csv: the SE table is empty; no SE can be played"},
         // The numbers are stored, never used: row 1 is SE 1 whatever it says.
         TableCase{"NumbersAreNotUsedForLookup", "1,a\n0,b\n", 2, {"a", "b"}, ""},
         TableCase{"CarriageReturnLineFeed",
                   "0,a\r\n1,b\r\n",
                   1,
                   {"a"},
-                  "Csv/data/se.csv:2: empty row (a carriage return and line feed pair makes one; "
-                  "end lines with a line feed alone); the rows before it are loaded, the rest "
-                  "are not"},
+                  "error: Csv/data/se.csv:2: row 1: empty row (a carriage return and line feed "
+                  "pair makes one; end lines with a line feed alone); the rows before it are "
+                  "loaded, the rest are not"},
         TableCase{"NoSecondField",
                   "0,a\n1\n2,c\n",
                   1,
                   {"a"},
-                  "Csv/data/se.csv:2: row 1 has no clip name (a row is \"num,clipName\"); the "
-                  "rows before it are loaded, the rest are not"},
+                  "error: Csv/data/se.csv:2: row 1: has 1 fields; a sound row needs 2; the rows "
+                  "before it are loaded, the rest are not"},
         TableCase{"EmptyName",
-                  "0,a\n1,\n",
+                  "0,a\n1,\n2,c\n",
                   1,
                   {"a"},
-                  "Csv/data/se.csv:2: row 1 has no clip name (a row is \"num,clipName\"); the "
-                  "rows before it are loaded, the rest are not"},
+                  "error: Csv/data/se.csv:2: row 1: field 2 (fileName): \"\" is empty (a sound "
+                  "row needs a name); the rows before it are loaded, the rest are not"},
         TableCase{"NumberNotAnInteger",
                   "x,a\n",
                   0,
                   {},
-                  "Csv/data/se.csv:1: row 0: \"x\" is not a decimal integer; the rows before it "
-                  "are loaded, the rest are not"},
+                  "error: Csv/data/se.csv:1: row 0: field 1 (num): \"x\" is not a decimal "
+                  "integer; the rows before it are loaded, the rest are not"},
         TableCase{"OverTheSize",
                   "0,a\n1,b\n2,c\n3,d\n",
                   3,
                   {"a", "b", "c"},
-                  "Csv/data/se.csv:4: the table has more than 3 rows; rows from here on are not "
-                  "loaded"},
+                  "error: Csv/data/se.csv:4: row 3: the table has more than 3 rows; rows from "
+                  "line 4 on are not loaded"},
         TableCase{"NoFinalLineBreak",
                   "0,a\n1,b",
                   1,
                   {"a"},
-                  "Csv/data/se.csv:2: the last line has no line break at its end and is not "
-                  "read"}),
+                  "warning: Csv/data/se.csv:2: the last line has no line end, so it is not "
+                  "loaded; end it with a line feed"}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
