@@ -106,22 +106,25 @@ bool GraphicManager::acceptRequest(int32_t screenNum, const char* request) const
 }
 
 // The name of image `imageNum`, or empty (no picture) when it has none; the
-// reason is reported once per image number.
+// reason is reported once per image number, and a missing table once.
 std::string GraphicManager::imageName(int32_t imageNum, int32_t screenNum, const char* request) {
     std::string why;
-    if (imageNum < 0 || imageNum >= DataNumMax)
+    int32_t reportKey = imageNum;
+    if (imageNum < 0 || imageNum >= DataNumMax) {
         why = "is outside the background table (0 to 99)";
-    else if (const auto& name = graphicData[static_cast<size_t>(imageNum)].fileName)
+    } else if (const auto& name = graphicData[static_cast<size_t>(imageNum)].fileName) {
         return *name;
-    else if (tableMissing_)
+    } else if (tableMissing_) {
         why = "has no picture: the background table " + std::string(GraphicTablePath) +
-              " is missing (looked for .csv and .txt)";
-    else if (imageNum >= tableRows_)
+              " is missing (looked for .csv and .txt), so no image has one";
+        reportKey = DataNumMax; // every number fails alike: one line says it for all
+    } else if (imageNum >= tableRows_) {
         why = "has no picture: " + tableFile_ + " has " + std::to_string(tableRows_) + " rows";
-    else
+    } else {
         why = "has no picture: its row, " + tableFile_ + ":" + std::to_string(imageNum + 1) +
               ", did not load (see the error above)";
-    if (reportedImages_.insert(imageNum).second)
+    }
+    if (reportedImages_.insert(reportKey).second)
         engine().log().Error(std::string(request) + ": image " + std::to_string(imageNum) + " " +
                              why + "; screen " + std::to_string(screenNum) +
                              " is given no picture");

@@ -309,7 +309,7 @@ TEST(GraphicManager, UnusableNumbersAndMissingPicturesAreOneLineAndTheFadeStillE
          ""},
         {"no table", "", 0,
          "FadeInImage: image 0 has no picture: the background table Csv/data/bg is missing "
-         "(looked for .csv and .txt); screen 0 is given no picture",
+         "(looked for .csv and .txt), so no image has one; screen 0 is given no picture",
          ""},
         {"missing picture file", "0,sky\n1,rain\n", 1,
          "picture 'Image/bg/rain' is missing (looked for .png and .jpg); asked for by image 1, "
