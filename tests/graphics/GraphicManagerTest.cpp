@@ -215,18 +215,23 @@ TEST(GraphicManager, FadingScreenHoldsItsScriptRowsWhileTheOtherScreenGoesOn) {
         Csv({.cmd = DispImageCmd, .a1 = 1, .a2 = 1}),                // screen 1: at once
         Csv({.cmd = FadeOutImageCmd, .a1 = 1, .f1 = 0}),             // screen 1: one step
         Csv({.cmd = HideImageCmd, .a1 = 0}),                         // waits for screen 0's fade
+        Csv({.cmd = FadeInImageCmd, .a1 = 1, .a2 = 2, .f1 = 0.25f}), // 16 steps on screen 1
+        Csv({.cmd = FlagOn, .a1 = 4}), // asks for both screens: waits for screen 1's fade
         Park,
     });
     game.Start();
-    game.Frames(40);
+    game.Frames(50);
     std::vector<std::pair<int, int>> rows; // (frame, index)
     for (const nlohmann::json& e : game.Trace("row"))
         rows.emplace_back(e["frame"], e["index"]);
     // Screen 0 steps in frames 0 to 15 and is free again in the routine phase
-    // of frame 16, after that frame's script step.
-    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {17, 3}, {18, 4}}));
+    // of frame 16, after that frame's script step; screen 1's fade from
+    // frame 18 ends in the routine phase of frame 34.
+    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{
+                        {0, 0}, {1, 1}, {2, 2}, {17, 3}, {18, 4}, {35, 5}, {36, 6}}));
     EXPECT_FALSE(game.image(0).enabled);
-    EXPECT_EQ(game.image(1).color.a, 0);
+    EXPECT_EQ(game.image(1).sprite(), "Image/bg/town");
+    EXPECT_EQ(game.image(1).color.a, 1);
 }
 
 // ---- what the table and the requests can get wrong ----
@@ -330,6 +335,7 @@ TEST(GraphicManager, UnusableNumbersAndMissingPicturesAreOneLineAndTheFadeStillE
             game.Frames(4);
             EXPECT_FALSE(game.graphic().IsDuringDisplay(0)) << c.name << ": the fade ends";
         }
+        if (c.table.empty()) game.graphic().DispImage(0, 3); // no table: one line for all numbers
         ASSERT_EQ(game.logs.size(), 1u) << c.name << ": one line, not one a request";
         EXPECT_EQ(game.logs[0].message, c.line) << c.name;
     }
