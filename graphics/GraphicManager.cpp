@@ -55,7 +55,8 @@ void GraphicManager::LoadGraphicDataCsv(std::string_view path) {
     Engine& e = engine();
     std::string fileName;
     std::optional<std::string> text = e.resources().LoadText(path, &fileName);
-    tableFile_ = fileName.empty() ? std::string(path) + ".csv" : fileName;
+    tablePath_ = std::string(path);
+    tableFile_ = fileName.empty() ? tablePath_ + ".csv" : fileName;
     tableMissing_ = !text;
     graphicData.fill(GraphicData{});
     tableRows_ = 0;
@@ -115,7 +116,7 @@ std::string GraphicManager::imageName(int32_t imageNum, int32_t screenNum, const
     } else if (const auto& name = graphicData[static_cast<size_t>(imageNum)].fileName) {
         return *name;
     } else if (tableMissing_) {
-        why = "has no picture: the background table " + std::string(GraphicTablePath) +
+        why = "has no picture: the background table " + tablePath_ +
               " is missing (looked for .csv and .txt), so no image has one";
         reportKey = DataNumMax; // every number fails alike: one line says it for all
     } else if (imageNum >= tableRows_) {

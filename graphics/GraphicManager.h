@@ -105,7 +105,8 @@ private:
     void setEnabled(int32_t screenNum, bool enabled);
     std::string requesterOf(const std::string& imageStr) const;
 
-    std::string tableFile_ = "Csv/data/bg.csv"; // the loaded table's file, for messages
+    std::string tablePath_ = GraphicTablePath;  // the loaded table's resource path
+    std::string tableFile_ = "Csv/data/bg.csv"; // and its file, for messages
     bool tableMissing_ = false;
     int32_t tableRows_ = 0;            // rows in the table text, loaded or not
     std::set<int32_t> reportedImages_; // image numbers already reported as unusable
