@@ -53,18 +53,26 @@ void GraphicManager::initScreenStatus(int32_t screenNum) {
 
 void GraphicManager::LoadGraphicDataCsv(std::string_view path) {
     Engine& e = engine();
-    std::string fileName;
-    std::optional<std::string> text = e.resources().LoadText(path, &fileName);
     tablePath_ = std::string(path);
-    tableFile_ = fileName.empty() ? tablePath_ + ".csv" : fileName;
-    tableMissing_ = !text;
+    tableFile_ = tablePath_ + ".csv";
+    tableMissing_ = true;
     graphicData.fill(GraphicData{});
     tableRows_ = 0;
+    tableFaultRow_ = -1;
+    Result<std::optional<TextFile>> loaded = e.resources().LoadText(path);
+    if (!loaded) {
+        e.log().Error(loaded.error() + "; no background can be shown");
+        return;
+    }
     // A game without backgrounds needs no table: its absence is reported
     // only when an image is asked for.
-    if (!text) return;
-    tableRows_ = LoadGraphicTable(*text, tableFile_, graphicData,
-                                  [&](const std::string& line) { e.log().Error(line); });
+    if (!*loaded) return;
+    tableMissing_ = false;
+    tableFile_ = (*loaded)->fileName;
+    GraphicTableLoad load =
+        LoadGraphicTable(std::move((*loaded)->text), tableFile_, e.log(), graphicData);
+    tableRows_ = load.rows;
+    tableFaultRow_ = load.faultRow;
 }
 
 // ---- requests ----
@@ -121,6 +129,9 @@ std::string GraphicManager::imageName(int32_t imageNum, int32_t screenNum, const
         reportKey = DataNumMax; // every number fails alike: one line says it for all
     } else if (imageNum >= tableRows_) {
         why = "has no picture: " + tableFile_ + " has " + std::to_string(tableRows_) + " rows";
+    } else if (tableFaultRow_ >= 0 && imageNum > tableFaultRow_) {
+        why = "has no picture: the reading of " + tableFile_ + " ended at its line " +
+              std::to_string(tableFaultRow_ + 1) + " (see the error above)";
     } else {
         why = "has no picture: its row, " + tableFile_ + ":" + std::to_string(imageNum + 1) +
               ", did not load (see the error above)";

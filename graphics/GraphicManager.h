@@ -9,9 +9,10 @@
 // image widgets and finds the two buttons; requests come from the script's
 // per-frame step; fade steps run in the routine phase, one a frame.
 //
-// Errors: a malformed table row (an empty row, a row without a name, a first
-// field that is not a number, a row past the 100th) is reported as
-// "FILE:LINE: what" and left unloaded; the other rows load. A screen other
+// Errors: a malformed table row (an empty row, a row without a name field, a
+// first field that is not a number) is reported as "FILE:LINE: row K: what"
+// and ends the reading there, as in every table; a row with an empty name
+// is reported and left out; rows past the 100th are not loaded. A screen other
 // than 0 and 1 is reported and the request ignored. An image number outside
 // 0 to 99, a row that did not load, a missing table or a missing picture is
 // reported once and the screen is given no picture; the request goes on, so
@@ -109,6 +110,7 @@ private:
     std::string tableFile_ = "Csv/data/bg.csv"; // and its file, for messages
     bool tableMissing_ = false;
     int32_t tableRows_ = 0;            // rows in the table text, loaded or not
+    int32_t tableFaultRow_ = -1;       // the row whose fault ended the reading, or -1
     std::set<int32_t> reportedImages_; // image numbers already reported as unusable
 };
 

@@ -6,19 +6,25 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 
 namespace tsuzuri {
 
+class Log;
+
 using GraphicTable = std::array<GraphicManager::GraphicData, GraphicManager::DataNumMax>;
 
-// Fills `rows` from `text` (rows not loaded stay as they are) and passes each
-// fault to `report` as "FILE:LINE: what": a row past the 100th, an empty row,
-// a row without a name, a first field that is not a decimal integer. A faulty
-// row is not loaded; the rows after it are. Returns the number of rows of the text.
-int32_t LoadGraphicTable(std::string_view text, std::string_view fileName, GraphicTable& rows,
-                         const std::function<void(const std::string&)>& report);
+struct GraphicTableLoad {
+    int32_t rows = 0;      // rows of the text, loaded or not
+    int32_t faultRow = -1; // the row whose fault ended the reading; -1 when none did
+};
+
+// Fills `rows` from the table `text` (`fileName` names it in messages) and
+// reports each problem to `log` as "FILE:LINE: row K: what". A malformed row
+// (empty, without a name field, a first field that is not a decimal
+// integer) ends the reading there, as in every table; a row past the 100th
+// is not loaded; a row whose name is empty is left out and the rows after it load.
+GraphicTableLoad LoadGraphicTable(std::string text, std::string fileName, Log& log,
+                                  GraphicTable& rows);
 
 } // namespace tsuzuri

@@ -1,9 +1,12 @@
 #include "graphics/GraphicManager.h"
 #include "core/GameLayout.h"
 
+#include "core/TableReader.h"
+
 #include "graphics/ActionButton.h"
 #include "graphics/GraphicTable.h"
 #include "platform/engine/Object.h"
+#include "platform/services/Log.h"
 #include "platform/ui/ImageWidget.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"
@@ -236,53 +239,70 @@ TEST(GraphicManager, FadingScreenHoldsItsScriptRowsWhileTheOtherScreenGoesOn) {
 
 // ---- what the table and the requests can get wrong ----
 
-TEST(GraphicTable, RowsFillByPositionAndEachFaultyLineIsOneError) {
+TEST(GraphicTable, RowsFillByPositionAndEachProblemIsOneLine) {
     struct Case {
         const char* name;
         std::string text;
         std::vector<std::string> names; // of rows 0.., "-" for a row not loaded
-        std::vector<std::string> errors;
+        std::vector<std::string> lines; // "error: ..." or "warning: ..."
     };
     std::string hundred;
     for (int k = 0; k < 101; ++k)
         hundred += std::to_string(k) + ",p" + std::to_string(k) + "\n";
+    const std::string stop = "; the rows before it are loaded, the rest are not";
     const Case cases[] = {
         {"names as written, extra fields ignored, the number never used",
          "7, sky ,x\n7,sea\n",
          {" sky ", "sea"},
          {}},
-        {"carriage return and line feed",
+        {"carriage return and line feed: the empty row ends the reading",
          "0,sky\r\n1,sea\r\n",
-         {"sky", "-", "sea", "-"},
-         {"bg.csv:2: empty row (a carriage return and line feed pair makes one; end lines with a "
-          "line feed alone); image 1 has no picture",
-          "bg.csv:4: empty row (a carriage return and line feed pair makes one; end lines with a "
-          "line feed alone); image 3 has no picture"}},
-        {"no name, empty name, no number, header line",
-         "0\n1,\nx,sea\nnum,fileName\n4,town",
-         {"-", "-", "-", "-", "-"},
-         {"bg.csv:1: row 0 has no name (a row is \"number,name\"); the row is not loaded",
-          "bg.csv:2: row 1 has an empty name; the row is not loaded",
-          "bg.csv:3: row 2, field 1 (num): \"x\" is not a decimal integer; the row is not loaded",
-          "bg.csv:4: row 3, field 1 (num): \"num\" is not a decimal integer; the row is not "
-          "loaded"}},
+         {"sky", "-", "-"},
+         {"error: bg.csv:2: row 1: empty row (a carriage return and line feed pair makes one; end "
+          "lines with a line feed alone)" +
+          stop}},
+        {"a row without a name field",
+         "0,sky\n1\n2,sea\n",
+         {"sky", "-", "-"},
+         {"error: bg.csv:2: row 1: has 1 fields; a background row needs 2" + stop}},
+        {"a header line",
+         "num,fileName\n1,sea\n",
+         {"-", "-"},
+         {"error: bg.csv:1: row 0: field 1 (num): \"num\" is not a decimal integer" + stop}},
+        {"an empty name is left out and the rows after it load",
+         "0,sky\n1,\n2,sea\n",
+         {"sky", "-", "sea"},
+         {"error: bg.csv:2: row 1: field 2 (fileName) is empty; image 1 has no picture"}},
+        {"a last line without a line end",
+         "0,sky\n1,sea",
+         {"sky", "-"},
+         {"warning: bg.csv:2: the last line has no line end, so it is not loaded; end it with a "
+          "line feed"}},
         {"more than 100 rows",
          hundred,
          {"p0", "p1"},
-         {"bg.csv:101: the background table has more than 100 rows; rows from this line on are "
+         {"error: bg.csv:101: row 100: the table has more than 100 rows; rows from line 101 on are "
           "not loaded"}},
     };
     for (const Case& c : cases) {
+        TableReader::ForgetReported();
+        Log log;
+        log.toStandardError = false;
+        std::vector<std::string> lines;
+        log.listener = [&](LogLevel level, std::string_view message) {
+            lines.push_back(std::string(LogLevelName(level)) + ": " + std::string(message));
+        };
         GraphicTable rows;
-        std::vector<std::string> errors;
-        LoadGraphicTable(c.text, "bg.csv", rows,
-                         [&](const std::string& line) { errors.push_back(line); });
+        GraphicTableLoad load = LoadGraphicTable(c.text, "bg.csv", log, rows);
         for (size_t k = 0; k < c.names.size(); ++k)
             EXPECT_EQ(rows[k].fileName.value_or("-"), c.names[k]) << c.name << ", row " << k;
-        EXPECT_EQ(errors, c.errors) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(load.rows, static_cast<int32_t>(SplitTableRows(c.text).size())) << c.name;
     }
     GraphicTable rows;
-    LoadGraphicTable(hundred, "bg.csv", rows, [](const std::string&) {});
+    Log quiet;
+    quiet.toStandardError = false;
+    LoadGraphicTable(hundred, "bg.csv", quiet, rows);
     EXPECT_EQ(rows[99].fileName, "p99");
     EXPECT_EQ(rows[0].num, 0);
 }
@@ -311,6 +331,10 @@ TEST(GraphicManager, UnusableNumbersAndMissingPicturesAreOneLineAndTheFadeStillE
         {"row that did not load", "0,sky\n1\n", 1,
          "FadeInImage: image 1 has no picture: its row, Csv/data/bg.csv:2, did not load (see the "
          "error above); screen 0 is given no picture",
+         ""},
+        {"row after a fault that ended the reading", "0,sky\n1\n2,sea\n", 2,
+         "FadeInImage: image 2 has no picture: the reading of Csv/data/bg.csv ended at its line 2 "
+         "(see the error above); screen 0 is given no picture",
          ""},
         {"no table", "", 0,
          "FadeInImage: image 0 has no picture: the background table Csv/data/bg is missing "
