@@ -84,7 +84,9 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     Object& image = object.CreateChild("Image");
     image.width = layout::ScreenWidth;
     image.height = layout::ScreenHeight;
-    image.AddComponent<ImageWidget>().enabled = false;
+    ImageWidget& background = image.AddComponent<ImageWidget>();
+    background.enabled = false;
+    background.traceScreen = screen;
 
     Object& text = object.CreateChild("Text");
     text.width = layout::TextWidth;

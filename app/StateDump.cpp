@@ -1,11 +1,9 @@
 #include "app/StateDump.h"
 
-#include "core/GameLayout.h"
 #include "core/GameManager.h"
 #include "core/PrefsDump.h"
+#include "graphics/GraphicDump.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Object.h"
-#include "platform/ui/ImageWidget.h"
 #include "script/ScriptDump.h"
 #include "sound/SoundDump.h"
 #include "text/ScenarioDump.h"
@@ -35,24 +33,12 @@ void dumpDisplay(Engine& engine, ordered_json& dump) {
     dump["display"] = DumpDisplay(engine);
 }
 
-ordered_json dumpScreenImage(Engine& engine, int32_t screen) {
-    Object* imageObject = engine.Find(GameLayout::ImagePaths[screen]);
-    ImageWidget* image = imageObject ? imageObject->GetComponent<ImageWidget>() : nullptr;
-    return {
-        {"sprite",
-         image && !image->sprite().empty() ? ordered_json(image->sprite()) : ordered_json()},
-        {"enabled", image && image->enabled},
-        {"alpha", FloatForJson(image ? image->color.a : 1.0f)},
-        {"fading", false},
-    };
-}
-
 void dumpScreens(Engine& engine, ordered_json& dump) {
     ordered_json screens = ordered_json::array();
     for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen) {
         ordered_json entry;
         DumpScreenText(engine, screen, entry);
-        entry["image"] = dumpScreenImage(engine, screen);
+        entry["image"] = DumpScreenImage(engine, screen);
         screens.push_back(std::move(entry));
     }
     dump["screens"] = std::move(screens);

@@ -229,7 +229,11 @@ void ScriptManager::Update() {
     }
     case GameStatus::None: {
         int32_t row = gameData.index;
-        int32_t chapter = StartCsvNumber; // a chapter switch must not rename the row that made it
+        // Taken before the row runs: a chapter switch replaces the table, and
+        // the trace must describe the row that ran, not its successor there.
+        int32_t chapter = StartCsvNumber;
+        bool inTable = row >= 0 && row < ScriptDataNumMax;
+        int32_t command = inTable ? scriptData[static_cast<size_t>(row)].commandNum : 0;
         sceneChangeFlag = false;
         // A command that throws (a clip name the sound does not have) counts as
         // run, so the story goes on; the engine logs the error.
@@ -242,12 +246,12 @@ void ScriptManager::Update() {
             result = 1;
         }
         execFlag = result != 0;
-        if ((result != 0 || sceneChangeFlag) && row >= 0 && row < ScriptDataNumMax)
+        if ((result != 0 || sceneChangeFlag) && inTable)
             engine()
                 .TraceEvent("row")
                 .Field("chapter", chapter)
                 .Field("index", row)
-                .Field("command", scriptData[static_cast<size_t>(row)].commandNum);
+                .Field("command", command);
         if (result != 0) {
             if (gameData.prohibitAddIndexFlag)
                 gameData.prohibitAddIndexFlag = false;

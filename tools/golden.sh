@@ -8,7 +8,7 @@ bin=${1:-build/tsuzuri}
 out=tests/golden
 "$bin" play game --headless --input game/autoplay.txt \
     --trace "$out/game.trace.jsonl" --dump "$out/game.dump.json" 2>/dev/null
-for fixture in resume textdisplay tiny; do
+for fixture in images resume textdisplay tiny; do
     "$bin" play "tests/fixtures/games/$fixture" --headless --frames 2000 \
         --trace "$out/$fixture.trace.jsonl" --dump "$out/$fixture.dump.json" 2>/dev/null
 done

@@ -163,4 +163,8 @@ std::optional<fs::path> Resources::FindClip(std::string_view path) const {
     return Find(path, extensions);
 }
 
+bool Resources::FirstReportOfMissing(std::string_view path) const {
+    return reportedMissing_.emplace(path).second;
+}
+
 } // namespace tsuzuri

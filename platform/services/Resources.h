@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ public:
     // names the path, not logged: the caller reports it in its own words.
     Result<std::filesystem::path> FindFile(std::string_view relativePath) const;
 
+    // True the first time a missing resource `path` is reported with this
+    // folder, so that one asked for again and again is named once per run.
+    bool FirstReportOfMissing(std::string_view path) const;
+
     // The text of a file, byte for byte, without a leading byte-order mark.
     // The failure reads "NAME: cannot be read (why)", NAME being `name` or,
     // when empty, the file's path.
@@ -79,6 +84,7 @@ private:
     std::filesystem::path gameDir_;
     std::filesystem::path canonicalDir_;
     Log* log_;
+    mutable std::set<std::string, std::less<>> reportedMissing_;
 };
 
 } // namespace tsuzuri

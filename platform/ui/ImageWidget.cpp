@@ -2,20 +2,43 @@
 
 #include "platform/engine/Engine.h"
 
-#include <set>
-
 namespace tsuzuri {
 
-void ImageWidget::SetSprite(std::string_view path) {
+void ImageWidget::SetSprite(std::string_view path, std::string_view requester) {
     Engine& e = engine();
+    bool changed = sprite_ != path;
     sprite_ = std::string(path);
     file_ = path.empty() ? std::nullopt : e.resources().FindPicture(path);
-    if (!path.empty() && !file_) {
-        // Once per picture and run, so a sprite set every page does not flood the log.
-        static std::set<std::string, std::less<>> reported;
-        if (reported.insert(sprite_).second)
-            e.log().Warning("picture '" + sprite_ + "' is missing (looked for .png and .jpg)");
+    // Once per picture and run, so a sprite set every page does not flood the log.
+    if (!path.empty() && !file_ && e.resources().FirstReportOfMissing(path)) {
+        std::string line = "picture '" + sprite_ + "' is missing (looked for .png and .jpg)";
+        if (!requester.empty()) line += "; asked for by " + std::string(requester);
+        e.log().Warning(line);
     }
+    if (changed) traceImage();
+}
+
+void ImageWidget::SetColor(const Color& value) {
+    if (color == value) return;
+    color = value;
+    traceImage();
+}
+
+void ImageWidget::SetEnabled(bool value) {
+    if (enabled == value) return;
+    enabled = value;
+    traceImage();
+}
+
+void ImageWidget::traceImage() {
+    if (traceScreen < 0) return;
+    Trace::Line line = engine().TraceEvent("image");
+    line.Field("screen", traceScreen);
+    if (sprite_.empty())
+        line.Null("sprite");
+    else
+        line.Field("sprite", sprite_);
+    line.Field("enabled", enabled).Field("alpha", color.a);
 }
 
 } // namespace tsuzuri

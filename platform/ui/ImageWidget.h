@@ -1,12 +1,17 @@
 // A UI image widget: a sprite (a picture resource path), a colour and the
 // component's enabled flag, which shows or hides it. The picture is found in
-// the game folder when the sprite is set; a missing one is reported once and
-// the widget draws nothing.
+// the game folder when the sprite is set; a missing one is reported once per
+// run and sprite, and the widget draws nothing.
+//
+// A widget with a `traceScreen` is that screen's background: it is changed
+// through `SetSprite`, `SetColor` and `SetEnabled`, which report every change
+// to the trace as an `image` event from inside the setter.
 #pragma once
 
 #include "platform/base/Color.h"
 #include "platform/engine/Component.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,13 +24,23 @@ class ImageWidget : public Component {
 public:
     // The resource path of the sprite ("Image/icon/icon_page"); empty for none.
     const std::string& sprite() const { return sprite_; }
-    void SetSprite(std::string_view path);
+    // `requester`, when given, says who asked for the sprite ("image 3 of
+    // Csv/data/bg.csv, line 4") and ends the line that reports a missing picture.
+    void SetSprite(std::string_view path, std::string_view requester = {});
     // The picture file of the sprite, when it exists.
     const std::optional<std::filesystem::path>& pictureFile() const { return file_; }
 
+    void SetColor(const Color& value);
+    void SetEnabled(bool value);
+
     Color color;
 
+    // The screen this widget is the background of (0, 1), or -1 when it is not traced.
+    int32_t traceScreen = -1;
+
 private:
+    void traceImage();
+
     std::string sprite_;
     std::optional<std::filesystem::path> file_;
 };

@@ -19,6 +19,7 @@ struct GoldenCase {
 
 const GoldenCase goldenCases[] = {
     {"game", "", "", true},
+    {"images", "images", "2000", false},
     {"resume", "resume", "2000", false},
     {"textdisplay", "textdisplay", "2000", false},
     {"tiny", "tiny", "2000", false},

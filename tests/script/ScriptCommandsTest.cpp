@@ -117,6 +117,11 @@ TEST(FlowCommands, ChapterSwitchLoadsRowZeroAndSavesChapterAndParameters) {
         if (line["frame"] == 1 && std::string(line["key"]).starts_with("Parameter"))
             ++parameterWrites;
     EXPECT_EQ(parameterWrites, 30);
+    // The switching row is traced as itself, not as row 1 of the new chapter.
+    nlohmann::json switchRow = game.Trace("row").at(1);
+    EXPECT_EQ(switchRow["chapter"], 1);
+    EXPECT_EQ(switchRow["index"], 1);
+    EXPECT_EQ(switchRow["command"], LoadScriptCsv);
 }
 
 TEST(FlowCommands, ResetThenNoSavedataJumpIsTaken) {

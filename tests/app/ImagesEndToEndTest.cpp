@@ -1,0 +1,95 @@
+// The image display played through the command line: the fixture game
+// "images" fades screen 0 in while screen 1 goes on, shows a missing
+// picture, fades screen 1 out with the up button held from frame 22 and asks
+// for an image outside the table. Frames are 1/64 s, so a fade of 0.25 s is
+// 16 exact steps of 1/16.
+#include "tests/app/PlayRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsuzuri::testing;
+using nlohmann::json;
+
+namespace {
+
+RunResult play(PlayRunner& runner, const char* frames) {
+    std::filesystem::path input = runner.WriteFile("input.txt", "22 press:up\n");
+    return runner.Play(PlayRunner::FixtureGame("images"),
+                       {"--dt", "0.015625", "--frames", frames, "--input", input.string()});
+}
+
+// (frame, alpha) of every image event of `screen`.
+std::vector<std::pair<int, float>> alphas(const RunResult& run, int screen) {
+    std::vector<std::pair<int, float>> out;
+    for (const json& e : run.Events("image"))
+        if (e["screen"] == screen) out.emplace_back(e["frame"], e["alpha"]);
+    return out;
+}
+
+} // namespace
+
+TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
+    PlayRunner runner;
+    RunResult run = play(runner, "40");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<std::pair<int, int>> rows;
+    for (const json& e : run.Events("row"))
+        rows.emplace_back(e["frame"], e["index"]);
+    // Row 1 (screen 1) runs while screen 0 fades; row 2 (screen 0) waits for
+    // the end of the 16-step fade; row 6 waits for screen 1's fade-out.
+    EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{
+                        {0, 0}, {1, 1}, {17, 2}, {18, 3}, {19, 4}, {20, 5}, {26, 6}, {27, 7}}));
+
+    // The fade-in's steps: what follows the picture made transparent.
+    std::vector<std::pair<int, float>> fadeIn;
+    bool transparent = false;
+    for (auto [frame, alpha] : alphas(run, 0)) {
+        if (frame > 15) break;
+        if (transparent && alpha > 0) fadeIn.emplace_back(frame, alpha);
+        transparent |= alpha == 0;
+    }
+    ASSERT_EQ(fadeIn.size(), 16u);
+    for (int step = 0; step < 16; ++step)
+        EXPECT_EQ(fadeIn[static_cast<size_t>(step)],
+                  (std::pair<int, float>{step, (step + 1) / 16.f}));
+
+    std::vector<std::pair<int, float>> fadeOut;
+    for (auto [frame, alpha] : alphas(run, 1))
+        if (frame >= 19 && frame <= 24) fadeOut.emplace_back(frame, alpha);
+    EXPECT_EQ(fadeOut, (std::vector<std::pair<int, float>>{{19, 15 / 16.f},
+                                                           {20, 14 / 16.f},
+                                                           {21, 13 / 16.f},
+                                                           {22, 8 / 16.f}, // held from here on
+                                                           {23, 3 / 16.f},
+                                                           {24, 0}}));
+
+    std::vector<std::string> logs;
+    for (const json& e : run.Events("log"))
+        logs.push_back(e["level"].get<std::string>() + ": " + e["message"].get<std::string>());
+    EXPECT_EQ(logs, (std::vector<std::string>{
+                        "warning: picture 'Image/bg/rain' is missing (looked for .png and .jpg); "
+                        "asked for by image 3, Csv/data/bg.csv:4",
+                        "error: DispImage: image 120 is outside the background table (0 to 99); "
+                        "screen 0 is given no picture",
+                    }));
+
+    EXPECT_EQ(run.dump["screens"][0]["image"],
+              json({{"sprite", nullptr}, {"enabled", true}, {"alpha", 1.0}, {"fading", false}}));
+    EXPECT_EQ(
+        run.dump["screens"][1]["image"],
+        json({{"sprite", "Image/bg/rain"}, {"enabled", false}, {"alpha", 0.0}, {"fading", false}}));
+}
+
+TEST(ImagesEndToEnd, DumpInTheMiddleOfAFadeReportsItFading) {
+    PlayRunner runner;
+    RunResult run = play(runner, "10");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Frames 0 to 9 ran: ten steps of screen 0's fade.
+    EXPECT_EQ(
+        run.dump["screens"][0]["image"],
+        json({{"sprite", "Image/bg/red"}, {"enabled", true}, {"alpha", 0.625}, {"fading", true}}));
+    EXPECT_EQ(
+        run.dump["screens"][1]["image"],
+        json({{"sprite", "Image/bg/green"}, {"enabled", true}, {"alpha", 1.0}, {"fading", false}}));
+}
