@@ -62,6 +62,14 @@ public:
         return true;
     }
 
+    // The start of a file name in the working directory: no folder part.
+    bool readFileStart(const json& value, const std::string& key, std::string& out) {
+        if (!readString(value, key, out)) return false;
+        if (out.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+            return fail(key, "must be the start of a file name, without a folder or a NUL");
+        return true;
+    }
+
     bool readStringList(const json& value, const std::string& key,
                         std::optional<std::vector<std::string>>& out) {
         if (!value.is_array()) return fail(key, "must be a list of texts");
@@ -289,7 +297,7 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "MaxSE"         ? reader.readInt(value, key, config.MaxSE, 0)
                   : key == "BGMList"       ? reader.readStringList(value, key, config.BGMList)
                   : key == "SEList"        ? reader.readStringList(value, key, config.SEList)
-                  : key == "SnapName"      ? reader.readString(value, key, config.SnapName)
+                  : key == "SnapName"      ? reader.readFileStart(value, key, config.SnapName)
                   : key == "BlinkPeriod"   ? reader.readPositive(value, key, config.BlinkPeriod)
                   : key == "BlinkDispTime" ? reader.readPositive(value, key, config.BlinkDispTime)
                   : key == "font"          ? reader.readString(value, key, config.font)

@@ -161,8 +161,7 @@ int play(const PlayOptions& options) {
     std::string prefsProblem;
     std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
 
-    Platform platform = MakeHeadlessPlatform(dt, std::move(input), GameLayout::CanvasWidth,
-                                             GameLayout::CanvasHeight);
+    Platform platform = MakeHeadlessPlatform(dt, std::move(input), options.width, options.height);
     platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
     auto engine =
         std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(gameDir),

@@ -5,7 +5,9 @@
 #include "ads/VideoObject_Interstitial.h"
 #include "app/GameFont.h"
 #include "core/GameLayout.h"
+#include "core/LoadingManager.h"
 #include "core/PlayData.h"
+#include "core/ScreenShot.h"
 #include "graphics/ActionButton.h"
 #include "graphics/BlinkManager.h"
 #include "graphics/ButtonAnimation.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/PointerButton.h"
+#include "platform/ui/SceneDrawing.h"
+#include "platform/ui/SliderWidget.h"
 #include "platform/ui/TextWidget.h"
 #include "script/ScriptManager.h"
 #include "sound/AudioManager.h"
@@ -24,6 +28,7 @@
 #include "text/ScenarioManager.h"
 
 #include <memory>
+#include <string>
 
 namespace tsuzuri {
 
@@ -54,19 +59,32 @@ static void addAudio(Scene& scene, const GameConfig& config, SceneAssets& assets
     scene.CreateObject("AudioListener").AddComponent<AudioListener>();
 }
 
-// An on-screen button: its press and release drive its held state and press
-// movement, and its click calls `clicked`.
-static Object& addButton(Scene& scene, const char* objectName, const char* inputName, float x,
-                         bool holdable) {
-    Object& object = scene.CreateObject(objectName);
-    object.localPosition = {x, layout::ButtonY, 0};
+// An on-screen button: a box with its label; its press and release drive its
+// held state and press movement.
+static Object& addButton(Scene& scene, const layout::ButtonPlace& place,
+                         const SceneAssets& assets) {
+    Object& object = scene.CreateObject(place.object);
+    object.localPosition = {place.x, place.y, 0};
     object.width = layout::ButtonWidth;
     object.height = layout::ButtonHeight;
+    object.AddComponent<ImageWidget>().color = layout::ButtonColor;
+    // Full-width labels, centred: their left edge half their width left of the centre.
+    Object& label = object.CreateChild("Label");
+    float labelWidth =
+        static_cast<float>(std::char_traits<char16_t>::length(place.label) * layout::FontSize);
+    label.localPosition = {(layout::ButtonWidth - labelWidth) / 2, 0, 0};
+    label.width = layout::ButtonWidth;
+    label.height = layout::ButtonHeight;
+    TextWidget& text = label.AddComponent<TextWidget>();
+    text.font = assets.font;
+    text.fontSize = layout::FontSize;
+    text.SetAlignment(TextAnchor::MiddleLeft);
+    text.SetText(place.label);
     PointerButton& button = object.AddComponent<PointerButton>();
-    button.inputName = inputName;
+    button.inputName = place.input;
     ButtonAnimation& animation = object.AddComponent<ButtonAnimation>();
     button.onPointerDown.push_back([&animation] { animation.StartButtonAnimation(); });
-    if (holdable) {
+    if (place.holdable) {
         ActionButton& held = object.AddComponent<ActionButton>();
         button.onPointerDown.push_back([&held] { held.OnClickDown(); });
         button.onPointerUp.push_back([&held] { held.OnClickUp(); });
@@ -118,9 +136,10 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
 
     scene.CreateObject("GraphicManager").AddComponent<GraphicManager>();
     scene.CreateObject("SoundManager").AddComponent<SoundManager>();
-    Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, true);
-    Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, true);
-    Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);
+    Object& up = addButton(scene, layout::StoryButtons[0], assets);
+    Object& down = addButton(scene, layout::StoryButtons[1], assets);
+    Object& select = addButton(scene, layout::StoryButtons[2], assets);
+    scene.CreateObject("ScreenShot").AddComponent<ScreenShot>().SnapName = config.SnapName;
     VideoObject_Interstitial& interstitial =
         scene.CreateObject("GamePlayManager").AddComponent<VideoObject_Interstitial>();
     interstitial.spotId_interstitial = config.adverts.interstitial.spotId;
@@ -151,11 +170,11 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
 static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets& assets) {
     scene.CreateObject("PlayData").AddComponent<PlayData>();
     addAudio(scene, config, assets);
-    Object& up = addButton(scene, layout::ButtonUp, "up", layout::ButtonUpX, false);
-    Object& down = addButton(scene, layout::ButtonDown, "down", layout::ButtonDownX, false);
-    Object& select = addButton(scene, layout::ButtonSelect, "select", layout::ButtonSelectX, false);
-    Object& ad = addButton(scene, layout::ButtonAd, "ad", layout::ButtonAdX, false);
-    ad.localPosition.y = layout::ButtonAdY;
+    Object& up = addButton(scene, layout::TicketButtons[0], assets);
+    Object& down = addButton(scene, layout::TicketButtons[1], assets);
+    Object& select = addButton(scene, layout::TicketButtons[2], assets);
+    Object& ad = addButton(scene, layout::TicketButtons[3], assets);
+    scene.CreateObject("ScreenShot").AddComponent<ScreenShot>().SnapName = config.SnapName;
     scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
 
     Object& canvas = scene.CreateObject(layout::Canvas);
@@ -183,7 +202,36 @@ static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets
     ad.GetComponent<PointerButton>()->onClick.push_back([&video] { video.LoadAndShow(); });
 }
 
+// The start-up scene: a progress bar while the title scene loads.
+static void buildStartupScene(Scene& scene, const GameConfig& config) {
+    scene.CreateObject("ScreenShot").AddComponent<ScreenShot>().SnapName = config.SnapName;
+    scene.CreateObject("AudioListener").AddComponent<AudioListener>();
+    Object& canvas = scene.CreateObject(layout::Canvas);
+    canvas.width = layout::CanvasWidth;
+    canvas.height = layout::CanvasHeight;
+    Object& bar = canvas.CreateChild(layout::SliderName);
+    bar.localPosition = {0, layout::SliderY, 0};
+    bar.width = layout::SliderWidth;
+    bar.height = layout::SliderHeight;
+    SliderWidget& slider = bar.AddComponent<SliderWidget>();
+    slider.backgroundColor = layout::SliderBackColor;
+    slider.fillColor = layout::SliderFillColor;
+    LoadingManager& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
+    // The tables the title scene reads at its creation, one a frame.
+    for (int chapter = 0; chapter < 6; ++chapter)
+        loading.resources.push_back("Csv/script/script" + std::to_string(chapter));
+    for (const char* table :
+         {"Csv/scenario/scenario", "Csv/data/bg", "Csv/data/bgm", "Csv/data/se"})
+        loading.resources.push_back(table);
+}
+
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
+    engine.SetScenePainter([](Engine& e, DrawList& list) {
+        BuildDrawList(e, layout::CanvasWidth, layout::CanvasHeight, list);
+        list.clear = layout::ClearColor;
+    });
+    engine.RegisterScene(layout::StartupScene,
+                         [config](Scene& scene) { buildStartupScene(scene, config); });
     // The font is found once per run.
     auto assets = std::make_shared<SceneAssets>();
     Result<std::shared_ptr<Font>> font =

@@ -10,8 +10,9 @@ namespace tsuzuri {
 
 class Engine;
 
-// Registers "title" and "main" (and, as they come, the other scenes). Fails
-// only when no font at all can draw the game's texts.
+// Registers "startup", "title" and "main" (and, as they come, the other
+// scenes), and the painter that draws the running scene. Fails only when no
+// font at all can draw the game's texts.
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config);
 
 // The scene a game starts with.

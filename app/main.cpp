@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +28,22 @@ const CLI::Validator Count(
         return {};
     },
     "");
+
+// "WxH", each a whole number of pixels from 1 to 8192.
+std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view digits) -> std::optional<int32_t> {
+        if (digits.empty() || digits.size() > 4 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        int32_t value = std::stoi(std::string(digits));
+        return value >= 1 && value <= 8192 ? std::optional<int32_t>(value) : std::nullopt;
+    };
+    std::optional<int32_t> w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
 
 void addPlay(CLI::App& app, PlayOptions& play) {
     CLI::App* command = app.add_subcommand("play", "Play a game (the default command)");
@@ -62,6 +80,23 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                      "Seed of the random draws (default: the clock; headless: 0)")
         ->type_name("N")
         ->check(Count);
+    command
+        ->add_option_function<std::string>(
+            "--size",
+            [&play](const std::string& text) {
+                std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
+                play.width = size->first;
+                play.height = size->second;
+            },
+            "Pixel size of the drawn frame (default: the canvas, 540x960)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (!ParseSize(text))
+                    return "must be WIDTHxHEIGHT in pixels, each from 1 to 8192, not " + text;
+                return {};
+            },
+            ""));
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));

@@ -5,8 +5,11 @@
 // Canvas units are pixels of a 540 x 960 canvas, with the origin at each
 // object's parent centre and y up. Each screen's text box is 470 wide, so its
 // left edge stands at -235 and the choice cursor at -247.5 just left of it;
-// at 24 pixels a line holds 19 full-width characters.
+// at 24 pixels a line holds 19 full-width characters. The drawing reads
+// these places from the objects, so nothing else holds a position.
 #pragma once
+
+#include "platform/base/Color.h"
 
 #include <cstdint>
 #include <string_view>
@@ -24,6 +27,22 @@ inline constexpr float DebugTextHeight = 40;
 inline constexpr float ButtonY = -410, ButtonWidth = 150, ButtonHeight = 80;
 inline constexpr float ButtonUpX = -170, ButtonDownX = 0, ButtonSelectX = 170;
 inline constexpr float ButtonAdX = 0, ButtonAdY = -320; // the ticket scene's advert button
+inline constexpr float SliderWidth = 400, SliderHeight = 24, SliderY = 0; // the start-up bar
+
+// ---- colours of what the scenes draw besides pictures and texts ----
+inline constexpr Color ClearColor = {0, 0, 0, 1};
+inline constexpr Color ButtonColor = {1, 1, 1, 0.25f};
+inline constexpr Color SliderBackColor = {0.25f, 0.25f, 0.25f, 1};
+inline constexpr Color SliderFillColor = {1, 1, 1, 1};
+
+// ---- the on-screen buttons: where each stands and what it shows ----
+struct ButtonPlace {
+    const char* object; // object name
+    const char* input;  // input name of --input
+    float x, y;         // centre, canvas units
+    bool holdable;      // holding it speeds the story up
+    const char16_t* label;
+};
 
 // ---- object names and paths ----
 inline constexpr const char* Canvas = "Canvas";
@@ -41,5 +60,21 @@ inline constexpr const char* ButtonDown = "Button_Down";
 inline constexpr const char* ButtonSelect = "Button_Select";
 inline constexpr const char* ButtonAd = "Button_Ad";
 inline constexpr std::string_view InputButtons[] = {"up", "down", "select", "ad"};
+inline constexpr ButtonPlace StoryButtons[] = {
+    {ButtonUp, "up", ButtonUpX, ButtonY, true, u"▲"},
+    {ButtonDown, "down", ButtonDownX, ButtonY, true, u"▼"},
+    {ButtonSelect, "select", ButtonSelectX, ButtonY, false, u"決定"},
+};
+// The ticket scene's: none speeds anything up; the advert button above them.
+inline constexpr ButtonPlace TicketButtons[] = {
+    {ButtonUp, "up", ButtonUpX, ButtonY, false, u"▲"},
+    {ButtonDown, "down", ButtonDownX, ButtonY, false, u"▼"},
+    {ButtonSelect, "select", ButtonSelectX, ButtonY, false, u"決定"},
+    {ButtonAd, "ad", ButtonAdX, ButtonAdY, false, u"広告"},
+};
+
+// ---- scene names ----
+inline constexpr const char* StartupScene = "startup";
+inline constexpr const char* SliderName = "Slider";
 
 } // namespace tsuzuri::GameLayout

@@ -66,6 +66,17 @@ bool Engine::LoadScene(std::string_view name) {
     return true;
 }
 
+std::shared_ptr<const SceneLoad> Engine::LoadSceneAsync(std::string_view name,
+                                                        std::vector<std::string> resources) {
+    if (!HasScene(name)) {
+        log_.Error("scene '" + std::string(name) + "' does not exist; the running scene goes on");
+        return nullptr;
+    }
+    auto state = std::make_shared<SceneLoad>();
+    pendingLoad_ = PendingLoad{std::string(name), std::move(resources), 0, state};
+    return state;
+}
+
 const std::string& Engine::ActiveSceneName() const {
     static const std::string none;
     return scene_ ? scene_->name() : none;
@@ -73,6 +84,8 @@ const std::string& Engine::ActiveSceneName() const {
 
 void Engine::buildScene(const std::string& name) {
     scene_.reset();
+    // Pictures are decoded for the scene that shows them.
+    platform_.renderer->ReleasePictures();
     std::erase(components_, nullptr);
     scene_ = std::make_unique<Scene>(*this, name);
     size_t first = components_.size();
@@ -196,7 +209,9 @@ void Engine::RunFrame() {
     // 4. Routines whose wait is over.
     routines_.ResumeDue(clock_);
 
-    // 5. Drawing: nothing is drawn every frame.
+    // 5. Drawing, when a picture is needed.
+    if (pictureRequested_ || platform_.renderer->DrawsEveryFrame()) DrawFrame();
+    pictureRequested_ = false;
 
     // 6. Routines waiting for the end of the frame.
     routines_.ResumeEndOfFrame(clock_);
@@ -253,6 +268,12 @@ void Engine::applyInput(const InputAction& action) {
     }
 }
 
+void Engine::DrawFrame() {
+    drawList_.items.clear();
+    if (painter_) guarded("Renderer", "Draw", [&] { painter_(*this, drawList_); });
+    platform_.renderer->Draw(drawList_);
+}
+
 static bool removeFrom(std::vector<std::unique_ptr<Object>>& list, Object* object) {
     auto it =
         std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.get() == object; });
@@ -276,12 +297,33 @@ void Engine::applyDeferredChanges() {
                 removeFrom(scene_->roots_, object);
         }
     }
+    stepSceneLoad();
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);
         pendingScene_.clear();
         buildScene(name);
     }
     std::erase(components_, nullptr);
+}
+
+void Engine::stepSceneLoad() {
+    if (!pendingLoad_) return;
+    PendingLoad& load = *pendingLoad_;
+    if (load.loaded < load.resources.size()) {
+        // One resource a frame: reading it warms the file cache for the scene's creation.
+        (void)resources_->LoadText(load.resources[load.loaded]);
+        ++load.loaded;
+        load.state->progress =
+            0.9f * static_cast<float>(load.loaded) / static_cast<float>(load.resources.size());
+        return;
+    }
+    std::shared_ptr<SceneLoad> state = std::move(load.state);
+    std::string name = std::move(load.scene);
+    pendingLoad_.reset();
+    pendingScene_.clear();
+    buildScene(name);
+    state->progress = 1;
+    state->isDone = true;
 }
 
 } // namespace tsuzuri

@@ -9,9 +9,12 @@
 //      advert events:  the advert service delivers what is due
 //   3. per-frame steps: `Update` of every active component, in creation order
 //   4. routines:       routines whose wait for seconds or one frame is over
-//   5. drawing:        nothing yet; the renderer draws when a picture is needed
+//   5. drawing:        the scene becomes a draw list and the renderer draws it,
+//                      when a picture is needed (a window: every frame;
+//                      headless: when something asked, such as a screenshot)
 //   6. end of frame:   routines that waited for the end of the frame
-//   7. deferred changes: discarded objects go, a requested scene replaces the
+//   7. deferred changes: discarded objects go, an asynchronous scene load
+//                      takes its next step, a requested scene replaces the
 //                      running one (its components are created and the
 //                      `scene` event is traced)
 //   8. the clock advances, and the audio device by the same frame time
@@ -32,13 +35,21 @@
 #include "platform/services/Trace.h"
 #include "platform/services/WallClock.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tsuzuri {
+
+// The progress of an asynchronous scene load, as the loading scene reads it.
+struct SceneLoad {
+    float progress = 0; // 0 to 0.9 while loading, 1 once the scene runs
+    bool isDone = false;
+};
 
 struct EngineSettings {
     std::string platform = "linux";          // "android" makes the back key open the quit dialog
@@ -61,6 +72,12 @@ public:
     bool StartScene(std::string_view name);
     // An immediate load by name: the scene replaces the running one at the end of this frame.
     bool LoadScene(std::string_view name);
+    // An asynchronous load by name: one of `resources` (text resource paths)
+    // is read per frame, at the end of the frame, so progress advances the
+    // same way in every run; once all are read, the scene replaces the
+    // running one at the end of that frame. Null when there is no such scene.
+    std::shared_ptr<const SceneLoad> LoadSceneAsync(std::string_view name,
+                                                    std::vector<std::string> resources);
     const std::string& ActiveSceneName() const;
     Scene* activeScene() const { return scene_.get(); }
 
@@ -74,6 +91,8 @@ public:
                 if (auto* found = dynamic_cast<T*>(component)) return found;
         return nullptr;
     }
+    // Root objects kept across loads, which are drawn first.
+    const std::vector<std::unique_ptr<Object>>& keptObjects() const { return kept_; }
     // Keeps a root object (and its components) across scene loads.
     void KeepAcrossLoads(Object& object);
     // Marks the object for removal at the end of the frame; from now on it is
@@ -82,6 +101,15 @@ public:
 
     // The frame loop.
     void RunFrame();
+
+    // Drawing. The painter turns the running scene into a draw list.
+    using ScenePainter = std::function<void(Engine&, DrawList&)>;
+    void SetScenePainter(ScenePainter painter) { painter_ = std::move(painter); }
+    // Asks for this frame's picture: it is drawn in the drawing phase, before
+    // the routines that wait for the end of the frame.
+    void RequestPicture() { pictureRequested_ = true; }
+    // Draws the running scene now.
+    void DrawFrame();
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Counts trace events, written or not: a run that counts none for a long
@@ -124,6 +152,7 @@ private:
     void awake(Component* component);
     void applyInput(const InputAction& action);
     void applyDeferredChanges();
+    void stepSceneLoad();
     void buildScene(const std::string& name);
     Object* findByName(const std::vector<std::unique_ptr<Object>>& roots,
                        std::string_view name) const;
@@ -152,6 +181,16 @@ private:
     std::vector<Component*> components_; // creation order; null where one was destroyed
     std::vector<Object*> pendingDiscard_;
     std::string pendingScene_;
+    struct PendingLoad {
+        std::string scene;
+        std::vector<std::string> resources;
+        size_t loaded = 0;
+        std::shared_ptr<SceneLoad> state;
+    };
+    std::optional<PendingLoad> pendingLoad_;
+    ScenePainter painter_;
+    DrawList drawList_;
+    bool pictureRequested_ = false;
     std::vector<InputAction> frameActions_;
     bool building_ = false;
     bool quitRequested_ = false;

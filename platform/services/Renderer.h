@@ -1,7 +1,8 @@
 // Drawing: the game hands over a list of sprites and glyph runs in canvas
 // pixels each time the picture is needed; a back end draws it (off-screen
 // headless, into a window otherwise) and can read the pixels back for a
-// screenshot.
+// screenshot. The canvas is scaled uniformly to the back end's pixel size
+// and centred; the bands left over stay in the clear colour.
 #pragma once
 
 #include "platform/base/Color.h"
@@ -25,28 +26,39 @@ struct PictureInfo {
 struct Sprite {
     PictureId picture = 0; // 0 fills the rectangle with `color`
     float x = 0, y = 0, width = 0, height = 0;
-    Color color;
+    Color color; // multiplies the picture's colours; its alpha is the opacity
 };
 
-// Glyphs of one colour, each at its pen position in canvas pixels.
+// The 8-bit coverage of one glyph, rows from the top; borrowed from the font
+// for the time of one `Draw`, so the back end copies it when it caches it.
+struct GlyphImage {
+    int32_t width = 0, height = 0;
+    const uint8_t* coverage = nullptr;
+};
+
+// Glyphs of one font, size and colour. The font file, face and pixel size
+// name the glyph cache's entries: the same code point there is the same bitmap.
 struct GlyphRun {
     struct Glyph {
         uint32_t codepoint = 0;
-        float x = 0, y = 0; // the baseline origin of the glyph
+        int32_t x = 0, y = 0; // the top-left pixel of the glyph's bitmap
+        GlyphImage image;
     };
     std::filesystem::path fontFile;
+    int32_t faceIndex = 0;
     int32_t pixelSize = 0;
-    Color color;
+    Color32 color;
     std::vector<Glyph> glyphs;
 };
 
-// What one frame shows, in drawing order.
+// What one frame shows, in drawing order, on a canvas of `width` x `height`.
 struct DrawList {
     struct Item {
         enum class Kind : int32_t { Sprite, Glyphs } kind = Kind::Sprite;
         Sprite sprite;
         GlyphRun glyphs;
     };
+    int32_t width = 0, height = 0; // canvas pixels; 0 x 0 is the renderer's own size
     Color clear = {0, 0, 0, 1};
     std::vector<Item> items;
 };
@@ -63,12 +75,23 @@ public:
     // The size of the picture drawn, in pixels.
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
-    // Decodes a picture file once; a failure when it cannot be decoded.
-    virtual Result<PictureId> LoadPicture(const std::filesystem::path& file) = 0;
+    // True for a back end that shows every frame (a window); the engine then
+    // draws every frame, otherwise only when a picture is asked for.
+    virtual bool DrawsEveryFrame() const { return false; }
+
+    // Decodes a picture file once and keeps it until `ReleasePictures`; the
+    // same file gives the same id. 0 when it cannot be decoded: `error` then
+    // names the file the first time only, so a caller reports it once.
+    virtual PictureId LoadPicture(const std::filesystem::path& file, std::string& error) = 0;
     virtual PictureInfo Info(PictureId picture) const = 0;
+    // Forgets every decoded picture (the scene that used them has gone).
+    virtual void ReleasePictures() = 0;
+
     virtual void Draw(const DrawList& list) = 0;
-    // The last drawn frame.
+    // The last drawn frame (the clear colour before the first).
     virtual PixelImage ReadPixels() const = 0;
+    // `image` as a PNG file's bytes, 24-bit RGB (alpha is dropped).
+    virtual Result<std::vector<uint8_t>> EncodePng(const PixelImage& image) const = 0;
 };
 
 } // namespace tsuzuri

@@ -16,6 +16,7 @@ void TextWidget::SetText(std::u16string_view text) {
 void TextWidget::SetColor(const Color& color) {
     if (color_ == color) return;
     color_ = color;
+    layoutValid_ = false; // the layout's vertices carry the colour
     traceStyle();
 }
 

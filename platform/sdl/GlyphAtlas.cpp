@@ -1,0 +1,66 @@
+#include "platform/sdl/GlyphAtlas.h"
+
+#include <algorithm>
+
+namespace tsuzuri {
+
+GlyphAtlas::~GlyphAtlas() {
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+void GlyphAtlas::SelectFont(const GlyphRun& run) {
+    std::string key = run.fontFile.string() + '#' + std::to_string(run.faceIndex) + '@' +
+                      std::to_string(run.pixelSize);
+    auto [it, fresh] = fonts_.try_emplace(std::move(key), static_cast<uint32_t>(fonts_.size()));
+    font_ = it->second;
+}
+
+bool GlyphAtlas::Find(const GlyphRun::Glyph& glyph, SDL_Rect& where) {
+    if (glyph.image.width <= 0 || glyph.image.height <= 0 || !glyph.image.coverage) return false;
+    uint64_t key = static_cast<uint64_t>(font_) << 32 | glyph.codepoint;
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        where = it->second;
+        return true;
+    }
+    if (!place(glyph.image, where)) {
+        // Full: start again with the glyphs of the frames to come.
+        reset();
+        if (!place(glyph.image, where)) return false;
+    }
+    glyphs_.emplace(key, where);
+    return true;
+}
+
+bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
+    if (!texture_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     Size, Size);
+        if (!texture_) return false;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    }
+    // One pixel between glyphs, so scaled drawing does not bleed a neighbour in.
+    int32_t w = image.width + 1, h = image.height + 1;
+    if (w > Size || h > Size) return false;
+    if (shelfX_ + w > Size) {
+        shelfY_ += shelfHeight_;
+        shelfX_ = 0;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + h > Size) return false;
+    where = {shelfX_, shelfY_, image.width, image.height};
+    shelfX_ += w;
+    shelfHeight_ = std::max(shelfHeight_, h);
+
+    upload_.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < upload_.size(); ++i)
+        upload_[i] = static_cast<uint32_t>(image.coverage[i]) << 24 | 0x00FFFFFFu;
+    SDL_UpdateTexture(texture_, &where, upload_.data(), image.width * 4);
+    return true;
+}
+
+void GlyphAtlas::reset() {
+    glyphs_.clear();
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,48 @@
+// A renderer that draws into memory with SDL's software renderer: no
+// display, no video subsystem. Nothing of SDL is set up until the first
+// picture is needed, so a run that never draws pays nothing for it.
+#pragma once
+
+#include "platform/sdl/PictureCache.h"
+
+#include <memory>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace tsuzuri {
+
+class SdlDrawing;
+
+class OffscreenRenderer : public Renderer {
+public:
+    OffscreenRenderer(int32_t width, int32_t height);
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+    ~OffscreenRenderer() override;
+
+    int32_t width() const override { return width_; }
+    int32_t height() const override { return height_; }
+
+    PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override {
+        return pictures_.Load(file, error);
+    }
+    PictureInfo Info(PictureId picture) const override { return pictures_.Info(picture); }
+    void ReleasePictures() override { pictures_.Clear(); }
+
+    void Draw(const DrawList& list) override;
+    PixelImage ReadPixels() const override;
+    Result<std::vector<uint8_t>> EncodePng(const PixelImage& image) const override;
+
+private:
+    bool open();
+
+    int32_t width_, height_;
+    PictureCache pictures_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlDrawing> drawing_;
+    bool failed_ = false;
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,41 @@
+// Decoded pictures, by file: PNG and JPEG through the image library, each
+// file decoded once and kept until `Clear`. A file that cannot be decoded
+// is remembered too, so its error is reported once. No display is needed.
+#pragma once
+
+#include "platform/services/Renderer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace tsuzuri {
+
+class PictureCache {
+public:
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+    ~PictureCache();
+
+    // 0 when the file cannot be decoded; `error` names it on the first try only.
+    PictureId Load(const std::filesystem::path& file, std::string& error);
+    // The picture in 32-bit ARGB, or null for 0 and unknown ids.
+    SDL_Surface* surface(PictureId picture) const;
+    PictureInfo Info(PictureId picture) const;
+    // Forgets every picture; `generation` counts the clearings, so that
+    // textures made from the old pictures can be dropped.
+    void Clear();
+    uint64_t generation() const { return generation_; }
+
+private:
+    std::unordered_map<std::string, PictureId> byFile_; // 0 for a file that failed
+    std::vector<SDL_Surface*> surfaces_;                // id - 1
+    uint64_t generation_ = 0;
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,40 @@
+// The drawing code of every SDL back end: it draws a DrawList through an
+// SDL_Renderer, whatever device that renderer draws to (a surface in memory
+// headless, a window's accelerated renderer otherwise). It owns the textures
+// of the pictures it has drawn and the glyph atlas.
+#pragma once
+
+#include "platform/sdl/GlyphAtlas.h"
+#include "platform/sdl/PictureCache.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace tsuzuri {
+
+class SdlDrawing {
+public:
+    SdlDrawing(SDL_Renderer* renderer, const PictureCache& pictures);
+    SdlDrawing(const SdlDrawing&) = delete;
+    SdlDrawing& operator=(const SdlDrawing&) = delete;
+    ~SdlDrawing();
+
+    // Clears the target and draws `list` scaled to it; the caller presents
+    // (a window) or reads the pixels (off-screen).
+    void Draw(const DrawList& list);
+
+private:
+    SDL_Texture* pictureTexture(PictureId picture);
+    void dropTextures();
+    void drawSprite(const Sprite& sprite);
+    void drawGlyphs(const GlyphRun& run);
+
+    SDL_Renderer* renderer_;
+    const PictureCache& pictures_;
+    GlyphAtlas atlas_;
+    std::vector<SDL_Texture*> textures_; // by picture id - 1
+    uint64_t generation_ = 0;
+};
+
+} // namespace tsuzuri

@@ -1,0 +1,134 @@
+#include "platform/ui/SceneDrawing.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/SliderWidget.h"
+#include "platform/ui/TextWidget.h"
+
+#include <cmath>
+
+namespace tsuzuri {
+
+namespace {
+
+class SceneDrawer {
+public:
+    SceneDrawer(Engine& engine, DrawList& list) : engine_(engine), list_(list) {}
+
+    void Object(const tsuzuri::Object& object, float parentX, float parentY) {
+        if (!object.activeSelf() || object.discarded()) return;
+        float x = parentX + object.localPosition.x, y = parentY + object.localPosition.y;
+        for (const auto& component : object.components()) {
+            if (!component->enabled) continue;
+            if (auto* image = dynamic_cast<ImageWidget*>(component.get()))
+                this->image(*image, x, y);
+            else if (auto* text = dynamic_cast<TextWidget*>(component.get()))
+                this->text(*text, x, y);
+            else if (auto* slider = dynamic_cast<SliderWidget*>(component.get()))
+                this->slider(*slider, x, y);
+        }
+        for (const auto& child : object.children())
+            Object(*child, x, y);
+    }
+
+private:
+    // The box of `object` centred at (x, y) from the canvas centre, y up, in
+    // canvas pixels from the top left.
+    Sprite box(float x, float y, float width, float height) const {
+        Sprite s;
+        s.x = static_cast<float>(list_.width) / 2 + x - width / 2;
+        s.y = static_cast<float>(list_.height) / 2 - y - height / 2;
+        s.width = width;
+        s.height = height;
+        return s;
+    }
+
+    void add(const Sprite& sprite) {
+        DrawList::Item& item = list_.items.emplace_back();
+        item.kind = DrawList::Item::Kind::Sprite;
+        item.sprite = sprite;
+    }
+
+    void image(ImageWidget& image, float x, float y) {
+        const tsuzuri::Object& object = image.object();
+        Sprite s = box(x, y, object.width, object.height);
+        s.color = image.color;
+        if (!image.sprite().empty()) {
+            if (!image.pictureFile()) return; // missing: reported when the sprite was set
+            std::string error;
+            s.picture = engine_.renderer().LoadPicture(*image.pictureFile(), error);
+            if (!error.empty()) engine_.log().Warning(error);
+            if (s.picture == 0) return;
+        }
+        add(s);
+    }
+
+    void slider(SliderWidget& slider, float x, float y) {
+        const tsuzuri::Object& object = slider.object();
+        Sprite back = box(x, y, object.width, object.height);
+        back.color = slider.backgroundColor;
+        add(back);
+        Sprite fill = back;
+        fill.width = back.width * slider.value();
+        fill.color = slider.fillColor;
+        if (fill.width > 0) add(fill);
+    }
+
+    void text(TextWidget& widget, float x, float y) {
+        if (!widget.font || widget.text().empty()) return;
+        const TextGenerator& layout = widget.Layout();
+        const std::u16string& text = widget.text();
+        const std::vector<TextVertex>& verts = layout.verts();
+        float ppu = widget.pixelsPerUnit > 0 ? widget.pixelsPerUnit : 1.0f;
+        float originX = static_cast<float>(list_.width) / 2 + x;
+        float originY = static_cast<float>(list_.height) / 2 - y;
+        Font::Sized sized = widget.font->AtSize(widget.fontSize);
+        GlyphRun* run = nullptr;
+        size_t count = std::min(text.size(), verts.size() / 4);
+        for (size_t i = 0; i < count; ++i) {
+            const TextVertex& topLeft = verts[4 * i];
+            const TextVertex& bottomRight = verts[4 * i + 2];
+            if (topLeft.x == bottomRight.x || topLeft.y == bottomRight.y) continue;
+            char32_t cp = text[i];
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] < 0xE000)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            Color32 color{topLeft.r, topLeft.g, topLeft.b, topLeft.a};
+            if (!run || !(run->color == color)) {
+                DrawList::Item& item = list_.items.emplace_back();
+                item.kind = DrawList::Item::Kind::Glyphs;
+                run = &item.glyphs;
+                run->fontFile = widget.font->file();
+                run->faceIndex = widget.font->faceIndex();
+                run->pixelSize = sized.pixelSize();
+                run->color = color;
+            }
+            const GlyphBitmap& bitmap = sized.bitmap(cp);
+            GlyphRun::Glyph& glyph = run->glyphs.emplace_back();
+            glyph.codepoint = static_cast<uint32_t>(cp);
+            glyph.x = static_cast<int32_t>(std::lround(originX + topLeft.x / ppu));
+            glyph.y = static_cast<int32_t>(std::lround(originY - topLeft.y / ppu));
+            glyph.image = {bitmap.width, bitmap.height, bitmap.coverage.data()};
+        }
+    }
+
+    Engine& engine_;
+    DrawList& list_;
+};
+
+} // namespace
+
+void BuildDrawList(Engine& engine, int32_t width, int32_t height, DrawList& list) {
+    list.width = width;
+    list.height = height;
+    list.items.clear();
+    SceneDrawer drawer(engine, list);
+    for (const auto& root : engine.keptObjects())
+        drawer.Object(*root, 0, 0);
+    if (Scene* scene = engine.activeScene())
+        for (const auto& root : scene->roots())
+            drawer.Object(*root, 0, 0);
+}
+
+} // namespace tsuzuri
