@@ -16,6 +16,7 @@ class Engine;
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config);
 
 // The scene a game starts with.
-inline constexpr const char* FirstSceneName = "title";
+// The start-up scene loads "title" with a progress bar.
+inline constexpr const char* FirstSceneName = "startup";
 
 } // namespace tsuzuri

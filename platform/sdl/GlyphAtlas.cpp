@@ -5,7 +5,7 @@
 namespace tsuzuri {
 
 GlyphAtlas::~GlyphAtlas() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_) sdl_.SDL_DestroyTexture(texture_);
 }
 
 void GlyphAtlas::SelectFont(const GlyphRun& run) {
@@ -33,10 +33,10 @@ bool GlyphAtlas::Find(const GlyphRun::Glyph& glyph, SDL_Rect& where) {
 
 bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
     if (!texture_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     Size, Size);
+        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, Size, Size);
         if (!texture_) return false;
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     }
     // One pixel between glyphs, so scaled drawing does not bleed a neighbour in.
     int32_t w = image.width + 1, h = image.height + 1;
@@ -54,7 +54,7 @@ bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
     upload_.resize(static_cast<size_t>(image.width) * image.height);
     for (size_t i = 0; i < upload_.size(); ++i)
         upload_[i] = static_cast<uint32_t>(image.coverage[i]) << 24 | 0x00FFFFFFu;
-    SDL_UpdateTexture(texture_, &where, upload_.data(), image.width * 4);
+    sdl_.SDL_UpdateTexture(texture_, &where, upload_.data(), image.width * 4);
     return true;
 }
 

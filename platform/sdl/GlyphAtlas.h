@@ -6,7 +6,7 @@
 
 #include "platform/services/Renderer.h"
 
-#include <SDL.h>
+#include "platform/sdl/SdlLibrary.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ class GlyphAtlas {
 public:
     static constexpr int32_t Size = 1024; // pixels on each side of the texture
 
-    explicit GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    GlyphAtlas(const SdlLibrary& sdl, SDL_Renderer* renderer) : sdl_(sdl), renderer_(renderer) {}
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
     ~GlyphAtlas();
@@ -35,6 +35,7 @@ private:
     bool place(const GlyphImage& image, SDL_Rect& where);
     void reset();
 
+    const SdlLibrary& sdl_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     std::unordered_map<std::string, uint32_t> fonts_; // file, face and size -> font number

@@ -3,7 +3,7 @@
 #include "platform/sdl/PngEncoder.h"
 #include "platform/sdl/SdlDrawing.h"
 
-#include <SDL.h>
+#include "platform/sdl/SdlLibrary.h"
 
 #include <algorithm>
 
@@ -14,20 +14,30 @@ OffscreenRenderer::OffscreenRenderer(int32_t width, int32_t height)
 
 OffscreenRenderer::~OffscreenRenderer() {
     drawing_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    std::string why;
+    const SdlLibrary* sdl = renderer_ || surface_ ? SdlLibrary::Get(why) : nullptr;
+    if (!sdl) return;
+    if (renderer_) sdl->SDL_DestroyRenderer(renderer_);
+    if (surface_) sdl->SDL_FreeSurface(surface_);
 }
 
 bool OffscreenRenderer::open() {
     if (drawing_) return true;
     if (failed_) return false;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    if (!sdl) {
+        failed_ = true;
+        return false;
+    }
+    surface_ =
+        sdl->SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = sdl->SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) {
         failed_ = true;
         return false;
     }
-    drawing_ = std::make_unique<SdlDrawing>(renderer_, pictures_);
+    drawing_ = std::make_unique<SdlDrawing>(*sdl, renderer_, pictures_);
     return true;
 }
 
@@ -43,8 +53,10 @@ PixelImage OffscreenRenderer::ReadPixels() const {
             image.rgba[i] = 255;
         return image;
     }
-    SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface_->pixels, surface_->pitch,
-                      SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4);
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    sdl->SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface_->pixels,
+                           surface_->pitch, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4);
     return image;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/sdl/PictureCache.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "platform/sdl/SdlLibrary.h"
 
 namespace tsuzuri {
 
@@ -12,16 +11,22 @@ PictureCache::~PictureCache() {
 PictureId PictureCache::Load(const std::filesystem::path& file, std::string& error) {
     auto [it, fresh] = byFile_.try_emplace(file.string(), 0);
     if (!fresh) return it->second;
-    SDL_Surface* decoded = IMG_Load(file.c_str());
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    if (!sdl) {
+        error = "picture " + file.string() + " cannot be decoded (" + why + "); it is not shown";
+        return 0;
+    }
+    SDL_Surface* decoded = sdl->IMG_Load(file.c_str());
     if (!decoded) {
-        error = "picture " + file.string() + " cannot be decoded (" + IMG_GetError() +
+        error = "picture " + file.string() + " cannot be decoded (" + sdl->SDL_GetError() +
                 "); it is not shown";
         return 0;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
+    SDL_Surface* argb = sdl->SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    sdl->SDL_FreeSurface(decoded);
     if (!argb) {
-        error = "picture " + file.string() + " cannot be converted (" + SDL_GetError() +
+        error = "picture " + file.string() + " cannot be converted (" + sdl->SDL_GetError() +
                 "); it is not shown";
         return 0;
     }
@@ -40,9 +45,28 @@ PictureInfo PictureCache::Info(PictureId picture) const {
     return s ? PictureInfo{s->w, s->h} : PictureInfo{};
 }
 
+Result<PixelImage> PictureCache::Decode(const std::filesystem::path& file) {
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    if (!sdl) return Fail(why);
+    SDL_Surface* decoded = sdl->IMG_Load(file.c_str());
+    if (!decoded) return Fail(file.string() + " cannot be decoded: " + sdl->SDL_GetError());
+    PixelImage image{decoded->w, decoded->h, {}};
+    image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+    int converted = sdl->SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format,
+                                           decoded->pixels, decoded->pitch, SDL_PIXELFORMAT_RGBA32,
+                                           image.rgba.data(), image.width * 4);
+    sdl->SDL_FreeSurface(decoded);
+    if (converted != 0) return Fail(file.string() + " cannot be converted");
+    return image;
+}
+
 void PictureCache::Clear() {
-    for (SDL_Surface* s : surfaces_)
-        SDL_FreeSurface(s);
+    std::string why;
+    // Pictures exist only once the library has been opened.
+    if (const SdlLibrary* sdl = surfaces_.empty() ? nullptr : SdlLibrary::Get(why))
+        for (SDL_Surface* s : surfaces_)
+            sdl->SDL_FreeSurface(s);
     surfaces_.clear();
     byFile_.clear();
     ++generation_;

@@ -32,6 +32,9 @@ public:
     void Clear();
     uint64_t generation() const { return generation_; }
 
+    // Decodes a picture file into RGBA pixels, outside any cache (tools, tests).
+    static Result<PixelImage> Decode(const std::filesystem::path& file);
+
 private:
     std::unordered_map<std::string, PictureId> byFile_; // 0 for a file that failed
     std::vector<SDL_Surface*> surfaces_;                // id - 1

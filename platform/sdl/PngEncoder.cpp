@@ -1,7 +1,6 @@
 #include "platform/sdl/PngEncoder.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "platform/sdl/SdlLibrary.h"
 
 namespace tsuzuri {
 
@@ -31,7 +30,8 @@ size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
 }
 
 int sinkClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
+    std::string why;
+    if (const SdlLibrary* sdl = SdlLibrary::Get(why)) sdl->SDL_FreeRW(rw);
     return 0;
 }
 
@@ -41,19 +41,22 @@ Result<std::vector<uint8_t>> EncodePngRgb(const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
         return Fail("no picture to encode");
-    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()),
-                                                           image.width, image.height, 32,
-                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!rgba) return Fail(std::string("PNG encoding failed: ") + SDL_GetError());
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(rgba);
-    if (!rgb) return Fail(std::string("PNG encoding failed: ") + SDL_GetError());
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    if (!sdl) return Fail("PNG encoding failed: " + why);
+    SDL_Surface* rgba = sdl->SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (!rgba) return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
+    SDL_Surface* rgb = sdl->SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_RGB24, 0);
+    sdl->SDL_FreeSurface(rgba);
+    if (!rgb) return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
 
     std::vector<uint8_t> bytes;
-    SDL_RWops* sink = SDL_AllocRW();
+    SDL_RWops* sink = sdl->SDL_AllocRW();
     if (!sink) {
-        SDL_FreeSurface(rgb);
-        return Fail(std::string("PNG encoding failed: ") + SDL_GetError());
+        sdl->SDL_FreeSurface(rgb);
+        return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
     }
     sink->size = sinkSize;
     sink->seek = sinkSeek;
@@ -62,10 +65,10 @@ Result<std::vector<uint8_t>> EncodePngRgb(const PixelImage& image) {
     sink->close = sinkClose;
     sink->type = SDL_RWOPS_UNKNOWN;
     sink->hidden.unknown.data1 = &bytes;
-    int saved = IMG_SavePNG_RW(rgb, sink, 1);
-    SDL_FreeSurface(rgb);
+    int saved = sdl->IMG_SavePNG_RW(rgb, sink, 1);
+    sdl->SDL_FreeSurface(rgb);
     if (saved != 0 || bytes.empty())
-        return Fail(std::string("PNG encoding failed: ") + IMG_GetError());
+        return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
     return bytes;
 }
 

@@ -2,8 +2,8 @@
 
 namespace tsuzuri {
 
-SdlDrawing::SdlDrawing(SDL_Renderer* renderer, const PictureCache& pictures)
-    : renderer_(renderer), pictures_(pictures), atlas_(renderer),
+SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, const PictureCache& pictures)
+    : sdl_(sdl), renderer_(renderer), pictures_(pictures), atlas_(sdl, renderer),
       generation_(pictures.generation()) {}
 
 SdlDrawing::~SdlDrawing() {
@@ -12,7 +12,7 @@ SdlDrawing::~SdlDrawing() {
 
 void SdlDrawing::dropTextures() {
     for (SDL_Texture* t : textures_)
-        if (t) SDL_DestroyTexture(t);
+        if (t) sdl_.SDL_DestroyTexture(t);
     textures_.clear();
 }
 
@@ -25,21 +25,21 @@ void SdlDrawing::Draw(const DrawList& list) {
         dropTextures();
         generation_ = pictures_.generation();
     }
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, byte(list.clear.r), byte(list.clear.g), byte(list.clear.b),
-                           255);
-    SDL_RenderClear(renderer_);
+    sdl_.SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    sdl_.SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    sdl_.SDL_SetRenderDrawColor(renderer_, byte(list.clear.r), byte(list.clear.g),
+                                byte(list.clear.b), 255);
+    sdl_.SDL_RenderClear(renderer_);
     // The canvas, scaled uniformly and centred; the bands keep the clear colour.
     if (list.width > 0 && list.height > 0)
-        SDL_RenderSetLogicalSize(renderer_, list.width, list.height);
+        sdl_.SDL_RenderSetLogicalSize(renderer_, list.width, list.height);
     for (const DrawList::Item& item : list.items) {
         if (item.kind == DrawList::Item::Kind::Sprite)
             drawSprite(item.sprite);
         else
             drawGlyphs(item.glyphs);
     }
-    SDL_RenderFlush(renderer_);
+    sdl_.SDL_RenderFlush(renderer_);
 }
 
 SDL_Texture* SdlDrawing::pictureTexture(PictureId picture) {
@@ -48,8 +48,8 @@ SDL_Texture* SdlDrawing::pictureTexture(PictureId picture) {
     if (textures_.size() < picture) textures_.resize(picture, nullptr);
     SDL_Texture*& texture = textures_[picture - 1];
     if (!texture) {
-        texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        texture = sdl_.SDL_CreateTextureFromSurface(renderer_, surface);
+        if (texture) sdl_.SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     return texture;
 }
@@ -59,18 +59,18 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
     if (a == 0 || sprite.width <= 0 || sprite.height <= 0) return;
     SDL_FRect dst{sprite.x, sprite.y, sprite.width, sprite.height};
     if (sprite.picture == 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, byte(sprite.color.r), byte(sprite.color.g),
-                               byte(sprite.color.b), a);
-        SDL_RenderFillRectF(renderer_, &dst);
+        sdl_.SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetRenderDrawColor(renderer_, byte(sprite.color.r), byte(sprite.color.g),
+                                    byte(sprite.color.b), a);
+        sdl_.SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
     SDL_Texture* texture = pictureTexture(sprite.picture);
     if (!texture) return;
-    SDL_SetTextureColorMod(texture, byte(sprite.color.r), byte(sprite.color.g),
-                           byte(sprite.color.b));
-    SDL_SetTextureAlphaMod(texture, a);
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    sdl_.SDL_SetTextureColorMod(texture, byte(sprite.color.r), byte(sprite.color.g),
+                                byte(sprite.color.b));
+    sdl_.SDL_SetTextureAlphaMod(texture, a);
+    sdl_.SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
 void SdlDrawing::drawGlyphs(const GlyphRun& run) {
@@ -80,10 +80,10 @@ void SdlDrawing::drawGlyphs(const GlyphRun& run) {
         SDL_Rect src;
         if (!atlas_.Find(glyph, src)) continue;
         SDL_Texture* texture = atlas_.texture();
-        SDL_SetTextureColorMod(texture, run.color.r, run.color.g, run.color.b);
-        SDL_SetTextureAlphaMod(texture, run.color.a);
+        sdl_.SDL_SetTextureColorMod(texture, run.color.r, run.color.g, run.color.b);
+        sdl_.SDL_SetTextureAlphaMod(texture, run.color.a);
         SDL_Rect dst{glyph.x, glyph.y, src.w, src.h};
-        SDL_RenderCopy(renderer_, texture, &src, &dst);
+        sdl_.SDL_RenderCopy(renderer_, texture, &src, &dst);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/sdl/GlyphAtlas.h"
 #include "platform/sdl/PictureCache.h"
 
-#include <SDL.h>
+#include "platform/sdl/SdlLibrary.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace tsuzuri {
 
 class SdlDrawing {
 public:
-    SdlDrawing(SDL_Renderer* renderer, const PictureCache& pictures);
+    SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, const PictureCache& pictures);
     SdlDrawing(const SdlDrawing&) = delete;
     SdlDrawing& operator=(const SdlDrawing&) = delete;
     ~SdlDrawing();
@@ -30,6 +30,7 @@ private:
     void drawSprite(const Sprite& sprite);
     void drawGlyphs(const GlyphRun& run);
 
+    const SdlLibrary& sdl_;
     SDL_Renderer* renderer_;
     const PictureCache& pictures_;
     GlyphAtlas atlas_;

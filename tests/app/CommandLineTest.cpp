@@ -14,12 +14,13 @@ namespace {
 
 const std::filesystem::path Tiny = PlayRunner::FixtureGame("tiny");
 
-// Scripted input that touches keys, a tap, and a press and release in one frame.
+// Scripted input that touches keys, a tap, and a press and release in one
+// frame, in the title scene's first frames.
 constexpr const char* TinyInput = "# frame action\n"
-                                  "0 key:space\n"
-                                  "1 tap:up\n"
-                                  "2 press:down  # held from frame 2\n"
-                                  "2 release:down\n";
+                                  "10 key:space\n"
+                                  "11 tap:up\n"
+                                  "12 press:down  # held from frame 12\n"
+                                  "12 release:down\n";
 
 TEST(CommandLineTest, VersionPrintsTheVersion) {
     PlayRunner runner;
@@ -109,21 +110,25 @@ TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
     PlayRunner runner;
     std::filesystem::path input = runner.WriteFile("input.txt", TinyInput);
     RunResult result =
-        runner.Play(Tiny, {"--frames", "3", "--dt", "0.25", "--input", input.string()});
+        runner.Play(Tiny, {"--frames", "13", "--dt", "0.25", "--input", input.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(result.trace.empty());
 
-    // What the first scene's components do as they are created (the play data's
-    // first values, the icons' first state) comes before its scene event.
-    size_t scene = 0;
+    // The start-up scene runs first; what the title scene's components do as
+    // they are created (the play data's first values, the icons' first state)
+    // comes before its scene event.
+    ASSERT_EQ(result.trace[0]["event"], "scene");
+    EXPECT_EQ(result.trace[0]["name"], "startup");
+    EXPECT_EQ(result.trace[0]["frame"], 0);
+    size_t scene = 1;
     while (scene < result.trace.size() && result.trace[scene]["event"] != "scene") {
-        EXPECT_EQ(result.trace[scene]["frame"], 0) << result.trace[scene];
+        EXPECT_EQ(result.trace[scene]["frame"], StartupFrames) << result.trace[scene];
         EXPECT_NE(result.trace[scene]["event"], "row") << result.trace[scene];
         ++scene;
     }
     ASSERT_LT(scene, result.trace.size());
     EXPECT_EQ(result.trace[scene]["name"], "title");
-    EXPECT_EQ(result.trace[scene]["frame"], 0);
+    EXPECT_EQ(result.trace[scene]["frame"], StartupFrames);
     uint64_t lastFrame = 0;
     for (const json& line : result.trace) {
         ASSERT_TRUE(line.is_object());
@@ -137,7 +142,7 @@ TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
     }
     const json& last = result.trace.back();
     EXPECT_EQ(last["event"], "quit");
-    EXPECT_EQ(last["frame"], 3);
+    EXPECT_EQ(last["frame"], 13);
     EXPECT_EQ(result.Events("quit").size(), 1u);
 
     std::vector<std::pair<int, std::string>> inputs;
@@ -145,7 +150,7 @@ TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
         inputs.emplace_back(event["frame"].get<int>(), event["action"].get<std::string>());
     EXPECT_EQ(inputs,
               (std::vector<std::pair<int, std::string>>{
-                  {0, "key:space"}, {1, "tap:up"}, {2, "press:down"}, {2, "release:down"}}));
+                  {10, "key:space"}, {11, "tap:up"}, {12, "press:down"}, {12, "release:down"}}));
 
     const json& dump = result.dump;
     ASSERT_TRUE(dump.is_object()) << result.dumpBytes;
@@ -154,8 +159,8 @@ TEST(CommandLineTest, HeadlessRunWritesTraceAndDump) {
     EXPECT_LT(result.dumpBytes.find("\"time\""), result.dumpBytes.find("\"scene\""));
     EXPECT_LT(result.dumpBytes.find("\"scene\""), result.dumpBytes.find("\"interpreter\""));
     EXPECT_LT(result.dumpBytes.find("\"interpreter\""), result.dumpBytes.find("\"prefs\""));
-    EXPECT_EQ(dump["frame"], 3);
-    EXPECT_EQ(dump["time"], 0.75);
+    EXPECT_EQ(dump["frame"], 13);
+    EXPECT_EQ(dump["time"], 3.25);
     EXPECT_EQ(dump["scene"], "title");
     const json& interpreter = dump["interpreter"];
     EXPECT_TRUE(interpreter["status"].is_string());

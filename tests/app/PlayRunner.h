@@ -13,6 +13,10 @@
 
 namespace tsuzuri::testing {
 
+// Frames of the start-up scene: it reads the title scene's ten tables, one
+// a frame, and "title" runs from this frame on.
+inline constexpr int StartupFrames = 10;
+
 struct RunResult {
     int exitCode = -1;
     std::string out; // standard output

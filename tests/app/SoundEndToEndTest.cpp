@@ -29,17 +29,22 @@ protected:
     RunResult run;
 };
 
+// The title scene is built at the end of the start-up scene's last frame, so
+// its frames count from here; a frame below is this plus the frame of the
+// title scene's own run.
+constexpr int T = StartupFrames + 1;
+
 } // namespace
 
 TEST_F(SoundEndToEnd, ThePoolOfTwoDropsTheThirdClickAndReusesAFreedPlayer) {
     std::vector<std::pair<int, int>> plays; // frame, player
     for (const json& e : run.Events("se"))
         if (e["clip"] == "click") plays.emplace_back(e["frame"], e["player"]);
-    EXPECT_EQ(plays, (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {66, 0}}));
+    EXPECT_EQ(plays, (std::vector<std::pair<int, int>>{{T + 1, 0}, {T + 2, 1}, {T + 66, 0}}));
     int full = 0;
     for (const json& e : run.Events("log"))
         if (e["message"] == "SE AudioSource is full") {
-            EXPECT_EQ(e["frame"], 3);
+            EXPECT_EQ(e["frame"], T + 3);
             ++full;
         }
     EXPECT_EQ(full, 1);
@@ -53,7 +58,7 @@ TEST_F(SoundEndToEnd, TheRepeatedKnockPlaysThreeTimesAQuarterSecondApart) {
             frames.push_back(e["frame"]);
             EXPECT_EQ(e["volume"], 0.8);
         }
-    EXPECT_EQ(frames, (std::vector<int>{68, 83, 98}));
+    EXPECT_EQ(frames, (std::vector<int>{T + 68, T + 83, T + 98}));
 }
 
 TEST_F(SoundEndToEnd, AnUnknownClipIsLoggedAndTheStoryGoesOn) {
@@ -62,8 +67,8 @@ TEST_F(SoundEndToEnd, AnUnknownClipIsLoggedAndTheStoryGoesOn) {
         if (e["level"] == "error") errors.push_back(e);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]["message"], "ScriptManager.Update: nosuch not found");
-    EXPECT_EQ(errors[0]["frame"], 67);
-    EXPECT_GT(SceneFrame("main"), 67);
+    EXPECT_EQ(errors[0]["frame"], T + 67);
+    EXPECT_GT(SceneFrame("main"), T + 67);
 }
 
 TEST_F(SoundEndToEnd, TheSameBGMCarriesIntoTheMainSceneUntilItFadesOut) {

@@ -29,9 +29,10 @@ TEST(StoryEndToEnd, SecondRunResumesTheSavedChapterAndParameters) {
     const auto game = PlayRunner::FixtureGame("resume");
     const std::string store = runner.Path("prefs.sqlite").string();
 
-    RunResult first = runner.Play(game, {"--frames", "40", "--prefs", store});
+    RunResult first = runner.Play(game, {"--frames", "50", "--prefs", store});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(scenes(first), (std::vector<std::string>{"title", "main", "title", "main"}));
+    EXPECT_EQ(scenes(first),
+              (std::vector<std::string>{"startup", "title", "main", "title", "main"}));
     EXPECT_EQ(chapterRows(first),
               (std::vector<std::pair<int, int>>{
                   {0, 0}, {1, 0}, {1, 1}, {1, 2}, {3, 0}, {3, 1}, {3, 2}, {0, 0}, {3, 0}, {3, 3}}));
@@ -40,7 +41,7 @@ TEST(StoryEndToEnd, SecondRunResumesTheSavedChapterAndParameters) {
         logged |= line["message"].get<std::string>().starts_with("【加算】母親=2 ,");
     EXPECT_TRUE(logged) << "addParameter writes the parameter line";
 
-    RunResult second = runner.Play(game, {"--frames", "10", "--prefs", store});
+    RunResult second = runner.Play(game, {"--frames", "20", "--prefs", store});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(chapterRows(second), (std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {3, 3}}));
     const auto& interpreter = second.dump["interpreter"];

@@ -1,0 +1,53 @@
+#include "platform/sdl/SdlLibrary.h"
+
+#include <dlfcn.h>
+
+namespace tsuzuri {
+
+namespace {
+
+struct Loaded {
+    SdlLibrary library;
+    std::string error;
+    bool ok = false;
+};
+
+Loaded open() {
+    Loaded loaded;
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    void* image = sdl ? dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    if (!sdl || !image) {
+        const char* why = dlerror();
+        loaded.error = std::string("the SDL libraries cannot be loaded: ") + (why ? why : "?");
+        return loaded;
+    }
+    bool missing = false;
+#define TSUZURI_SDL_RESOLVE(handle, name)                                                          \
+    loaded.library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));               \
+    if (!loaded.library.name && !missing) {                                                        \
+        missing = true;                                                                            \
+        loaded.error = "the SDL libraries lack " #name;                                            \
+    }
+#define TSUZURI_SDL_FROM_SDL(name) TSUZURI_SDL_RESOLVE(sdl, name)
+#define TSUZURI_SDL_FROM_IMAGE(name) TSUZURI_SDL_RESOLVE(image, name)
+    TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_FROM_SDL)
+    TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_FROM_IMAGE)
+#undef TSUZURI_SDL_FROM_IMAGE
+#undef TSUZURI_SDL_FROM_SDL
+#undef TSUZURI_SDL_RESOLVE
+    loaded.ok = !missing;
+    return loaded;
+}
+
+} // namespace
+
+const SdlLibrary* SdlLibrary::Get(std::string& error) {
+    static const Loaded loaded = open();
+    if (!loaded.ok) {
+        error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.library;
+}
+
+} // namespace tsuzuri

@@ -1,0 +1,58 @@
+// SDL and SDL_image, opened at their first use rather than at program
+// start: a run that never draws nor decodes a picture loads neither library
+// (nor the dozens they pull in), so a short headless run starts as fast as
+// without them. Every call of this folder goes through `SdlLibrary::Get()`.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <string>
+
+namespace tsuzuri {
+
+// The SDL functions the back ends use.
+#define TSUZURI_SDL_FUNCTIONS(X)                                                                   \
+    X(SDL_GetError)                                                                                \
+    X(SDL_AllocRW)                                                                                 \
+    X(SDL_FreeRW)                                                                                  \
+    X(SDL_CreateRGBSurfaceWithFormat)                                                              \
+    X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
+    X(SDL_ConvertSurfaceFormat)                                                                    \
+    X(SDL_ConvertPixels)                                                                           \
+    X(SDL_FreeSurface)                                                                             \
+    X(SDL_CreateSoftwareRenderer)                                                                  \
+    X(SDL_DestroyRenderer)                                                                         \
+    X(SDL_CreateTexture)                                                                           \
+    X(SDL_CreateTextureFromSurface)                                                                \
+    X(SDL_DestroyTexture)                                                                          \
+    X(SDL_UpdateTexture)                                                                           \
+    X(SDL_SetTextureBlendMode)                                                                     \
+    X(SDL_SetTextureColorMod)                                                                      \
+    X(SDL_SetTextureAlphaMod)                                                                      \
+    X(SDL_RenderSetLogicalSize)                                                                    \
+    X(SDL_SetRenderDrawBlendMode)                                                                  \
+    X(SDL_SetRenderDrawColor)                                                                      \
+    X(SDL_RenderClear)                                                                             \
+    X(SDL_RenderFillRectF)                                                                         \
+    X(SDL_RenderCopy)                                                                              \
+    X(SDL_RenderCopyF)                                                                             \
+    X(SDL_RenderFlush)
+
+// The SDL_image functions.
+#define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \
+    X(IMG_Load)                                                                                    \
+    X(IMG_SavePNG_RW)
+
+struct SdlLibrary {
+#define TSUZURI_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_POINTER)
+    TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_POINTER)
+#undef TSUZURI_SDL_POINTER
+
+    // The libraries, opened on the first call; null when they cannot be, and
+    // `error` then says why (each call says it again).
+    static const SdlLibrary* Get(std::string& error);
+};
+
+} // namespace tsuzuri
