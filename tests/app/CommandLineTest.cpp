@@ -1,6 +1,8 @@
 #include "tests/app/PlayRunner.h"
 #include "tests/support/PermissionBits.h"
 
+#include "platform/sdl/PictureCache.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -406,6 +408,28 @@ TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
     EXPECT_TRUE(PlayRunner::ReadBytes(store) == before) << "the file changed";
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal"));
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-shm"));
-}
+
+    TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
+        PlayRunner runner;
+        std::filesystem::path input = runner.WriteFile("input.txt", "11 key:f12\n");
+        RunResult result =
+            runner.Play(Tiny, {"--frames", "12", "--size", "270x480", "--input", input.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::vector<json> shots = result.Events("screenshot");
+        ASSERT_EQ(shots.size(), 1u);
+        std::string file = shots[0]["file"];
+        EXPECT_TRUE(file.starts_with("ScreenShot") && file.ends_with(".png")) << file;
+        tsuzuri::Result<tsuzuri::PixelImage> image =
+            tsuzuri::PictureCache::Decode(runner.Path(file));
+        ASSERT_TRUE(image.ok()) << image.error();
+        EXPECT_EQ(image->width, 270);
+        EXPECT_EQ(image->height, 480);
+
+        for (const char* bad : {"0x480", "270", "270x", "x480", "270x480x2", "-1x5", "9000x10"}) {
+            RunResult refused = runner.Run({Tiny.string(), "--headless", "--size", bad});
+            EXPECT_EQ(refused.exitCode, 2) << bad;
+            EXPECT_NE(refused.err.find("WIDTHxHEIGHT"), std::string::npos) << refused.err;
+        }
+    }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Runs the built `tsuzuri` binary for end-to-end tests. Each runner owns a
-// scratch folder, which is also the run's XDG data folder, so no test touches
+// scratch folder, which is also the run's working directory and XDG data folder, so no test touches
 // the user's own preference stores.
 #pragma once
 

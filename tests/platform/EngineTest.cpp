@@ -90,6 +90,33 @@ TEST(Engine, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(h.errors[0], "Counter.Update: boom");
 }
 
+class Thrower : public Component {
+    TSUZURI_COMPONENT(Thrower)
+public:
+    int steps = 0;
+    void Start() override { (void)StartRoutine(work()); }
+
+private:
+    Routine work() {
+        ++steps;
+        co_await WaitForNextFrame{};
+        ++steps;
+        throw std::runtime_error("clip not found");
+    }
+};
+
+TEST(Engine, AnExceptionInARoutineIsLoggedAndTheFrameGoesOn) {
+    Harness h;
+    Thrower& thrower = h.engine.Find("Keeper")->AddComponent<Thrower>();
+    Counter* text = h.engine.Find("Canvas/Screen/Text")->GetComponent<Counter>();
+    for (int i = 0; i < 3; ++i)
+        h.engine.RunFrame();
+    EXPECT_EQ(thrower.steps, 2) << "the routine ends at its exception";
+    EXPECT_EQ(text->updates, 3) << "the frames go on";
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0], "a routine stopped on an exception: clip not found");
+}
+
 TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
     auto input = InputScript::Parse("0 press:up\n1 release:up\n2 tap:up\n3 tap:down\n", "in",
                                     GameLayout::InputButtons);
