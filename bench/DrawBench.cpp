@@ -1,0 +1,115 @@
+// Drawing and playing the bundled game headless: one frame of its main
+// scene drawn with the software renderer at the canvas size (goal: under
+// 2 ms), and the whole game played to its end with the demo's presses
+// (reported as frames per second).
+#include "app/GameConfig.h"
+#include "app/Scenes.h"
+#include "core/GameLayout.h"
+#include "core/PlayData.h"
+#include "platform/engine/Engine.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/services/Resources.h"
+#include "platform/ui/ImageWidget.h"
+#include "script/ScriptManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace tsuzuri;
+
+namespace {
+
+const std::filesystem::path Game = TSUZURI_BUNDLED_GAME_DIR;
+
+struct BundledGame {
+    std::unique_ptr<Engine> engine;
+    std::string error;
+
+    explicit BundledGame(const std::string& inputText) {
+        ScriptManager::ResetClassState();
+        PlayData::ResetClassState();
+        std::optional<GameConfig> config = GameConfig::Load(Game, error);
+        std::optional<InputScript> input =
+            InputScript::Parse(inputText, "input", GameLayout::InputButtons, error);
+        if (!config || !input) return;
+        engine = std::make_unique<Engine>(
+            MakeHeadlessPlatform(1.0 / 60, std::move(*input), GameLayout::CanvasWidth,
+                                 GameLayout::CanvasHeight),
+            std::make_unique<Resources>(Game), PrefStore::InMemory(), EngineSettings{});
+        engine->log().toStandardError = false;
+        RegisterGameScenes(*engine, *config);
+    }
+};
+
+// The main scene with a page typed on each screen and the page icon blinking.
+void BM_DrawMainSceneFrame(benchmark::State& state) {
+    BundledGame game("");
+    if (!game.engine) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    Engine& engine = *game.engine;
+    engine.StartScene("main");
+    for (int i = 0; i < 300; ++i)
+        engine.RunFrame();
+    // Both backgrounds shown, with the game's first picture when it has one.
+    std::string picture;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Game / "Image/bg", ec))
+        if (entry.path().extension() == ".png" &&
+            (picture.empty() || entry.path().stem().string() < picture))
+            picture = entry.path().stem().string();
+    if (!picture.empty())
+        for (const char* path : GameLayout::ImagePaths)
+            if (ImageWidget* image = engine.Find(path)->GetComponent<ImageWidget>()) {
+                image->SetSprite("Image/bg/" + picture);
+                image->enabled = true;
+            }
+    engine.DrawFrame(); // decodes the pictures and fills the glyph atlas once
+    for (auto _ : state)
+        engine.DrawFrame();
+}
+BENCHMARK(BM_DrawMainSceneFrame)->Unit(benchmark::kMillisecond);
+
+// The whole demo, start-up scene to the end, with game/autoplay.txt.
+void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
+    std::optional<std::string> input = Resources::ReadFile(Game / "autoplay.txt");
+    if (!input) {
+        state.SkipWithError("no game/autoplay.txt");
+        return;
+    }
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        BundledGame game(*input);
+        if (!game.engine) {
+            state.SkipWithError(game.error.c_str());
+            return;
+        }
+        Engine& engine = *game.engine;
+        engine.StartScene(FirstSceneName);
+        // As `tsuzuri play` does: until the input is used up and nothing has
+        // happened for 600 seconds of game time.
+        uint64_t activity = engine.activityCount();
+        double lastActivity = 0;
+        while (!engine.quitRequested()) {
+            double time = engine.clock().time;
+            engine.RunFrame();
+            if (engine.activityCount() != activity) {
+                activity = engine.activityCount();
+                lastActivity = time;
+            } else if (engine.InputExhausted() && engine.clock().time - lastActivity >= 600) {
+                break;
+            }
+        }
+        frames += engine.clock().frame;
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayBundledGameToItsEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace
