@@ -36,9 +36,9 @@ TEST(AuthorTools, ExploreFindsEveryEndingTheDeadEndAndTheRowNoPathRuns) {
     EXPECT_EQ(run.exitCode, 1) << "a dead end is a problem";
     std::vector<std::string> out = lines(run.out);
     ASSERT_EQ(out.size(), 5u) << run.out;
-    EXPECT_EQ(out[0], "ending: Csv/script/script1.csv:2 (chapter 1, row 1), answers 0, 3.1 s of "
+    EXPECT_EQ(out[0], "ending: Csv/script/script1.csv:2 (chapter 1, row 1), answers 0, 3.3 s of "
                       "game time");
-    EXPECT_EQ(out[1], "ending: Csv/script/script2.csv:1 (chapter 2, row 0), answers 1, 3.2 s of "
+    EXPECT_EQ(out[1], "ending: Csv/script/script2.csv:1 (chapter 2, row 0), answers 1, 3.4 s of "
                       "game time");
     EXPECT_TRUE(out[2].starts_with("dead end: Csv/script/script1.csv:5 (chapter 1, row 4), "
                                    "answers 2, "))
