@@ -41,7 +41,10 @@ struct BundledGame {
                                  GameLayout::CanvasHeight),
             std::make_unique<Resources>(Game), PrefStore::InMemory(), EngineSettings{});
         engine->log().toStandardError = false;
-        RegisterGameScenes(*engine, *config);
+        if (Result<void> registered = RegisterGameScenes(*engine, *config); !registered) {
+            error = registered.error();
+            engine.reset();
+        }
     }
 };
 
