@@ -308,7 +308,7 @@ TEST(CommandLineTest, DamagedPrefsFileIsReportedAndLeftAsItIs) {
     std::string garbage(4096, 'x');
     std::filesystem::path store = runner.WriteFile("damaged.sqlite", "SQLite format 3" + garbage);
 
-    RunResult run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+    RunResult run = runner.Play(Tiny, {"--frames", "13", "--prefs", store.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<json> problems;
     for (const json& event : run.Events("log"))
@@ -343,7 +343,7 @@ TEST(CommandLineTest, BusyPrefsFileIsReportedOnceAndTheRunGoesOn) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    RunResult run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+    RunResult run = runner.Play(Tiny, {"--frames", "13", "--prefs", store.string()});
     RunResult set = runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "6"});
     RunResult list = runner.Run({"prefs", "--prefs", store.string(), "list"});
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
@@ -380,7 +380,7 @@ TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
     std::string why;
     bool ran = RunObeyingPermissionBits(
         [&] {
-            run = runner.Play(Tiny, {"--frames", "3", "--prefs", store.string()});
+            run = runner.Play(Tiny, {"--frames", "13", "--prefs", store.string()});
             list = runner.Run({"prefs", "--prefs", store.string(), "list"});
             set = runner.Run({"prefs", "--prefs", store.string(), "set", "Coin", "6"});
         },
@@ -408,28 +408,28 @@ TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
     EXPECT_TRUE(PlayRunner::ReadBytes(store) == before) << "the file changed";
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal"));
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-shm"));
+}
 
-    TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
-        PlayRunner runner;
-        std::filesystem::path input = runner.WriteFile("input.txt", "11 key:f12\n");
-        RunResult result =
-            runner.Play(Tiny, {"--frames", "12", "--size", "270x480", "--input", input.string()});
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        std::vector<json> shots = result.Events("screenshot");
-        ASSERT_EQ(shots.size(), 1u);
-        std::string file = shots[0]["file"];
-        EXPECT_TRUE(file.starts_with("ScreenShot") && file.ends_with(".png")) << file;
-        tsuzuri::Result<tsuzuri::PixelImage> image =
-            tsuzuri::PictureCache::Decode(runner.Path(file));
-        ASSERT_TRUE(image.ok()) << image.error();
-        EXPECT_EQ(image->width, 270);
-        EXPECT_EQ(image->height, 480);
+TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", "11 key:f12\n");
+    RunResult result =
+        runner.Play(Tiny, {"--frames", "12", "--size", "270x480", "--input", input.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<json> shots = result.Events("screenshot");
+    ASSERT_EQ(shots.size(), 1u);
+    std::string file = shots[0]["file"];
+    EXPECT_TRUE(file.starts_with("ScreenShot") && file.ends_with(".png")) << file;
+    tsuzuri::Result<tsuzuri::PixelImage> image = tsuzuri::PictureCache::Decode(runner.Path(file));
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(image->width, 270);
+    EXPECT_EQ(image->height, 480);
 
-        for (const char* bad : {"0x480", "270", "270x", "x480", "270x480x2", "-1x5", "9000x10"}) {
-            RunResult refused = runner.Run({Tiny.string(), "--headless", "--size", bad});
-            EXPECT_EQ(refused.exitCode, 2) << bad;
-            EXPECT_NE(refused.err.find("WIDTHxHEIGHT"), std::string::npos) << refused.err;
-        }
+    for (const char* bad : {"0x480", "270", "270x", "x480", "270x480x2", "-1x5", "9000x10"}) {
+        RunResult refused = runner.Run({Tiny.string(), "--headless", "--size", bad});
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_NE(refused.err.find("WIDTHxHEIGHT"), std::string::npos) << refused.err;
     }
+}
 
 } // namespace
