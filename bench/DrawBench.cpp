@@ -32,10 +32,17 @@ struct BundledGame {
     explicit BundledGame(const std::string& inputText) {
         ScriptManager::ResetClassState();
         PlayData::ResetClassState();
-        std::optional<GameConfig> config = GameConfig::Load(Game, error);
-        std::optional<InputScript> input =
-            InputScript::Parse(inputText, "input", GameLayout::InputButtons, error);
-        if (!config || !input) return;
+        Result<GameConfig> config = GameConfig::Load(Game);
+        if (!config) {
+            error = config.error();
+            return;
+        }
+        Result<InputScript> input =
+            InputScript::Parse(inputText, "input", GameLayout::InputButtons);
+        if (!input) {
+            error = input.error();
+            return;
+        }
         engine = std::make_unique<Engine>(
             MakeHeadlessPlatform(1.0 / 60, std::move(*input), GameLayout::CanvasWidth,
                                  GameLayout::CanvasHeight),
@@ -80,7 +87,7 @@ BENCHMARK(BM_DrawMainSceneFrame)->Unit(benchmark::kMillisecond);
 
 // The whole demo, start-up scene to the end, with game/autoplay.txt.
 void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
-    std::optional<std::string> input = Resources::ReadFile(Game / "autoplay.txt");
+    Result<std::string> input = Resources::ReadFile(Game / "autoplay.txt");
     if (!input) {
         state.SkipWithError("no game/autoplay.txt");
         return;

@@ -48,8 +48,7 @@ protected:
 
     // Starts "main" with F12 at the given frames and a fixed local time.
     Engine& start(const std::string& f12Frames) {
-        std::string error;
-        game.input = *InputScript::Parse(f12Frames, "input", layout::InputButtons, error);
+        game.input = *InputScript::Parse(f12Frames, "input", layout::InputButtons);
         Engine& e = game.Start("main");
         e.wallClock().SetFixedNow(FixedNow);
         return e;

@@ -47,8 +47,7 @@ std::vector<const GlyphRun*> upperRuns(const DrawList& list) {
 
 TEST(SceneDrawing, ButtonsMoveWithTheirPressAndComeBack) {
     TestGame game;
-    std::string error;
-    game.input = *InputScript::Parse("0 tap:up\n", "input", layout::InputButtons, error);
+    game.input = *InputScript::Parse("0 tap:up\n", "input", layout::InputButtons);
     Engine& engine = game.Start("main");
     // The up button's box: centre (-170, -410) from the canvas centre, 150 x 80.
     const float x = 270 - 170 - 75, y = 480 + 410 - 40;
