@@ -13,7 +13,7 @@ using nlohmann::json;
 namespace {
 
 RunResult play(PlayRunner& runner, const char* frames) {
-    std::filesystem::path input = runner.WriteFile("input.txt", "22 press:up\n");
+    std::filesystem::path input = runner.WriteFile("input.txt", "33 press:up\n");
     return runner.Play(PlayRunner::FixtureGame("images"),
                        {"--dt", "0.015625", "--frames", frames, "--input", input.string()});
 }
@@ -30,7 +30,7 @@ std::vector<std::pair<int, float>> alphas(const RunResult& run, int screen) {
 
 TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
     PlayRunner runner;
-    RunResult run = play(runner, "40");
+    RunResult run = play(runner, "51");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     std::vector<std::pair<int, int>> rows;
@@ -39,30 +39,30 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
     // Row 1 (screen 1) runs while screen 0 fades; row 2 (screen 0) waits for
     // the end of the 16-step fade; row 6 waits for screen 1's fade-out.
     EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{
-                        {0, 0}, {1, 1}, {17, 2}, {18, 3}, {19, 4}, {20, 5}, {26, 6}, {27, 7}}));
+                        {11, 0}, {12, 1}, {28, 2}, {29, 3}, {30, 4}, {31, 5}, {37, 6}, {38, 7}}));
 
     // The fade-in's steps: what follows the picture made transparent.
     std::vector<std::pair<int, float>> fadeIn;
     bool transparent = false;
     for (auto [frame, alpha] : alphas(run, 0)) {
-        if (frame > 15) break;
+        if (frame > 26) break;
         if (transparent && alpha > 0) fadeIn.emplace_back(frame, alpha);
         transparent |= alpha == 0;
     }
     ASSERT_EQ(fadeIn.size(), 16u);
     for (int step = 0; step < 16; ++step)
         EXPECT_EQ(fadeIn[static_cast<size_t>(step)],
-                  (std::pair<int, float>{step, (step + 1) / 16.f}));
+                  (std::pair<int, float>{step + 11, (step + 1) / 16.f}));
 
     std::vector<std::pair<int, float>> fadeOut;
     for (auto [frame, alpha] : alphas(run, 1))
-        if (frame >= 19 && frame <= 24) fadeOut.emplace_back(frame, alpha);
-    EXPECT_EQ(fadeOut, (std::vector<std::pair<int, float>>{{19, 15 / 16.f},
-                                                           {20, 14 / 16.f},
-                                                           {21, 13 / 16.f},
-                                                           {22, 8 / 16.f}, // held from here on
-                                                           {23, 3 / 16.f},
-                                                           {24, 0}}));
+        if (frame >= 30 && frame <= 35) fadeOut.emplace_back(frame, alpha);
+    EXPECT_EQ(fadeOut, (std::vector<std::pair<int, float>>{{30, 15 / 16.f},
+                                                           {31, 14 / 16.f},
+                                                           {32, 13 / 16.f},
+                                                           {33, 8 / 16.f}, // held from here on
+                                                           {34, 3 / 16.f},
+                                                           {35, 0}}));
 
     std::vector<std::string> logs;
     for (const json& e : run.Events("log"))
@@ -83,9 +83,9 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
 
 TEST(ImagesEndToEnd, DumpInTheMiddleOfAFadeReportsItFading) {
     PlayRunner runner;
-    RunResult run = play(runner, "10");
+    RunResult run = play(runner, "21");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // Frames 0 to 9 ran: ten steps of screen 0's fade.
+    // The title ran from frame 11 to 20: ten steps of screen 0's fade.
     EXPECT_EQ(
         run.dump["screens"][0]["image"],
         json({{"sprite", "Image/bg/red"}, {"enabled", true}, {"alpha", 0.625}, {"fading", true}}));
