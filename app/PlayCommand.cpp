@@ -125,7 +125,8 @@ EngineSettings settingsFor(const PlayOptions& options) {
 }
 
 // Steps frames until the game quits, `frames` have run, or (with no frame
-// limit) the input is used up and no event has come for RestSeconds.
+// limit) the input is used up and no event but rows and status changes has
+// come for RestSeconds.
 void runFrames(Engine& engine, std::optional<uint64_t> frames) {
     uint64_t lastActivity = engine.activityCount();
     double lastActivityTime = engine.clock().time;

@@ -25,8 +25,8 @@ struct PlayOptions {
     int32_t width = 540, height = 960; // pixels of the drawn frame (--size WxH)
 };
 
-// Game time without any trace event, after the input has run out, at which a
-// headless run without `--frames` ends.
+// Game time without any trace event but script rows and status changes, after
+// the input has run out, at which a headless run without `--frames` ends.
 inline constexpr double RestSeconds = 600;
 
 // Runs the game; returns the exit code (0 normal end, 1 fatal error, 2 bad

@@ -30,7 +30,7 @@ void StatusTrace::Reset() {
 
 void StatusTrace::emit() {
     if (engine_)
-        engine_->TraceEvent("status")
+        engine_->TraceStepEvent("status")
             .Field("interpreter", interpreter_)
             .Field("display", display_)
             .Field("sub", sub_);

@@ -248,7 +248,7 @@ void ScriptManager::Update() {
         execFlag = result != 0;
         if ((result != 0 || sceneChangeFlag) && inTable)
             engine()
-                .TraceEvent("row")
+                .TraceStepEvent("row")
                 .Field("chapter", chapter)
                 .Field("index", row)
                 .Field("command", command);

@@ -112,8 +112,8 @@ public:
     void DrawFrame();
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Counts trace events, written or not: a run that counts none for a long
-    // time has come to rest.
+    // Counts trace events that are activity, written or not: a run that counts
+    // none for a long time has come to rest.
     uint64_t activityCount() const { return activity_; }
 
     // Services.
@@ -141,6 +141,10 @@ public:
         ++activity_;
         return trace_.Event(name);
     }
+    // Writes a trace event that is not activity on its own: script rows and
+    // state changes, which a script that loops without waiting for anything
+    // makes every frame, so that such a loop still comes to rest.
+    Trace::Line TraceStepEvent(std::string_view name) { return trace_.Event(name); }
 
 private:
     friend class Object;

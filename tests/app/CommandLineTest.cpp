@@ -226,6 +226,21 @@ TEST(CommandLineTest, RestWaitsForTheLastScriptedInput) {
     EXPECT_EQ(result.trace.back()["frame"], 4000 + 2400);
 }
 
+TEST(CommandLineTest, AScriptThatOnlyJumpsToItselfComesToRest) {
+    PlayRunner runner;
+    // Row 0 jumps to row 0: a row runs and is traced every frame, but nothing happens.
+    RunResult result = runner.Play(PlayRunner::FixtureGame("loop"), {"--dt", "0.25"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_GT(result.Events("row").size(), 2000u);
+    ASSERT_GE(result.trace.size(), 2u);
+    const json& rest = result.trace[result.trace.size() - 2];
+    EXPECT_EQ(rest["event"], "log");
+    EXPECT_NE(rest["message"].get<std::string>().find("came to rest"), std::string::npos) << rest;
+    // The scene started at frame 0: 600 s (2400 frames) later the run is at rest.
+    EXPECT_EQ(rest["frame"], 2400);
+    EXPECT_EQ(result.trace.back()["event"], "quit");
+}
+
 TEST(CommandLineTest, BundledGameComesToRest) {
     PlayRunner runner;
     std::filesystem::path prefs = runner.Path("prefs.sqlite");
