@@ -202,10 +202,10 @@ int RunPlay(const PlayOptions& options) {
     try {
         return play(options);
     } catch (const CommandError& error) {
-        std::fprintf(stderr, "tsuzuri: %s\n", error.message.c_str());
+        WriteStandardErrorLine("tsuzuri", error.message);
         return error.exitCode;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tsuzuri: %s\n", error.what());
+        WriteStandardErrorLine("tsuzuri", error.what());
         return 1;
     }
 }

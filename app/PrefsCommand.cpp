@@ -1,6 +1,7 @@
 #include "app/PrefsCommand.h"
 
 #include "app/GamePaths.h"
+#include "platform/services/Log.h"
 #include "platform/services/PrefStore.h"
 
 #include <charconv>
@@ -33,7 +34,7 @@ std::string valueText(const PrefValue& value) {
 int error(std::string message) {
     for (char& c : message)
         if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "tsuzuri: %s\n", message.c_str());
+    WriteStandardErrorLine("tsuzuri", message);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "app/CheckCommand.h"
 #include "app/PlayCommand.h"
 #include "app/PrefsCommand.h"
+#include "platform/services/Log.h"
 
 #include <CLI/CLI.hpp>
 
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "tsuzuri: %s (see tsuzuri --help)\n", e.what());
+        WriteStandardErrorLine("tsuzuri", std::string(e.what()) + " (see tsuzuri --help)");
         return 2;
     }
     if (app.got_subcommand("prefs")) return RunPrefs(prefs);

@@ -15,6 +15,18 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The character that starts at `pos` of `utf8`; moves `pos` past it. An
+// invalid or truncated sequence gives U+FFFD and moves past its maximal
+// invalid part, as `Utf8ToUtf16` does. `pos` must be before the end.
+char32_t DecodeUtf8(std::string_view utf8, size_t& pos);
+// Appends `cp` (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+// A control character (U+0000 to U+001F, U+007F to U+009F): written into a
+// log line or a terminal as it is, it cuts the line or commands the terminal.
+constexpr bool IsControlCharacter(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
 // Surrogate halves of a character outside the Basic Multilingual Plane.
 constexpr bool IsHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

@@ -1,5 +1,6 @@
 #include "platform/services/Log.h"
 
+#include "platform/base/Unicode.h"
 #include "platform/services/Trace.h"
 
 #include <cstdio>
@@ -18,13 +19,40 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
-static void writeStandardError(LogLevel level, std::string_view message) {
-    std::fprintf(stderr, "%s: %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
-                 message.data());
+std::string PrintableLine(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = DecodeUtf8(text, i);
+        if (!IsControlCharacter(cp)) {
+            AppendUtf8(out, cp); // an invalid byte has become U+FFFD
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\u00";
+            out += hex[cp >> 4];
+            out += hex[cp & 15];
+        }
+    }
+    return out;
+}
+
+void WriteStandardErrorLine(std::string_view prefix, std::string_view text) {
+    std::string line(prefix);
+    line += ": ";
+    line += PrintableLine(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    if (toStandardError && level >= minimumStandardErrorLevel) writeStandardError(level, message);
+    if (toStandardError && level >= minimumStandardErrorLevel)
+        WriteStandardErrorLine(LogLevelName(level), message);
     if (trace && trace->enabled())
         trace->Event("log").Field("level", LogLevelName(level)).Field("message", message);
     if (listener) listener(level, message);

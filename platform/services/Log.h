@@ -13,6 +13,14 @@ class Trace;
 enum class LogLevel : int32_t { Info, Warning, Error };
 const char* LogLevelName(LogLevel level); // "info", "warning", "error"
 
+// `text` as one printable line: valid UTF-8 (an invalid byte becomes U+FFFD)
+// with every control character escaped ("\n", "\t", "\u001b"), so that a
+// NUL or a line end cannot cut the line and nothing reaches a terminal as a
+// command.
+std::string PrintableLine(std::string_view text);
+// Writes "PREFIX: TEXT" and a line end to standard error, the text printable.
+void WriteStandardErrorLine(std::string_view prefix, std::string_view text);
+
 class Log {
 public:
     void Write(LogLevel level, std::string_view message);

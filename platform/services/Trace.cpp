@@ -1,5 +1,7 @@
 #include "platform/services/Trace.h"
 
+#include "platform/base/Unicode.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -40,11 +42,19 @@ double FloatForJson(float value) {
     return std::strtod(buf, nullptr);
 }
 
-void AppendJsonString(std::string& out, std::string_view utf8) {
+void AppendJsonString(std::string& out, std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
     out += '"';
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // Plain ASCII is copied as it is, the common case.
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const char32_t cp = DecodeUtf8(text, i);
+        switch (cp) {
         case '"':
             out += "\\\"";
             break;
@@ -61,13 +71,12 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
+            if (IsControlCharacter(cp)) {
                 out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
+                out += hex[cp >> 4];
+                out += hex[cp & 15];
             } else {
-                out += ch;
+                AppendUtf8(out, cp); // an invalid byte has become U+FFFD
             }
         }
     }

@@ -20,7 +20,9 @@ namespace tsuzuri {
 // Appends `value` as a JSON number that reads back exactly.
 void AppendJsonNumber(std::string& out, float value);
 void AppendJsonNumber(std::string& out, double value);
-void AppendJsonString(std::string& out, std::string_view utf8);
+// Appends `text` as a JSON string that is valid UTF-8: an invalid byte becomes
+// U+FFFD and every control character is escaped.
+void AppendJsonString(std::string& out, std::string_view text);
 // The shortest decimal form of a float, as a double: serialisers that print
 // doubles then write "0.0333" instead of "0.033300001".
 double FloatForJson(float value);

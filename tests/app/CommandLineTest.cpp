@@ -2,6 +2,7 @@
 #include "tests/support/PermissionBits.h"
 
 #include "platform/sdl/PictureCache.h"
+#include "platform/base/Unicode.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -77,6 +78,53 @@ TEST(CommandLineTest, MalformedInputFileExitsTwoNamingTheLine) {
     RunResult result = runner.Run({Tiny.string(), "--headless", "--input", input.string()});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "tsuzuri: " + input.string() + ":2: unknown action 'jump'\n");
+}
+
+// True when `text` is valid UTF-8 and its only control characters are line feeds.
+bool printableLines(const std::string& text) {
+    std::string again;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = tsuzuri::DecodeUtf8(text, i);
+        if (cp != '\n' && tsuzuri::IsControlCharacter(cp)) return false;
+        tsuzuri::AppendUtf8(again, cp);
+    }
+    return again == text; // an invalid byte came back as U+FFFD
+}
+
+TEST(CommandLineTest, BadBytesReachTraceAndStandardErrorAsPrintableUtf8) {
+    using namespace std::string_literals;
+    const std::string bad = "\xff\x1b[2J\x07\0x"s; // an invalid byte, terminal commands, a NUL
+    const std::string replaced = "\xEF\xBF\xBD\x1b[2J\x07\0x"s;
+    PlayRunner runner;
+    std::filesystem::path game = runner.Path("game");
+    std::filesystem::copy(Tiny, game, std::filesystem::copy_options::recursive);
+    runner.WriteFile("game/Csv/script/script0.csv", "0,21," + bad + ",0,0,0,0,0,0,0,0,0\n");
+    runner.WriteFile("game/Csv/scenario/scenario.csv", bad + ",0,,0,\n");
+    std::string store = runner.Path("prefs.sqlite").string();
+    // An argument cannot hold a NUL: the stored play time has what comes before it.
+    ASSERT_EQ(runner.Run({"prefs", "--prefs", store, "set", "PlayTime", bad.c_str()}).exitCode, 0);
+
+    RunResult run = runner.Play(game, {"--frames", "3", "--prefs", store});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(printableLines(run.err)) << run.err;
+    // The script field, the scenario number and the play time reach the log
+    // whole, the table fields past the NUL.
+    size_t named = 0, whole = 0;
+    for (const json& event : run.Events("log")) {
+        std::string message = event["message"];
+        named += message.find(replaced.substr(0, 7)) != std::string::npos;
+        whole += message.find(replaced) != std::string::npos;
+    }
+    EXPECT_EQ(named, 3u) << run.traceBytes;
+    EXPECT_EQ(whole, 2u) << run.traceBytes;
+    EXPECT_NE(run.err.find("\xEF\xBF\xBD\\u001b[2J\\u0007\\u0000x"), std::string::npos) << run.err;
+
+    // A fatal error on standard error is one printable line too.
+    std::filesystem::path input = runner.WriteFile("input.txt", "0 key:" + bad + "\n");
+    RunResult fatal = runner.Run({Tiny.string(), "--headless", "--input", input.string()});
+    EXPECT_EQ(fatal.exitCode, 2);
+    EXPECT_EQ(fatal.err, "tsuzuri: " + input.string() +
+                             ":1: unknown action 'key:\xEF\xBF\xBD\\u001b[2J\\u0007\\u0000x'\n");
 }
 
 TEST(CommandLineTest, FatalErrorsExitOneWithOneLineNamingWhere) {
