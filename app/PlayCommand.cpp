@@ -70,6 +70,37 @@ private:
     bool owned_ = false;
 };
 
+// True when two names lead to one file, through links or by different spellings.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    fs::path left = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    fs::path right = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && left == right;
+}
+
+// The trace and the dump are written from their start: neither may be the
+// other, the input or the store, whose contents would be lost.
+void checkOwnFiles(const PlayOptions& options) {
+    struct Named {
+        const char* option;
+        const std::string& file;
+        bool output; // "-" is standard output
+    };
+    const Named named[] = {{"--trace", options.traceFile, true},
+                           {"--dump", options.dumpFile, true},
+                           {"--input", options.inputFile, false},
+                           {"--prefs", options.prefsFile, false}};
+    auto real = [](const Named& n) { return !n.file.empty() && !(n.output && n.file == "-"); };
+    for (size_t i = 0; i < 2; ++i) {
+        if (!real(named[i])) continue;
+        for (size_t j = i + 1; j < std::size(named); ++j)
+            if (real(named[j]) && sameFile(named[i].file, named[j].file))
+                fail(2, std::string(named[i].option) + " and " + named[j].option +
+                            " name the same file " + named[i].file);
+    }
+}
+
 fs::path checkedGameDir(const PlayOptions& options) {
     fs::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
     std::error_code ec;
@@ -149,7 +180,9 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
 
 int play(const PlayOptions& options) {
     double dt = options.dt;
-    if (!(dt > 0) || !std::isfinite(dt)) fail(2, "--dt must be a number of seconds greater than 0");
+    if (!std::isfinite(dt) || dt < MinFrameSeconds || dt > MaxFrameSeconds)
+        fail(2, "--dt must be a number of seconds from 0.0001 to 10");
+    checkOwnFiles(options);
     if (!options.platform.empty() && options.platform != "android")
         fail(2, "--platform must be android, not " + options.platform);
     if (!options.headless) fail(2, "the window is not built yet: run with --headless");

@@ -14,16 +14,22 @@ namespace tsuzuri {
 struct PlayOptions {
     std::filesystem::path gameDir; // empty: the bundled game
     bool headless = false;
-    std::optional<uint64_t> frames;    // stop after this many frames
-    double dt = 1.0 / 60;              // seconds of a headless frame, > 0
-    std::string inputFile;             // scripted input; empty: none
-    std::string traceFile;             // "-": standard output; empty: no trace
-    std::string dumpFile;              // "-": standard output; empty: no dump
-    std::string prefsFile;             // empty: in memory (headless) or the default store
-    std::optional<uint64_t> seed;      // empty: from the clock (headless: 0)
-    std::string platform;              // "android" or empty
+    std::optional<uint64_t> frames; // stop after this many frames
+    double dt = 1.0 / 60;         // seconds of a headless frame, MinFrameSeconds to MaxFrameSeconds
+    std::string inputFile;        // scripted input; empty: none
+    std::string traceFile;        // "-": standard output; empty: no trace
+    std::string dumpFile;         // "-": standard output; empty: no dump
+    std::string prefsFile;        // empty: in memory (headless) or the default store
+    std::optional<uint64_t> seed; // empty: from the clock (headless: 0)
+    std::string platform;         // "android" or empty
     int32_t width = 540, height = 960; // pixels of the drawn frame (--size WxH)
 };
+
+// The frame times `--dt` accepts, in seconds: from a tenth of a millisecond
+// to ten seconds, so that game time moves and single-precision waits stay
+// meaningful.
+inline constexpr double MinFrameSeconds = 1e-4;
+inline constexpr double MaxFrameSeconds = 10;
 
 // Game time without any trace event but script rows and status changes, after
 // the input has run out, at which a headless run without `--frames` ends.

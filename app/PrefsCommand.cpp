@@ -12,16 +12,24 @@ namespace tsuzuri {
 
 namespace {
 
-// A decimal integer in the 32-bit range ("-12", "7"); nothing else.
-std::optional<int32_t> decimalInteger(const std::string& text) {
+// How `set` reads VALUE: a decimal integer ("-12", "7") in the 32-bit range
+// is stored as an integer, one outside it is refused (stored as a text, a
+// count or a chapter would read back as no number), anything else is a text.
+struct SetValue {
+    std::optional<int32_t> number;
+    bool outOfRange = false;
+};
+
+SetValue readSetValue(const std::string& text) {
     std::string_view digits = text;
     if (digits.starts_with('-')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
+        return {};
     int32_t number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return number;
+    if (ec == std::errc::result_out_of_range) return {std::nullopt, true};
+    if (ec != std::errc() || end != text.data() + text.size()) return {};
+    return {number};
 }
 
 std::string valueText(const PrefValue& value) {
@@ -46,13 +54,22 @@ void print(const std::string& line) {
 } // namespace
 
 int RunPrefs(const PrefsOptions& options) {
+    using Action = PrefsOptions::Action;
+    SetValue setValue;
+    if (options.action == Action::Set && !options.text) {
+        setValue = readSetValue(options.value);
+        if (setValue.outOfRange) {
+            error(options.value + " is outside the 32-bit range (-2147483648 to 2147483647) of an "
+                                  "integer value; give --text to store it as a text");
+            return 2;
+        }
+    }
     std::filesystem::path file = options.prefsFile;
     if (file.empty()) {
         Result<std::filesystem::path> found = DefaultPrefsFile(BundledGameDir());
         if (!found) return error(found.error());
         file = *found;
     }
-    using Action = PrefsOptions::Action;
     // Reading never creates a store, and reads a read-only one without
     // writing anything beside it.
     bool reading = options.action == Action::List || options.action == Action::Get;
@@ -78,9 +95,8 @@ int RunPrefs(const PrefsOptions& options) {
         break;
     }
     case Action::Set: {
-        std::optional<int32_t> number = options.text ? std::nullopt : decimalInteger(options.value);
-        if (number)
-            store->SetInt(options.key, *number);
+        if (setValue.number)
+            store->SetInt(options.key, *setValue.number);
         else
             store->SetString(options.key, options.value);
         break;

@@ -18,7 +18,8 @@ struct PrefsOptions {
 };
 
 // Runs the action; returns the exit code (0 done, 1 a missing key or a store
-// that cannot be used, with one line on standard error).
+// that cannot be used, 2 a decimal VALUE outside the 32-bit range without
+// --text; with one line on standard error).
 int RunPrefs(const PrefsOptions& options);
 
 } // namespace tsuzuri

@@ -9,9 +9,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,11 +24,28 @@ namespace {
 
 using namespace tsuzuri;
 
-// CLI11 reads "-1" into an unsigned number as a huge one; a count is digits only.
+// A count of frames or a seed: decimal digits that fit 64 bits. CLI11 would
+// read "-1" as a huge number, a number past the range as the largest one and
+// "010" as octal, so the text is checked here and handed on without leading zeros.
 const CLI::Validator Count(
     [](std::string& text) -> std::string {
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-            return "must be a whole number, not " + text;
+        uint64_t value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+            ec != std::errc() || end != text.data() + text.size())
+            return "must be a whole number from 0 to " +
+                   std::to_string(std::numeric_limits<uint64_t>::max()) + ", not " + text;
+        text = std::to_string(value);
+        return {};
+    },
+    "");
+
+const CLI::Validator FrameSeconds(
+    [](std::string& text) -> std::string {
+        double seconds = 0;
+        if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
+            seconds < MinFrameSeconds || seconds > MaxFrameSeconds)
+            return "must be a number of seconds from 0.0001 to 10, not " + text;
         return {};
     },
     "");
@@ -54,18 +74,10 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                       "No window and no audio device: fixed frame time, scripted input");
     command->add_option("--frames", play.frames, "Stop after N frames")
         ->type_name("N")
-        ->check(Count);
+        ->transform(Count);
     command->add_option("--dt", play.dt, "Seconds of a headless frame (default 1/60)")
         ->type_name("SECONDS")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                double seconds = 0;
-                if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
-                    !(seconds > 0))
-                    return "must be a number of seconds greater than 0, not " + text;
-                return {};
-            },
-            ""));
+        ->check(FrameSeconds);
     command->add_option("--input", play.inputFile, "Scripted input: one FRAME ACTION a line")
         ->type_name("FILE");
     command->add_option("--trace", play.traceFile, "Write the trace to FILE (- is standard output)")
@@ -80,7 +92,7 @@ void addPlay(CLI::App& app, PlayOptions& play) {
         ->add_option("--seed", play.seed,
                      "Seed of the random draws (default: the clock; headless: 0)")
         ->type_name("N")
-        ->check(Count);
+        ->transform(Count);
     command
         ->add_option_function<std::string>(
             "--size",

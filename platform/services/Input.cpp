@@ -86,6 +86,9 @@ Result<InputScript> InputScript::Parse(std::string_view text, std::string_view f
         uint64_t frame = 0;
         auto [ptr, ec] =
             std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
+        if (ec == std::errc::result_out_of_range && ptr == frameText.data() + frameText.size())
+            return fail(std::string("frame ").append(frameText).append(
+                " is out of range (at most 18446744073709551615)"));
         if (ec != std::errc() || ptr != frameText.data() + frameText.size())
             return fail(std::string("'").append(frameText).append("' is not a frame number"));
         std::optional<InputAction> action = ParseInputAction(actionText, buttons);

@@ -57,20 +57,73 @@ TEST_P(BadArgumentsTest, ExitTwoWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadArgumentsTest,
-    testing::Values(std::vector<std::string>{"--frobnicate"},
-                    std::vector<std::string>{"play", Tiny.string(), "--headless", "extra"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "0"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "-0.5"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--dt", "inf"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--frames", "-1"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--frames", "many"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--seed", "x"},
-                    std::vector<std::string>{Tiny.string(), "--headless", "--platform", "ios"},
-                    // No window yet: playing without --headless says so.
-                    std::vector<std::string>{Tiny.string()}, std::vector<std::string>{"prefs"},
-                    std::vector<std::string>{"prefs", "frob"},
-                    std::vector<std::string>{"prefs", "get"},
-                    std::vector<std::string>{"prefs", "set", "KEY"}));
+    testing::Values(
+        std::vector<std::string>{"--frobnicate"},
+        std::vector<std::string>{"play", Tiny.string(), "--headless", "extra"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "0"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "-0.5"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "inf"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--frames", "-1"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--frames", "many"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--frames", "18446744073709551616"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--seed", "99999999999999999999"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "1e39"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "10.5"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "0.00009"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--dt", "nan"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--seed", "x"},
+        std::vector<std::string>{Tiny.string(), "--headless", "--platform", "ios"},
+        // No window yet: playing without --headless says so.
+        std::vector<std::string>{Tiny.string()}, std::vector<std::string>{"prefs"},
+        std::vector<std::string>{"prefs", "frob"}, std::vector<std::string>{"prefs", "get"},
+        std::vector<std::string>{"prefs", "set", "KEY"},
+        // Stored as a text, a play count would read back as no count at all.
+        std::vector<std::string>{"prefs", "set", "PlayCount", "2147483648"},
+        std::vector<std::string>{"prefs", "set", "PlayCount", "-2147483649"}));
+
+TEST(CommandLineTest, NumbersAtTheLimitsAreTakenAsWritten) {
+    PlayRunner runner;
+    // Leading zeros are decimal, not octal; 10 s is the longest frame.
+    RunResult run = runner.Play(Tiny, {"--frames", "010", "--dt", "10", "--seed", "0018"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.dump["frame"], 10);
+    EXPECT_EQ(run.dump["time"], 100.0);
+    RunResult shortest = runner.Play(Tiny, {"--frames", "3", "--dt", "0.0001"});
+    ASSERT_EQ(shortest.exitCode, 0) << shortest.err;
+    EXPECT_EQ(shortest.dump["frame"], 3);
+    EXPECT_GT(shortest.dump["time"].get<double>(), 0.0);
+}
+
+TEST(CommandLineTest, TraceAndDumpNeedFilesOfTheirOwn) {
+    PlayRunner runner;
+    std::filesystem::path input = runner.WriteFile("input.txt", "0 key:space\n");
+    std::filesystem::path store = runner.WriteFile("prefs.sqlite", "");
+    std::filesystem::path out = runner.Path("out.jsonl");
+    std::filesystem::create_directories(runner.Path("sub"));
+    const std::string otherSpelling = (runner.dir() / "sub" / ".." / "out.jsonl").string();
+    const std::vector<std::string> cases[] = {
+        {"--trace", out.string(), "--dump", out.string()},
+        {"--trace", out.string(), "--dump", otherSpelling},
+        {"--trace", input.string(), "--input", input.string()},
+        {"--dump", store.string(), "--prefs", store.string()},
+    };
+    for (const std::vector<std::string>& options : cases) {
+        std::vector<std::string> args = {Tiny.string(), "--headless", "--frames", "1"};
+        args.insert(args.end(), options.begin(), options.end());
+        RunResult result = runner.Run(args);
+        EXPECT_EQ(result.exitCode, 2) << options[0] << " " << options[3];
+        EXPECT_EQ(result.ErrLines().size(), 1u) << result.err;
+        EXPECT_NE(result.err.find("name the same file"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(PlayRunner::ReadBytes(input), "0 key:space\n");
+    EXPECT_EQ(std::filesystem::file_size(store), 0u);
+    // Both to standard output is allowed: the dump follows the trace.
+    EXPECT_EQ(
+        runner.Run({Tiny.string(), "--headless", "--frames", "1", "--trace", "-", "--dump", "-"})
+            .exitCode,
+        0);
+}
 
 TEST(CommandLineTest, MalformedInputFileExitsTwoNamingTheLine) {
     PlayRunner runner;
@@ -324,7 +377,7 @@ TEST(CommandLineTest, PrefsRoundTrip) {
         return runner.Run(args);
     };
     for (std::vector<std::string> set : {std::vector<std::string>{"set", "Coin", "12"},
-                                         {"set", "Big", "2147483648"},
+                                         {"set", "Big", "2147483648", "--text"},
                                          {"set", "Negative", "-2147483648"},
                                          {"set", "Language", "Japanese"},
                                          {"set", "Code", "007", "--text"},

@@ -35,6 +35,8 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         {"1 key:up\nkey:down\n", "in.txt:2: expected FRAME ACTION"},
         {"x key:up\n", "in.txt:1: 'x' is not a frame number"},
         {"-1 key:up\n", "in.txt:1: '-1' is not a frame number"},
+        {"18446744073709551616 key:up\n",
+         "in.txt:1: frame 18446744073709551616 is out of range (at most 18446744073709551615)"},
         {"1 key:left\n", "in.txt:1: unknown action 'key:left'"},
         {"1 press:start\n", "in.txt:1: unknown action 'press:start'"},
     };
