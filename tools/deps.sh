@@ -1,5 +1,5 @@
 # Installs the Debian packages that building, testing and playing need, when
-# any is missing. Sourced by tools/play.sh and tools/test.sh.
+# any is missing. Sourced by tools/play.sh, tools/test.sh and tools/longrun.sh.
 
 TSUZURI_PACKAGES=(
     build-essential cmake pkg-config
@@ -10,6 +10,7 @@ TSUZURI_PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
     libvorbis-dev
     clang-format
+    time
 )
 
 tsuzuri_install_packages() {

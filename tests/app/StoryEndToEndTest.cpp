@@ -71,3 +71,30 @@ TEST(StoryEndToEnd, StoppedStoryComesToRestAndReportsItsFault) {
     EXPECT_EQ(run.trace.back()["event"], "quit");
     EXPECT_EQ(run.dump["interpreter"]["index"], 1000);
 }
+
+// The short form of tools/longrun.sh: the looping story goes round several
+// times, every round the same, and the run ends clean (under the sanitizers a
+// leak at exit would fail the exit code).
+TEST(StoryEndToEnd, LoopingStoryGoesRoundTheSameEveryTime) {
+    PlayRunner runner;
+    std::string presses;
+    for (int frame = 60; frame <= 6000; frame += 20)
+        presses += std::to_string(frame) + ((frame / 20) % 2 ? " key:space\n" : " tap:down\n");
+    std::filesystem::path input = runner.WriteFile("input.txt", presses);
+    RunResult run = runner.Play(PlayRunner::FixtureGame("longrun"),
+                                {"--frames", "6000", "--input", input.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names = scenes(run);
+    ASSERT_GE(names.size(), 20u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], i % 2 ? "main" : "title") << i;
+    // A round is title, main with chapters 1 and 2, back to the title; after
+    // the first, every round takes as many frames.
+    std::vector<uint64_t> starts;
+    for (const auto& scene : run.Events("scene"))
+        if (scene["name"] == "title") starts.push_back(scene["frame"]);
+    for (size_t i = 3; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i] - starts[i - 1], starts[2] - starts[1]) << i;
+    for (const auto& line : run.Events("log"))
+        EXPECT_EQ(line["level"], "info") << line;
+}
