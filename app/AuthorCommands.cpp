@@ -4,6 +4,7 @@
 #include "app/GamePaths.h"
 #include "app/StoryLoad.h"
 #include "author/StoryGraph.h"
+#include "platform/services/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,12 +63,12 @@ std::string answersText(const std::vector<int32_t>& answers) {
 
 int RunGraph(const GraphOptions& options) {
     if (options.format != "dot" && options.format != "svg") {
-        std::fprintf(stderr, "tsuzuri: --format must be dot or svg\n");
+        WriteStandardErrorLine("tsuzuri", "--format must be dot or svg");
         return 2;
     }
     Result<std::unique_ptr<LoadedStory>> story = LoadStory(gameDirOf(options.gameDir));
     if (!story) {
-        std::fprintf(stderr, "tsuzuri: %s\n", story.error().c_str());
+        WriteStandardErrorLine("tsuzuri", story.error());
         return 2;
     }
     std::string dot = StoryGraphDot(BuildStoryGraph((*story)->input), (*story)->input);
@@ -86,8 +87,8 @@ int RunGraph(const GraphOptions& options) {
     std::error_code ec;
     fs::remove(file, ec);
     if (code != 0) {
-        std::fprintf(stderr, "tsuzuri: --format svg needs Graphviz's dot, which %s\n",
-                     code < 0 ? "is not installed" : "failed");
+        WriteStandardErrorLine("tsuzuri", std::string("--format svg needs Graphviz's dot, which ") +
+                                              (code < 0 ? "is not installed" : "failed"));
         return 1;
     }
     return 0;
@@ -95,7 +96,7 @@ int RunGraph(const GraphOptions& options) {
 
 int RunExplore(const ExploreCommandOptions& options) {
     if (options.format != "text" && options.format != "json") {
-        std::fprintf(stderr, "tsuzuri: --format must be text or json\n");
+        WriteStandardErrorLine("tsuzuri", "--format must be text or json");
         return 2;
     }
     ExploreOptions explore;
@@ -135,7 +136,7 @@ int RunExplore(const ExploreCommandOptions& options) {
     explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ExploreReport report = Explore(explore);
     if (!report.error.empty()) {
-        std::fprintf(stderr, "tsuzuri: %s\n", report.error.c_str());
+        WriteStandardErrorLine("tsuzuri", report.error);
         return 2;
     }
     size_t problems = 0;

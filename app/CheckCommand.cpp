@@ -4,6 +4,7 @@
 #include "app/StoryLoad.h"
 #include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
+#include "platform/services/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -92,13 +93,13 @@ std::string place(const CheckProblem& problem) {
 
 int RunCheck(const CheckOptions& options) {
     if (options.format != "text" && options.format != "json") {
-        std::fprintf(stderr, "tsuzuri: --format must be text or json\n");
+        WriteStandardErrorLine("tsuzuri", "--format must be text or json");
         return 2;
     }
     std::filesystem::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {
-        std::fprintf(stderr, "tsuzuri: game folder %s cannot be read\n", gameDir.string().c_str());
+        WriteStandardErrorLine("tsuzuri", "game folder " + gameDir.string() + " cannot be read");
         return 2;
     }
 

@@ -158,7 +158,7 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         ->check(CLI::IsMember({"text", "json"}).description(""));
     e->add_option("--max-paths", explore.maxPaths, "Stop after N paths (default 1000)")
         ->type_name("N")
-        ->check(Count);
+        ->transform(Count);
     e->add_option("--max-seconds", explore.maxSeconds, "Stop after S seconds (default 60)")
         ->type_name("S")
         ->check(CLI::PositiveNumber.description(""));
@@ -172,7 +172,7 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         ->type_name("ANSWERS");
     e->add_option("--seed", explore.seed, "Seed of the random draws (default 0)")
         ->type_name("N")
-        ->check(Count);
+        ->transform(Count);
 }
 
 // `play` is the default command: anything else first is its argument.
