@@ -59,7 +59,8 @@ void Log::Write(LogLevel level, std::string_view message) {
 }
 
 void Log::WriteUntraced(LogLevel level, std::string_view message) {
-    if (toStandardError && level >= minimumStandardErrorLevel) writeStandardError(level, message);
+    if (toStandardError && level >= minimumStandardErrorLevel)
+        WriteStandardErrorLine(LogLevelName(level), message);
 }
 
 } // namespace tsuzuri
