@@ -337,8 +337,14 @@ TEST(CommandLineTest, AScriptThatOnlyJumpsToItselfComesToRest) {
     const json& rest = result.trace[result.trace.size() - 2];
     EXPECT_EQ(rest["event"], "log");
     EXPECT_NE(rest["message"].get<std::string>().find("came to rest"), std::string::npos) << rest;
-    // The scene started at frame 0: 600 s (2400 frames) later the run is at rest.
-    EXPECT_EQ(rest["frame"], 2400);
+    // 600 s (2400 frames) after the last event that is neither a row nor a
+    // status change (the scene's start-up, its advert loading), the run is at rest.
+    uint64_t lastHappening = 0;
+    for (size_t i = 0; i + 2 < result.trace.size(); ++i)
+        if (result.trace[i]["event"] != "row" && result.trace[i]["event"] != "status")
+            lastHappening = result.trace[i]["frame"];
+    EXPECT_LT(lastHappening, 100u);
+    EXPECT_EQ(rest["frame"], lastHappening + 2400);
     EXPECT_EQ(result.trace.back()["event"], "quit");
 }
 
