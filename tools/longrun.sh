@@ -65,7 +65,7 @@ sampled() {
         if [ -n "$child" ]; then
             while read -r key value unit; do
                 [ "$key" = VmRSS: ] && rss_last=$value
-            done <"/proc/${child%% *}/status" 2>/dev/null || true
+            done 2>/dev/null <"/proc/${child%% *}/status" || true
         fi
         sleep 0.02
     done
