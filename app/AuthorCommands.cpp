@@ -110,10 +110,8 @@ int RunExplore(const ExploreCommandOptions& options) {
             std::string item =
                 list.substr(start, comma == std::string::npos ? comma : comma - start);
             if (item.empty() || item.size() > 1 || item[0] < '0' || item[0] > '3') {
-                std::fprintf(stderr,
-                             "tsuzuri: --input-of takes answers 0 to 3 separated by "
-                             "commas, not %s\n",
-                             list.c_str());
+                WriteStandardErrorLine(
+                    "tsuzuri", "--input-of takes answers 0 to 3 separated by commas, not " + list);
                 return 2;
             }
             answers.push_back(item[0] - '0');

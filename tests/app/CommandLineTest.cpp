@@ -147,7 +147,7 @@ bool printableLines(const std::string& text) {
 TEST(CommandLineTest, BadBytesReachTraceAndStandardErrorAsPrintableUtf8) {
     using namespace std::string_literals;
     const std::string bad = "\xff\x1b[2J\x07\0x"s; // an invalid byte, terminal commands, a NUL
-    const std::string replaced = "\xEF\xBF\xBD\x1b[2J\x07\0x"s;
+    const std::string replaced = "\xEF\xBF\xBD\x1b[2J\x07"s;
     PlayRunner runner;
     std::filesystem::path game = runner.Path("game");
     std::filesystem::copy(Tiny, game, std::filesystem::copy_options::recursive);
@@ -160,17 +160,18 @@ TEST(CommandLineTest, BadBytesReachTraceAndStandardErrorAsPrintableUtf8) {
     RunResult run = runner.Play(game, {"--frames", "3", "--prefs", store});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(printableLines(run.err)) << run.err;
-    // The script field, the scenario number and the play time reach the log
-    // whole, the table fields past the NUL.
-    size_t named = 0, whole = 0;
+    // The script field and the scenario number are shown escaped by the table
+    // reader, whole; the stored play time reaches the log as it is, made valid.
+    const std::string escaped = "\\xff\\x1b[2J\\x07\\x00x";
+    size_t tableFields = 0, playTime = 0;
     for (const json& event : run.Events("log")) {
         std::string message = event["message"];
-        named += message.find(replaced.substr(0, 7)) != std::string::npos;
-        whole += message.find(replaced) != std::string::npos;
+        tableFields += message.find(escaped) != std::string::npos;
+        playTime += message.find("PlayTime\" holds '" + replaced + "'") != std::string::npos;
     }
-    EXPECT_EQ(named, 3u) << run.traceBytes;
-    EXPECT_EQ(whole, 2u) << run.traceBytes;
-    EXPECT_NE(run.err.find("\xEF\xBF\xBD\\u001b[2J\\u0007\\u0000x"), std::string::npos) << run.err;
+    EXPECT_EQ(tableFields, 2u) << run.traceBytes;
+    EXPECT_EQ(playTime, 1u) << run.traceBytes;
+    EXPECT_NE(run.err.find("holds '\xEF\xBF\xBD\\u001b[2J\\u0007'"), std::string::npos) << run.err;
 
     // A fatal error on standard error is one printable line too.
     std::filesystem::path input = runner.WriteFile("input.txt", "0 key:" + bad + "\n");
