@@ -1,8 +1,8 @@
 #include "tests/app/PlayRunner.h"
 #include "tests/support/PermissionBits.h"
 
-#include "platform/sdl/PictureCache.h"
 #include "platform/base/Unicode.h"
+#include "platform/sdl/PictureCache.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -157,7 +157,7 @@ TEST(CommandLineTest, BadBytesReachTraceAndStandardErrorAsPrintableUtf8) {
     // An argument cannot hold a NUL: the stored play time has what comes before it.
     ASSERT_EQ(runner.Run({"prefs", "--prefs", store, "set", "PlayTime", bad.c_str()}).exitCode, 0);
 
-    RunResult run = runner.Play(game, {"--frames", "3", "--prefs", store});
+    RunResult run = runner.Play(game, {"--frames", "14", "--prefs", store});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(printableLines(run.err)) << run.err;
     // The script field and the scenario number are shown escaped by the table

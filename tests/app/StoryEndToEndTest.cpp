@@ -85,9 +85,10 @@ TEST(StoryEndToEnd, LoopingStoryGoesRoundTheSameEveryTime) {
                                 {"--frames", "6000", "--input", input.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> names = scenes(run);
-    ASSERT_GE(names.size(), 20u);
-    for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(names[i], i % 2 ? "main" : "title") << i;
+    ASSERT_GE(names.size(), 21u);
+    EXPECT_EQ(names[0], "startup");
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_EQ(names[i], i % 2 ? "title" : "main") << i;
     // A round is title, main with chapters 1 and 2, back to the title; after
     // the first, every round takes as many frames.
     std::vector<uint64_t> starts;
