@@ -11,6 +11,7 @@ TSUZURI_PACKAGES=(
     libvorbis-dev
     clang-format
     time
+    clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 tsuzuri_install_packages() {

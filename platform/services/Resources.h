@@ -33,6 +33,7 @@ struct TextFile {
 class Resources {
 public:
     explicit Resources(std::filesystem::path gameDir, Log* log = nullptr);
+    virtual ~Resources() = default;
 
     const std::filesystem::path& gameDir() const { return gameDir_; }
     // Where refusals are reported; the engine sets its own log.
@@ -45,8 +46,9 @@ public:
     Result<std::optional<TextFile>> LoadText(std::string_view path) const;
     // The same with the extensions given; {""} names a file with its
     // extension ("game.json").
-    Result<std::optional<TextFile>> LoadText(std::string_view path,
-                                             std::span<const std::string_view> extensions) const;
+    // Virtual, so that tools and fuzz targets can serve texts from memory.
+    virtual Result<std::optional<TextFile>>
+    LoadText(std::string_view path, std::span<const std::string_view> extensions) const;
     // The file of a picture (".png", then ".jpg") or a clip (".ogg", then ".wav").
     std::optional<std::filesystem::path> FindPicture(std::string_view path) const;
     std::optional<std::filesystem::path> FindClip(std::string_view path) const;

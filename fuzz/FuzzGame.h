@@ -1,0 +1,70 @@
+// What the fuzz targets share: a headless engine over the bundled game whose
+// tables are served from memory, so a run reads and writes no file, and a
+// log that keeps nothing (a target runs millions of times).
+#pragma once
+
+#include "app/GameConfig.h"
+#include "app/Scenes.h"
+#include "core/PlayData.h"
+#include "platform/engine/Engine.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/services/MemoryResources.h"
+#include "script/ScriptManager.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tsuzuri::fuzz {
+
+inline std::string_view AsText(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// Stops the run with a message that libFuzzer reports as a crash, with the input.
+[[noreturn]] inline void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+    std::abort();
+}
+
+// The bundled game's tables, read once, so that a run finds them in memory.
+inline void ServeBundledTables(MemoryResources& resources) {
+    const std::filesystem::path dir = TSUZURI_BUNDLED_GAME_DIR;
+    for (int chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
+        std::string path = "Csv/script/script" + std::to_string(chapter);
+        if (auto text = Resources::ReadFile(dir / (path + ".csv")))
+            resources.SetText(path, std::move(*text));
+    }
+    if (auto text = Resources::ReadFile(dir / "Csv/scenario/scenario.csv"))
+        resources.SetText("Csv/scenario/scenario", std::move(*text));
+}
+
+// A headless engine over the bundled game with its tables in memory; the
+// class-wide state of the story is reset first, as at a process start.
+struct FuzzGame {
+    explicit FuzzGame(double frameTime = 1.0 / 60, InputScript input = {}) {
+        ScriptManager::ResetClassState();
+        PlayData::ResetClassState();
+        auto memory = std::make_unique<MemoryResources>(TSUZURI_BUNDLED_GAME_DIR);
+        resources = memory.get();
+        ServeBundledTables(*resources);
+        engine = std::make_unique<Engine>(MakeHeadlessPlatform(frameTime, std::move(input)),
+                                          std::move(memory), PrefStore::InMemory());
+        engine->log().toStandardError = std::getenv("TSUZURI_FUZZ_LOG") != nullptr;
+        ScriptManager::storyEngine = engine.get();
+    }
+    // Registers the game's scenes and builds `scene` (before frame 0).
+    void Start(const std::string& scene, const GameConfig& config = {}) {
+        RegisterGameScenes(*engine, config);
+        engine->StartScene(scene);
+    }
+
+    MemoryResources* resources = nullptr;
+    std::unique_ptr<Engine> engine;
+};
+
+} // namespace tsuzuri::fuzz

@@ -1,0 +1,16 @@
+// The game settings reader on arbitrary text: a setting or one message.
+#include "app/GameConfig.h"
+#include "fuzz/FuzzGame.h"
+
+using namespace tsuzuri;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    std::optional<GameConfig> config = GameConfig::Parse(fuzz::AsText(data, size), error);
+    if (!config && error.empty()) fuzz::Fail("a refused game.json gave no message");
+    if (config) {
+        for (const char* scene : {"title", "main", ""})
+            (void)config->Scene(scene);
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target (or all) in build-fuzz/ with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs it.
+#
+#   tools/fuzz.sh TARGET [SECONDS]   one target; SECONDS 0 runs until stopped (default 60)
+#   tools/fuzz.sh all [SECONDS]      every target at once, one core each
+#   tools/fuzz.sh list               the targets
+#
+# TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
+# game_json, input_file, text_layout, interpreter. The corpus grows in
+# build-fuzz/corpus/TARGET, seeded from the bundled game, the test fixtures
+# and fuzz/regressions/TARGET (inputs that once failed). An input that fails
+# (a crash, a sanitizer report, a unit over 1 s, memory over 2 GB) is written
+# to build-fuzz/artifacts/TARGET/ and the script exits non-zero; its log is
+# build-fuzz/logs/TARGET.log. Extra arguments after SECONDS go to libFuzzer.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+build=${TSUZURI_FUZZ_BUILD:-build-fuzz}
+
+targets() {
+    local source
+    for source in fuzz/fuzz_*.cpp; do
+        source=${source#fuzz/fuzz_}
+        echo "${source%.cpp}"
+    done
+}
+
+usage() {
+    echo "usage: tools/fuzz.sh TARGET|all|list [SECONDS] [LIBFUZZER OPTION...]" >&2
+    echo "targets: $(targets | tr '\n' ' ')" >&2
+    exit 2
+}
+
+[ "$#" -ge 1 ] || usage
+target=$1
+seconds=${2:-60}
+shift $(($# >= 2 ? 2 : 1))
+if [ "$target" = list ]; then
+    targets
+    exit 0
+fi
+if [ "$target" != all ] && [ ! -f "fuzz/fuzz_$target.cpp" ]; then
+    echo "tools/fuzz.sh: no target '$target'" >&2
+    usage
+fi
+case "$seconds" in
+'' | *[!0-9]*) echo "tools/fuzz.sh: SECONDS must be a whole number, got '$seconds'" >&2; exit 2 ;;
+esac
+
+build_targets() {
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DTSUZURI_FUZZ=ON -DTSUZURI_TESTS=OFF -DTSUZURI_BENCH=OFF >&2
+    fi
+    cmake --build "$build" -j"${TSUZURI_JOBS:-4}" --target "$@" >&2
+}
+
+# Encodes script tables as the interpreter target reads them: twelve bytes a
+# row (command, three arguments, three seconds in 1/32 steps, four jumps, a
+# spare), each value as the byte that decodes to it.
+encode_script() {
+    LC_ALL=C awk -F, '
+        function clamp(v, lo, hi) { return v < lo ? lo : v > hi ? hi : v }
+        NF >= 12 {
+            rows[n++] = $0
+        }
+        END {
+            limit = n < 200 ? n : 200
+            for (r = 0; r < limit; ++r) {
+                split(rows[r], f, ",")
+                printf "%c", clamp(f[2] + 0, 0, 52)
+                for (k = 3; k <= 5; ++k) printf "%c", clamp(f[k] + 4, 0, 39)
+                for (k = 6; k <= 8; ++k) printf "%c", clamp(int(f[k] * 32 + 0.5), 0, 247)
+                for (k = 9; k <= 12; ++k) printf "%c", clamp(f[k] + 1, 0, limit + 1)
+                printf "%c", 0
+            }
+        }' "$1"
+}
+
+# The seeds of a target, written to $2.
+seed() {
+    local target=$1 out=$2 file i=0
+    rm -rf "$out"
+    mkdir -p "$out"
+    case "$target" in
+    script_table)
+        for file in game/Csv/script/*.csv tests/fixtures/games/*/Csv/script/*.csv; do
+            cp "$file" "$out/$((i++)).csv"
+        done ;;
+    scenario_table)
+        for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
+            cp "$file" "$out/$((i++)).csv"
+        done ;;
+    game_json)
+        for file in game/game.json tests/fixtures/games/*/game.json; do
+            cp "$file" "$out/$((i++)).json"
+        done ;;
+    input_file)
+        for file in game/autoplay.txt; do
+            cp "$file" "$out/$((i++)).txt"
+        done ;;
+    text_layout)
+        # Six bytes of settings (the game's own: 24 px, a 470 x 360 box), then a page text.
+        for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
+            while IFS=, read -r _ _ up _ down; do
+                { printf '\0\0\0\0\0\0'; printf '%s' "$up"; } >"$out/$i.up"
+                { printf '\0\0\0\0\0\0'; printf '%s' "$down"; } >"$out/$((i++)).down"
+            done <"$file"
+        done ;;
+    interpreter)
+        for file in game/Csv/script/*.csv tests/fixtures/games/*/Csv/script/*.csv; do
+            encode_script "$file" >"$out/$((i++)).rows"
+        done ;;
+    esac
+    if [ -d "fuzz/regressions/$target" ]; then
+        cp fuzz/regressions/"$target"/* "$out/" 2>/dev/null || true
+    fi
+}
+
+# Options per target: the longest input worth trying and a dictionary.
+options() {
+    local target=$1
+    case "$target" in
+    interpreter) echo "-max_len=2400" ;;
+    text_layout) echo "-max_len=4096" ;;
+    *) echo "-max_len=8192" ;;
+    esac
+    if [ -f "fuzz/dict/$target.dict" ]; then
+        echo "-dict=$root/fuzz/dict/$target.dict"
+    fi
+}
+
+# Runs one built target; returns libFuzzer's status. Its output goes to the log.
+run() {
+    local target=$1 seconds=$2
+    shift 2
+    local corpus=$build/corpus/$target seeds=$build/seeds/$target
+    local artifacts=$build/artifacts/$target log=$build/logs/$target.log
+    mkdir -p "$corpus" "$artifacts" "$build/logs"
+    seed "$target" "$seeds"
+    local limit=()
+    if [ "$seconds" -gt 0 ]; then
+        limit=(-max_total_time="$seconds")
+    fi
+    # -timeout=1: a unit that takes over a second fails the run.
+    # -rss_limit_mb=2048: so does a run that grows past 2 GB.
+    "$build/fuzz/fuzz_$target" "${limit[@]}" -timeout=1 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" $(options "$target") "$@" \
+        "$corpus" "$seeds" >"$log" 2>&1
+}
+
+summary() {
+    local target=$1 status=$2 log=$build/logs/$1.log
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    if [ "$status" -eq 0 ]; then
+        echo "fuzz $target: ${runs:-?} runs, no failure" >&2
+    else
+        echo "fuzz $target: FAILED (status $status) after ${runs:-?} runs; see $log and $build/artifacts/$target/" >&2
+        grep -E "ERROR|SUMMARY|runtime error|fuzz invariant" "$log" | head -n 5 >&2 || true
+    fi
+}
+
+if [ "$target" = all ]; then
+    mapfile -t all < <(targets)
+    build_targets "${all[@]/#/fuzz_}"
+    pids=()
+    for name in "${all[@]}"; do
+        run "$name" "$seconds" "$@" &
+        pids+=($!)
+    done
+    failed=0
+    for i in "${!all[@]}"; do
+        status=0
+        wait "${pids[$i]}" || status=$?
+        summary "${all[$i]}" "$status"
+        [ "$status" -eq 0 ] || failed=1
+    done
+    exit "$failed"
+fi
+
+build_targets "fuzz_$target"
+status=0
+run "$target" "$seconds" "$@" || status=$?
+summary "$target" "$status"
+exit "$status"
