@@ -5,6 +5,7 @@
 
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
+#include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -41,6 +42,21 @@ inline void ServeBundledTables(MemoryResources& resources) {
     }
     if (auto text = Resources::ReadFile(dir / "Csv/scenario/scenario.csv"))
         resources.SetText("Csv/scenario/scenario", std::move(*text));
+}
+
+// A press of every control in turn, every eighth frame up to `frames`: the
+// keys and the on-screen buttons, so that waits for a click or a choice end.
+inline InputScript SteadyPresses(int frames) {
+    static const char* actions[] = {"key:space", "tap:down",   "tap:up",
+                                    "key:down",  "tap:select", "key:up"};
+    std::string text;
+    for (int frame = 8, i = 0; frame < frames; frame += 8, ++i)
+        text += std::to_string(frame) + " " + actions[i % 6] + "\n";
+    std::string error;
+    std::optional<InputScript> script =
+        InputScript::Parse(text, "presses", GameLayout::InputButtons, error);
+    if (!script) Fail(error.c_str());
+    return *script;
 }
 
 // A headless engine over the bundled game with its tables in memory; the

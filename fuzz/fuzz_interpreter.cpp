@@ -9,7 +9,6 @@
 // A byte of a row gives mostly values that the tables can take (commands 0
 // to 52, small arguments, rows of this script) and now and then an extreme
 // one, so that the range checks are reached as well as the commands.
-#include "core/GameLayout.h"
 #include "fuzz/FuzzGame.h"
 
 #include <cinttypes>
@@ -86,23 +85,10 @@ std::string scriptText(const uint8_t* data, size_t size) {
     return text;
 }
 
-InputScript presses() {
-    static const char* actions[] = {"key:space", "tap:down",   "tap:up",
-                                    "key:down",  "tap:select", "key:up"};
-    std::string text;
-    for (int frame = 8, i = 0; frame < kFrames; frame += 8, ++i)
-        text += std::to_string(frame) + " " + actions[i % 6] + "\n";
-    std::string error;
-    std::optional<InputScript> script =
-        InputScript::Parse(text, "presses", GameLayout::InputButtons, error);
-    if (!script) fuzz::Fail(error.c_str());
-    return *script;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const InputScript input = presses();
+    static const InputScript input = fuzz::SteadyPresses(kFrames);
     if (size > kMaxRows * kRowBytes) return -1; // longer inputs add nothing; keep them out
     const std::string script = scriptText(data, size);
     if (std::getenv("TSUZURI_FUZZ_LOG")) std::fputs(script.c_str(), stderr);

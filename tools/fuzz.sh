@@ -7,16 +7,17 @@
 #   tools/fuzz.sh list               the targets
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
-# game_json, input_file, text_layout, interpreter. The corpus grows in
-# build-fuzz/corpus/TARGET, seeded from the bundled game, the test fixtures
-# and fuzz/regressions/TARGET (inputs that once failed). An input that fails
-# (a crash, a sanitizer report, a unit over 1 s, memory over 2 GB) is written
-# to build-fuzz/artifacts/TARGET/ and the script exits non-zero; its log is
-# build-fuzz/logs/TARGET.log. Extra arguments after SECONDS go to libFuzzer.
+# scenario_display, game_json, input_file, text_layout, interpreter. The corpus grows in
+# build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
+# bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
+# once failed). An input that fails (a crash, a sanitizer report, a unit over
+# 1 s, memory over 2 GB) is written to build-fuzz/artifacts/TARGET/ and the
+# script exits non-zero; its log is build-fuzz/logs/TARGET.log. Extra arguments after SECONDS go to libFuzzer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 build=${TSUZURI_FUZZ_BUILD:-build-fuzz}
+corpus_root=${TSUZURI_FUZZ_CORPUS:-$build/corpus}
 
 targets() {
     local source
@@ -88,7 +89,7 @@ seed() {
         for file in game/Csv/script/*.csv tests/fixtures/games/*/Csv/script/*.csv; do
             cp "$file" "$out/$((i++)).csv"
         done ;;
-    scenario_table)
+    scenario_table | scenario_display)
         for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
             cp "$file" "$out/$((i++)).csv"
         done ;;
@@ -123,11 +124,14 @@ options() {
     local target=$1
     case "$target" in
     interpreter) echo "-max_len=2400" ;;
+    scenario_display) echo "-max_len=4096" ;;
     text_layout) echo "-max_len=4096" ;;
     *) echo "-max_len=8192" ;;
     esac
-    if [ -f "fuzz/dict/$target.dict" ]; then
-        echo "-dict=$root/fuzz/dict/$target.dict"
+    local dict=$target
+    [ "$target" = scenario_display ] && dict=scenario_table
+    if [ -f "fuzz/dict/$dict.dict" ]; then
+        echo "-dict=$root/fuzz/dict/$dict.dict"
     fi
 }
 
@@ -135,7 +139,7 @@ options() {
 run() {
     local target=$1 seconds=$2
     shift 2
-    local corpus=$build/corpus/$target seeds=$build/seeds/$target
+    local corpus=$corpus_root/$target seeds=$build/seeds/$target
     local artifacts=$build/artifacts/$target log=$build/logs/$target.log
     mkdir -p "$corpus" "$artifacts" "$build/logs"
     seed "$target" "$seeds"

@@ -11,4 +11,7 @@ tsuzuri_install_packages
 cmake -S . -B build-test -DTSUZURI_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-TSUZURI_JOBS=$(nproc) tools/fuzz.sh all "${TSUZURI_FUZZ_SECONDS:-5}"
+# A fresh corpus each time, so that the short runs take the same time.
+rm -rf build-fuzz/test-corpus
+TSUZURI_JOBS=$(nproc) TSUZURI_FUZZ_CORPUS=build-fuzz/test-corpus \
+    tools/fuzz.sh all "${TSUZURI_FUZZ_SECONDS:-5}"
