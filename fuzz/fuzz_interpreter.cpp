@@ -11,7 +11,7 @@
 // one, so that the range checks are reached as well as the commands.
 #include "fuzz/FuzzGame.h"
 
-#include <cinttypes>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -80,7 +80,7 @@ std::string scriptText(const uint8_t* data, size_t size) {
                 floatValue(b[5]) + "," + floatValue(b[6]) + "," + jumpValue(b[7], rows) + "," +
                 jumpValue(b[8], rows) + "," + jumpValue(b[9], rows) + "," + jumpValue(b[10], rows) +
                 "\n";
-        // b[11] is spare: it keeps rows aligned to twelve bytes as mutations insert.
+        // b[11] is unused: a row takes twelve bytes, one per value it has.
     }
     return text;
 }
