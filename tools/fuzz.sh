@@ -5,6 +5,7 @@
 #   tools/fuzz.sh TARGET [SECONDS]   one target; SECONDS 0 runs until stopped (default 60)
 #   tools/fuzz.sh all [SECONDS]      every target at once, one core each
 #   tools/fuzz.sh list               the targets
+#   tools/fuzz.sh slowest TARGET     replays its corpus and names the three slowest units
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
 # scenario_display, game_json, input_file, text_layout, interpreter. The corpus grows in
@@ -28,7 +29,7 @@ targets() {
 }
 
 usage() {
-    echo "usage: tools/fuzz.sh TARGET|all|list [SECONDS] [LIBFUZZER OPTION...]" >&2
+    echo "usage: tools/fuzz.sh TARGET|all [SECONDS] [LIBFUZZER OPTION...] | list | slowest TARGET" >&2
     echo "targets: $(targets | tr '\n' ' ')" >&2
     exit 2
 }
@@ -37,9 +38,16 @@ usage() {
 target=$1
 seconds=${2:-60}
 shift $(($# >= 2 ? 2 : 1))
+slowest=0
 if [ "$target" = list ]; then
     targets
     exit 0
+fi
+if [ "$target" = slowest ]; then
+    [ -f "fuzz/fuzz_${seconds:-}.cpp" ] || usage
+    target=$seconds
+    seconds=0
+    slowest=1
 fi
 if [ "$target" != all ] && [ ! -f "fuzz/fuzz_$target.cpp" ]; then
     echo "tools/fuzz.sh: no target '$target'" >&2
@@ -185,6 +193,13 @@ if [ "$target" = all ]; then
 fi
 
 build_targets "fuzz_$target"
+if [ "$slowest" -eq 1 ]; then
+    # libFuzzer runs each file given and says how long it took.
+    find "$corpus_root/$target" -type f -print0 |
+        xargs -0 -r -n 500 "$build/fuzz/fuzz_$target" 2>&1 |
+        sed -n 's/^Executed \(.*\) in \([0-9]*\) ms$/\2 ms \1/p' | sort -rn | head -n 3
+    exit 0
+fi
 status=0
 run "$target" "$seconds" "$@" || status=$?
 summary "$target" "$status"
