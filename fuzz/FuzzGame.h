@@ -83,4 +83,15 @@ struct FuzzGame {
     std::unique_ptr<Engine> engine;
 };
 
+// Plays the bundled game for a while, once, before the first input: finding
+// the font, reading the system's font configuration and the allocator's
+// first growth take longer than a whole run, and would be charged to the
+// first input.
+inline void WarmUp() {
+    FuzzGame game(0.1, SteadyPresses(200));
+    game.Start("main");
+    for (int frame = 0; frame < 200; ++frame)
+        game.engine->RunFrame();
+}
+
 } // namespace tsuzuri::fuzz

@@ -87,6 +87,11 @@ std::string scriptText(const uint8_t* data, size_t size) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WarmUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const InputScript input = fuzz::SteadyPresses(kFrames);
     if (size > kMaxRows * kRowBytes) return -1; // longer inputs add nothing; keep them out

@@ -37,6 +37,11 @@ std::string displayScript() {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WarmUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const InputScript input = fuzz::SteadyPresses(kFrames);
     static const std::string script = displayScript();

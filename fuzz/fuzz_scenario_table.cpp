@@ -5,6 +5,11 @@
 
 using namespace tsuzuri;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::WarmUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::FuzzGame* game = [] {
         auto* made = new fuzz::FuzzGame();

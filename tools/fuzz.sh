@@ -13,7 +13,8 @@
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
 # 1 s, memory over 2 GB) is written to build-fuzz/artifacts/TARGET/ and the
-# script exits non-zero; its log is build-fuzz/logs/TARGET.log. Extra arguments after SECONDS go to libFuzzer.
+# script exits non-zero; its log is build-fuzz/logs/TARGET.log.
+# TSUZURI_FUZZ_TIMEOUT sets the limit of a unit in seconds (default 1). Extra arguments after SECONDS go to libFuzzer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -155,9 +156,9 @@ run() {
     if [ "$seconds" -gt 0 ]; then
         limit=(-max_total_time="$seconds")
     fi
-    # -timeout=1: a unit that takes over a second fails the run.
+    # -timeout: a unit that takes over a second (TSUZURI_FUZZ_TIMEOUT) fails the run.
     # -rss_limit_mb=2048: so does a run that grows past 2 GB.
-    "$build/fuzz/fuzz_$target" "${limit[@]}" -timeout=1 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$target" "${limit[@]}" -timeout="${TSUZURI_FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" $(options "$target") "$@" \
         "$corpus" "$seeds" >"$log" 2>&1
 }

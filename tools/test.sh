@@ -11,7 +11,9 @@ tsuzuri_install_packages
 cmake -S . -B build-test -DTSUZURI_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-# A fresh corpus each time, so that the short runs take the same time.
+# A fresh corpus each time, so that the short runs take the same time. A busy
+# machine runs a unit several times slower, so a unit may take 5 s here; the
+# long runs of tools/fuzz.sh hold units to 1 s.
 rm -rf build-fuzz/test-corpus
-TSUZURI_JOBS=$(nproc) TSUZURI_FUZZ_CORPUS=build-fuzz/test-corpus \
+TSUZURI_JOBS=$(nproc) TSUZURI_FUZZ_CORPUS=build-fuzz/test-corpus TSUZURI_FUZZ_TIMEOUT=5 \
     tools/fuzz.sh all "${TSUZURI_FUZZ_SECONDS:-5}"
