@@ -75,7 +75,8 @@ struct FuzzGame {
     }
     // Registers the game's scenes and builds `scene` (before frame 0).
     void Start(const std::string& scene, const GameConfig& config = {}) {
-        RegisterGameScenes(*engine, config);
+        Result<void> registered = RegisterGameScenes(*engine, config);
+        if (!registered) Fail(registered.error().c_str());
         engine->StartScene(scene);
     }
 

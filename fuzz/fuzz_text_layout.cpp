@@ -30,10 +30,9 @@ template <typename T, size_t N> T pick(const T (&table)[N], uint8_t byte) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::shared_ptr<Font> font = [] {
-        std::string error;
-        std::shared_ptr<Font> found = Font::Resolve("", {}, error);
-        if (!found) fuzz::Fail(("no font: " + error).c_str());
-        return found;
+        Result<std::shared_ptr<Font>> found = Font::ResolveInstalled("");
+        if (!found) fuzz::Fail(("no font: " + found.error()).c_str());
+        return *found;
     }();
     static TextGenerator generator; // reused, as a widget reuses its own
     if (size < 6) return 0;

@@ -8,7 +8,8 @@
 #   tools/fuzz.sh slowest TARGET     replays its corpus and names the three slowest units
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
-# scenario_display, game_json, input_file, text_layout, interpreter. The corpus grows in
+# scenario_display, game_json, input_file, text_layout, text_lines,
+# interpreter. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
@@ -110,12 +111,15 @@ seed() {
         for file in game/autoplay.txt; do
             cp "$file" "$out/$((i++)).txt"
         done ;;
-    text_layout)
-        # Six bytes of settings (the game's own: 24 px, a 470 x 360 box), then a page text.
+    text_layout | text_lines)
+        # Six bytes of settings (the game's own: 24 px, a 470 x 360 box), for
+        # text_lines a seventh (no line feeds to insert), then a page text.
+        local head='\0\0\0\0\0\0'
+        [ "$target" = text_lines ] && head='\0\0\0\0\0\0\0'
         for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
             while IFS=, read -r _ _ up _ down; do
-                { printf '\0\0\0\0\0\0'; printf '%s' "$up"; } >"$out/$i.up"
-                { printf '\0\0\0\0\0\0'; printf '%s' "$down"; } >"$out/$((i++)).down"
+                { printf "$head"; printf '%s' "$up"; } >"$out/$i.up"
+                { printf "$head"; printf '%s' "$down"; } >"$out/$((i++)).down"
             done <"$file"
         done ;;
     interpreter)
@@ -134,11 +138,12 @@ options() {
     case "$target" in
     interpreter) echo "-max_len=2400" ;;
     scenario_display) echo "-max_len=4096" ;;
-    text_layout) echo "-max_len=4096" ;;
+    text_layout | text_lines) echo "-max_len=4096" ;;
     *) echo "-max_len=8192" ;;
     esac
     local dict=$target
     [ "$target" = scenario_display ] && dict=scenario_table
+    [ "$target" = text_lines ] && dict=text_layout
     if [ -f "fuzz/dict/$dict.dict" ]; then
         echo "-dict=$root/fuzz/dict/$dict.dict"
     fi
