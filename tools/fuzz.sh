@@ -8,8 +8,8 @@
 #   tools/fuzz.sh slowest TARGET     replays its corpus and names the three slowest units
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
-# scenario_display, game_json, input_file, text_layout, text_lines,
-# interpreter. The corpus grows in
+# scenario_display, sound_table, game_json, input_file, text_layout,
+# text_lines, wav_header, interpreter. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
@@ -103,6 +103,18 @@ seed() {
         for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
             cp "$file" "$out/$((i++)).csv"
         done ;;
+    sound_table)
+        for file in game/Csv/data/*.csv tests/fixtures/games/*/Csv/data/*.csv; do
+            [ -f "$file" ] && cp "$file" "$out/$((i++)).csv"
+        done ;;
+    wav_header)
+        # Eight bytes of file size (8044), then a 16-bit mono 8 kHz header
+        # and the start of its samples; and the game's own clips, if WAV.
+        printf '\154\037\0\0\0\0\0\0RIFF\144\037\0\0WAVEfmt \020\0\0\0\001\0\001\0\100\037\0\0\200\076\0\0\002\0\020\0data\100\037\0\0\0\0\0\0' \
+            >"$out/$((i++)).wav"
+        for file in $(find game tests/fixtures -name '*.wav' | head -n 20); do
+            { printf '\0\0\1\0\0\0\0\0'; head -c 4096 "$file"; } >"$out/$((i++)).wav"
+        done ;;
     game_json)
         for file in game/game.json tests/fixtures/games/*/game.json; do
             cp "$file" "$out/$((i++)).json"
@@ -139,6 +151,7 @@ options() {
     interpreter) echo "-max_len=2400" ;;
     scenario_display) echo "-max_len=4096" ;;
     text_layout | text_lines) echo "-max_len=4096" ;;
+    wav_header) echo "-max_len=512" ;;
     *) echo "-max_len=8192" ;;
     esac
     local dict=$target
