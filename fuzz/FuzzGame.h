@@ -52,11 +52,9 @@ inline InputScript SteadyPresses(int frames) {
     std::string text;
     for (int frame = 8, i = 0; frame < frames; frame += 8, ++i)
         text += std::to_string(frame) + " " + actions[i % 6] + "\n";
-    std::string error;
-    std::optional<InputScript> script =
-        InputScript::Parse(text, "presses", GameLayout::InputButtons, error);
-    if (!script) Fail(error.c_str());
-    return *script;
+    Result<InputScript> script = InputScript::Parse(text, "presses", GameLayout::InputButtons);
+    if (!script) Fail(script.error().c_str());
+    return std::move(*script);
 }
 
 // A headless engine over the bundled game with its tables in memory; the

@@ -5,9 +5,8 @@
 using namespace tsuzuri;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
-    std::optional<GameConfig> config = GameConfig::Parse(fuzz::AsText(data, size), error);
-    if (!config && error.empty()) fuzz::Fail("a refused game.json gave no message");
+    Result<GameConfig> config = GameConfig::Parse(fuzz::AsText(data, size));
+    if (!config && config.error().empty()) fuzz::Fail("a refused game.json gave no message");
     if (config) {
         for (const char* scene : {"title", "main", ""})
             (void)config->Scene(scene);

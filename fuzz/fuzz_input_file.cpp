@@ -9,11 +9,10 @@
 using namespace tsuzuri;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
-    std::optional<InputScript> script =
-        InputScript::Parse(fuzz::AsText(data, size), "input.txt", GameLayout::InputButtons, error);
+    Result<InputScript> script =
+        InputScript::Parse(fuzz::AsText(data, size), "input.txt", GameLayout::InputButtons);
     if (!script) {
-        if (error.empty()) fuzz::Fail("a refused input file gave no message");
+        if (script.error().empty()) fuzz::Fail("a refused input file gave no message");
         return 0;
     }
     std::vector<InputAction> actions;

@@ -11,10 +11,11 @@ using namespace tsuzuri;
 TEST(GameConfigFuzzFindings, NumberThatOverflowsIsAnErrorNotAnException) {
     for (const char* text : {"1E2222", "{\"MaxSE\": 1e999}", "{\"BlinkPeriod\": -1e400}",
                              "{\"scenes\": {\"main\": {\"StartScriptNumber\": 1e309}}}"}) {
-        std::string error;
-        std::optional<GameConfig> config;
-        EXPECT_NO_THROW(config = GameConfig::Parse(text, error)) << text;
-        EXPECT_FALSE(config) << text;
-        EXPECT_TRUE(error.starts_with("game.json: ")) << text << " gave: " << error;
+        std::optional<Result<GameConfig>> config;
+        EXPECT_NO_THROW(config.emplace(GameConfig::Parse(text))) << text;
+        ASSERT_TRUE(config) << text;
+        EXPECT_FALSE(*config) << text;
+        EXPECT_TRUE(config->error().starts_with("game.json: "))
+            << text << " gave: " << config->error();
     }
 }

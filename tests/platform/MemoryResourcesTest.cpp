@@ -16,14 +16,19 @@ TEST(MemoryResources, ServesTextsFromMemoryAndTheRestFromTheFolder) {
     resources.SetText("Csv/a", "replaced\n");
     resources.Hide("Csv/b");
 
-    std::string fileName;
-    EXPECT_EQ(resources.LoadText("Csv/c", &fileName), "in memory\n") << "the mark is skipped";
-    EXPECT_EQ(fileName, "Csv/c.csv");
-    EXPECT_EQ(resources.LoadText("Csv/a"), "replaced\n");
-    EXPECT_EQ(resources.LoadText("Csv/b"), std::nullopt);
+    // The text of a resource, or "(none)" when it is absent.
+    auto text = [&](const char* path) {
+        Result<std::optional<TextFile>> file = resources.LoadText(path);
+        EXPECT_TRUE(file) << file.error();
+        return file && *file ? (*file)->text : std::string("(none)");
+    };
+    EXPECT_EQ(text("Csv/c"), "in memory\n") << "the mark is skipped";
+    EXPECT_EQ((*resources.LoadText("Csv/c"))->fileName, "Csv/c.csv");
+    EXPECT_EQ(text("Csv/a"), "replaced\n");
+    EXPECT_EQ(text("Csv/b"), "(none)");
     EXPECT_TRUE(resources.FindPicture("Image/p"));
 
     resources.Clear();
-    EXPECT_EQ(resources.LoadText("Csv/a"), "from the folder\n");
-    EXPECT_EQ(resources.LoadText("Csv/c"), std::nullopt);
+    EXPECT_EQ(text("Csv/a"), "from the folder\n");
+    EXPECT_EQ(text("Csv/c"), "(none)");
 }
