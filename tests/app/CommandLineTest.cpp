@@ -362,9 +362,12 @@ TEST(CommandLineTest, BundledGameComesToRest) {
     EXPECT_EQ(rest["level"], "info");
     EXPECT_NE(rest["message"].get<std::string>().find("came to rest"), std::string::npos) << rest;
     EXPECT_EQ(result.trace.back()["event"], "quit");
-    // The story ended: progress is reset and the title says goodbye.
+    // The story ended: progress is reset and the title greets the reader who
+    // finished it, waiting for them to begin again.
     EXPECT_EQ(result.dump["scene"], "title");
-    EXPECT_EQ(result.dump["interpreter"]["index"], 1000);
+    EXPECT_NE(result.dump["screens"][1]["text"].get<std::string>().find("また来てくれて"),
+              std::string::npos)
+        << result.dump["screens"][1];
     EXPECT_EQ(result.dump["prefs"]["StartCsv"], 1);
     EXPECT_TRUE(result.Events("log").size() >= 1);
     for (const json& line : result.Events("log"))
