@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "ads/AdvertScreen.h"
 #include "ads/GamePlayManager.h"
 #include "ads/VideoObject.h"
 #include "ads/VideoObject_Interstitial.h"
@@ -61,6 +62,22 @@ static void addAudio(Scene& scene, const GameConfig& config, SceneAssets& assets
 
 // An on-screen button: a box with its label; its press and release drive its
 // held state and press movement.
+// The advert's screen, over everything else: made last in a scene.
+static void addAdvertScreen(Scene& scene, const SceneAssets& assets) {
+    Object& screen = scene.CreateObject(layout::AdvertScreen);
+    screen.width = layout::CanvasWidth;
+    screen.height = layout::CanvasHeight;
+    ImageWidget& cover = screen.AddComponent<ImageWidget>();
+    cover.color = layout::AdvertColor;
+    Object& countdown = screen.CreateChild("Countdown");
+    countdown.width = layout::TextWidth;
+    countdown.height = layout::DebugTextHeight;
+    TextWidget& text = countdown.AddComponent<TextWidget>();
+    text.font = assets.font;
+    text.fontSize = layout::FontSize;
+    screen.AddComponent<AdvertScreen>();
+}
+
 static Object& addButton(Scene& scene, const layout::ButtonPlace& place,
                          const SceneAssets& assets) {
     Object& object = scene.CreateObject(place.object);
@@ -200,6 +217,7 @@ static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets
     select.GetComponent<PointerButton>()->onClick.push_back(
         [&controller] { controller.PushSelectButton(); });
     ad.GetComponent<PointerButton>()->onClick.push_back([&video] { video.LoadAndShow(); });
+    addAdvertScreen(scene, assets);
 }
 
 // The start-up scene: a progress bar while the title scene loads.

@@ -34,6 +34,7 @@ inline constexpr Color ClearColor = {0, 0, 0, 1};
 inline constexpr Color ButtonColor = {1, 1, 1, 0.25f};
 inline constexpr Color SliderBackColor = {0.25f, 0.25f, 0.25f, 1};
 inline constexpr Color SliderFillColor = {1, 1, 1, 1};
+inline constexpr Color AdvertColor = {0.1f, 0.1f, 0.15f, 1}; // a video advert's screen
 
 // ---- the on-screen buttons: where each stands and what it shows ----
 struct ButtonPlace {
@@ -59,6 +60,7 @@ inline constexpr const char* ButtonUp = "Button_Up";
 inline constexpr const char* ButtonDown = "Button_Down";
 inline constexpr const char* ButtonSelect = "Button_Select";
 inline constexpr const char* ButtonAd = "Button_Ad";
+inline constexpr const char* AdvertScreen = "AdvertScreen"; // a video advert's screen, drawn last
 inline constexpr std::string_view InputButtons[] = {"up", "down", "select", "ad"};
 inline constexpr ButtonPlace StoryButtons[] = {
     {ButtonUp, "up", ButtonUpX, ButtonY, true, u"▲"},

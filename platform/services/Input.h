@@ -33,10 +33,12 @@ struct InputAction {
     std::string button; // the on-screen button's input name
     std::string text;   // as written, for the trace: "key:up", "press:select", ...
 
-    // Keys and on-screen buttons reach the scene; dialog answers and quit do not.
+    // The game's keys and on-screen buttons reach the scene; dialog answers,
+    // quit and the screenshot key are the reader's own and always pass.
     bool ReachesScene() const {
-        return kind == InputActionKind::KeyDown || kind == InputActionKind::Press ||
-               kind == InputActionKind::Release || kind == InputActionKind::Tap;
+        if (kind == InputActionKind::KeyDown) return key != Key::F12;
+        return kind == InputActionKind::Press || kind == InputActionKind::Release ||
+               kind == InputActionKind::Tap;
     }
 };
 

@@ -171,3 +171,23 @@ TEST(TicketScene, AFailedLoadShowsNothingAndGrantsNothing) {
     EXPECT_EQ(ads.back()["op"], "load-failed");
     EXPECT_EQ(ads.back()["code"], AdSimulation::FailedLoadCode);
 }
+
+TEST(TicketScene, WhileTheVideoPlaysItsScreenCoversTheCanvasWithACountdown) {
+    TicketGame game("1 tap:ad\n");
+    game.config.adverts.simulation.videoSeconds = 2.5;
+    game.Start("ticket");
+    Object& screen = *game.engine().Find(GameLayout::AdvertScreen);
+    ImageWidget& cover = *screen.GetComponent<ImageWidget>();
+    TextWidget& countdown = *screen.FindChild("Countdown")->GetComponent<TextWidget>();
+    game.Frames(5);
+    EXPECT_FALSE(cover.enabled) << "still loading";
+    game.Frames(10); // loaded after 0.1 s, shown since
+    EXPECT_TRUE(cover.enabled);
+    EXPECT_TRUE(countdown.enabled);
+    EXPECT_EQ(countdown.text(), u"広告　あと3秒");
+    game.Frames(60);
+    EXPECT_EQ(countdown.text(), u"広告　あと2秒");
+    game.Frames(90); // the video is over
+    EXPECT_FALSE(cover.enabled);
+    EXPECT_FALSE(countdown.enabled);
+}
