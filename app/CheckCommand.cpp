@@ -123,6 +123,7 @@ int RunCheck(const CheckOptions& options) {
         input.pages = &loaded.pages;
         input.bgm = &loaded.bgm;
         input.se = &loaded.se;
+        if (loaded.bg.pictures) input.bg = &loaded.bg; // the game has a background display
         std::vector<CheckProblem> found = CheckStory(input);
         problems.insert(problems.end(), found.begin(), found.end());
     }

@@ -7,6 +7,7 @@
 #include "core/PlayData.h"
 #include "core/TableReader.h"
 #include "core/TableText.h"
+#include "graphics/GraphicManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -103,6 +104,27 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
     if (!bgm) facts.playedByName.push_back(GamePlayManager::TicketSE);
 }
 
+// The background table and the names of it that have a picture file.
+static void readImageTable(Engine& engine, LoadedStory& story) {
+    Object* graphicObject = engine.Find("GraphicManager");
+    const GraphicManager* graphics =
+        graphicObject ? graphicObject->GetComponent<GraphicManager>() : nullptr;
+    if (!graphics) return;
+    MediaTableFacts& facts = story.bg;
+    facts.kind = "image";
+    facts.pictures = true;
+    facts.clipFolder = "Image/bg";
+    Result<std::optional<TextFile>> table =
+        engine.resources().LoadText(GraphicManager::GraphicTablePath);
+    if (table && *table) facts.file = (*table)->fileName;
+    for (const auto& row : graphics->graphicData) {
+        facts.names.push_back(row.fileName.value_or(""));
+        if (row.fileName && !row.fileName->empty() &&
+            engine.resources().FindPicture(GraphicManager::ImageFolder + *row.fileName))
+            facts.clips.push_back(*row.fileName);
+    }
+}
+
 static std::vector<std::string> answersOf(const void* context, int32_t page, int32_t screen) {
     const LoadedStory& story = *static_cast<const LoadedStory*>(context);
     if (screen < 0 || screen > 1 || page < 0) return {};
@@ -154,6 +176,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
         }
     }
     if (display) readPages(engine, *display, *story);
+    readImageTable(engine, *story);
     readSoundTable(engine, true, *story);
     readSoundTable(engine, false, *story);
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {

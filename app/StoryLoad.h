@@ -26,7 +26,7 @@ struct LoadedStory {
     std::string scenarioFile;            // "Csv/scenario/scenario.csv"
     int32_t scenarioRows = 0;            // rows the scenario table holds
     std::vector<ScenarioPageText> pages; // the non-empty texts of the loaded rows
-    MediaTableFacts bgm, se;
+    MediaTableFacts bg, bgm, se;
 };
 
 using StoryLogListener = std::function<void(LogLevel, std::string_view)>;

@@ -114,6 +114,13 @@ const BrokenGame brokenGames[] = {
      {{"Csv/scenario/scenario.csv", "0,0,,1,Ａ　一#nＢ　二#nＣ　三#nＤ　四#nＥ　五\n"}},
      "Csv/scenario/scenario.csv:1:5: error: scenario page 0, screen 1: a fifth answer (Ｅ) that no "
      "jump can take; a choice jumps by four answers at most"},
+    {"ImageNumberOutsideItsTable",
+     {{"Csv/script/script1.csv", "0,10,0,4,0,0,0,0,0,0,0,0\n"}, {"Csv/data/bg.csv", "0,sky\n"}},
+     "Csv/script/script1.csv:1:4: error: image 4 is not in Csv/data/bg.csv; it is not shown"},
+    {"ImageRowWithoutPicture",
+     {{"Csv/data/bg.csv", "0,sky\n"}},
+     "Csv/data/bg.csv:1:2: error: image 0 names picture \"sky\", which has no file in Image/bg "
+     "(.png or .jpg); the screen is given no picture"},
     {"BgmNumberOutsideItsTable",
      {{"Csv/script/script1.csv", "0,14,3,0,0,1,0,0,0,0,0,0\n"},
       {"Csv/data/bgm.csv", "0,tune\n"},
