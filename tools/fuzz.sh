@@ -8,7 +8,7 @@
 #   tools/fuzz.sh slowest TARGET     replays its corpus and names the three slowest units
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
-# scenario_display, sound_table, game_json, input_file, text_layout,
+# scenario_display, sound_table, bg_table, game_json, input_file, text_layout,
 # text_lines, wav_header, interpreter. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
@@ -103,7 +103,7 @@ seed() {
         for file in game/Csv/scenario/*.csv tests/fixtures/games/*/Csv/scenario/*.csv; do
             cp "$file" "$out/$((i++)).csv"
         done ;;
-    sound_table)
+    sound_table | bg_table)
         for file in game/Csv/data/*.csv tests/fixtures/games/*/Csv/data/*.csv; do
             [ -f "$file" ] && cp "$file" "$out/$((i++)).csv"
         done ;;
