@@ -120,6 +120,7 @@ int RunExplore(const ExploreCommandOptions& options) {
         }
         std::vector<std::string> lines;
         explore.seed = options.seed;
+        explore.enumerateDraws = false; // the input must replay under `play`'s own draws
         ExplorePath path = RunPath(explore.gameDir, answers, explore, &lines);
         std::printf("# the presses of the path %s: %s at chapter %d, row %d\n",
                     answersText(answers).c_str(), OutcomeName(path.outcome), path.chapter,

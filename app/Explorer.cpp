@@ -112,6 +112,20 @@ public:
     int32_t newChoiceAnswers = 0;
     double lastInput = 0;
 
+    // A random draw of at most MaxEnumeratedDraw outcomes is a branch of the
+    // path like a choice; a wider one is drawn from the seed.
+    static constexpr int32_t MaxEnumeratedDraw = 8;
+    std::optional<int32_t> Draw(int32_t minInclusive, int32_t maxExclusive) {
+        int32_t outcomes = maxExclusive - minInclusive;
+        if (outcomes < 2 || outcomes > MaxEnumeratedDraw || metNewChoice) return std::nullopt;
+        if (depth_ >= answers_.size()) {
+            metNewChoice = true;
+            newChoiceAnswers = outcomes;
+            return minInclusive;
+        }
+        return minInclusive + answers_[depth_++];
+    }
+
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         if (!engine || metNewChoice) return;
         ScenarioManager* display = displayOf(*engine);
@@ -196,6 +210,10 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     Engine engine(std::move(platform), std::make_unique<Resources>(gameDir), PrefStore::InMemory(),
                   settings);
     driver.engine = &engine;
+    if (options.enumerateDraws)
+        engine.random().chooser = [&driver](int32_t minInclusive, int32_t maxExclusive) {
+            return driver.Draw(minInclusive, maxExclusive);
+        };
     engine.log().toStandardError = false;
     std::string lastError;
     engine.log().listener = [&](LogLevel level, std::string_view message) {

@@ -2,7 +2,10 @@
 // is a list of answers; a run follows its list, presses on through pages and
 // click waits, and when it meets a choice beyond its list it reports the
 // choice, so that the paths that answer it each way are run next. Automatic
-// choices follow their reserves; random draws come from `seed`.
+// choices follow their reserves; a random draw of a few outcomes (up to
+// eight) is a branch like a choice, each outcome its own path, and a wider
+// one is drawn from `seed`. A path's answers are its choices' answers and
+// its draws' outcomes, in the order the story meets them.
 //
 // Runs are independent processes (the story state is class-wide, one copy a
 // process), so they run in parallel, up to `jobs` at once.
@@ -27,6 +30,9 @@ struct ExploreOptions {
     double restSeconds = 600;
     // Game time after which a run is cut off.
     double maxGameSeconds = 4 * 3600;
+    // Draws of a few outcomes branch the path; off, every draw comes from
+    // `seed`, as in `play` (an input file written for a path replays then).
+    bool enumerateDraws = true;
 };
 
 struct ExplorePath {

@@ -1,8 +1,14 @@
 #include "platform/services/Random.h"
 
+#include <algorithm>
+
 namespace tsuzuri {
 
 int32_t Random::Range(int32_t minInclusive, int32_t maxExclusive) {
+    if (chooser && maxExclusive > minInclusive) {
+        if (std::optional<int32_t> chosen = chooser(minInclusive, maxExclusive))
+            return std::clamp(*chosen, minInclusive, maxExclusive - 1);
+    }
     if (maxExclusive <= minInclusive) return minInclusive;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     // Rejection keeps every value equally likely.

@@ -1,4 +1,5 @@
-// The bundled demo played along every path of the reader's choices: each
+// The bundled demo played along every path of the reader's choices (and of
+// the afternoon's weather, a draw of three): each
 // path ends as the story is built (the title when the reader stops for the
 // day, the ticket scene when they go to watch an advert, the ending
 // otherwise), and the rows the paths run use every one of the 51 commands.
@@ -19,20 +20,22 @@ TEST(DemoGame, EveryPathEndsAsDesignedAndThePathsUseEveryCommand) {
     ExploreReport report = Explore(options);
     ASSERT_TRUE(report.error.empty()) << report.error;
     EXPECT_FALSE(report.truncated);
-    ASSERT_EQ(report.paths.size(), 39u) << "3 places x (2 x 2 x 3 + 1)";
+    ASSERT_EQ(report.paths.size(), 117u) << "3 places x 3 weathers x (2 x 2 x 3 + 1)";
 
     std::set<std::pair<int32_t, int32_t>> rowsRun;
     for (const ExplorePath& path : report.paths) {
         std::string answers;
         for (int32_t a : path.answers)
             answers += std::to_string(a) + " ";
-        // The answers: where to go, the notebook (read, give back, stop for
-        // the day), what to say, and the extra page (a ticket, an advert, skip).
-        ASSERT_GE(path.answers.size(), 2u) << answers;
-        ExplorePath::Outcome expected = path.answers[1] == 2 ? ExplorePath::Outcome::Title
-                                        : path.answers.size() == 4 && path.answers[3] == 1
-                                            ? ExplorePath::Outcome::Ticket
-                                            : ExplorePath::Outcome::Ending;
+        // The answers: where to go, the afternoon's weather (a draw), the
+        // notebook (read, give back, stop for the day), what to say, and the
+        // extra page (a ticket, an advert, skip).
+        ASSERT_GE(path.answers.size(), 3u) << answers;
+        ExplorePath::Outcome expected = ExplorePath::Outcome::Ending;
+        if (path.answers[2] == 2)
+            expected = ExplorePath::Outcome::Title;
+        else if (path.answers.size() == 5 && path.answers[4] == 1)
+            expected = ExplorePath::Outcome::Ticket;
         EXPECT_EQ(OutcomeName(path.outcome), std::string(OutcomeName(expected)))
             << "answers " << answers << path.message;
         rowsRun.insert(path.rowsRun.begin(), path.rowsRun.end());
