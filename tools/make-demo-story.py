@@ -281,6 +281,10 @@ p_read_2 = page("「春になったら、あの人に本当のことを言う」
 p_return = page("手帳を拾って、ミナに差し出した。",
                 "「あっ……ありがとう。落としてたんだ」#nミナは少し赤くなって、手帳をかばんの奥にしまった。")
 p_break = page("", "今日はここまで。#nまた続きから読めます。")
+p_after = page("それから二人は、行きたかった店を順番に回った。古い雑貨屋、坂の上のパン屋、猫が昼寝をしている本屋。ミナは何を見ても楽しそうで、そのたびに小さな声を上げた。",
+               "「ねえ、これ見て。この猫、あなたに似てる」#n「どこが」#n「眠そうなところ」")
+p_after_2 = page("帽子屋の鏡の前で、ミナは麦わら帽子をかぶって、くるりと回ってみせた。",
+                 "「似合う？」#n「夏になったら、それかぶって、また来よう」#nミナは一瞬だけ黙って、それから「うん」と頷いた。")
 
 c.row("jumpEqual", P_PLACE, f1=1, j=("sea",))
 c.row("jumpGreaterThan", P_PLACE, f1=2, j=("library",))
@@ -348,6 +352,10 @@ c.down(p_return)
 c.row("jumpNotEqual", P_READ, f1=1, j=("honest",))
 c.row("subParameter", P_CLOSE, f1=1)
 c.label("honest")
+c.row("clearScreenText", UP)
+c.both(p_after)
+c.row("clearScreenText", UP)
+c.both(p_after_2)
 c.row("loadScriptCsv", 3)
 c.label("break")
 c.row("flagOff", P_READ)
@@ -374,6 +382,8 @@ p_dream_a = page("「……ミナと、ずっと友だちでいる人」#nそう
 p_dream_b = page("「まだ、わかんないや」#nそう笑うと、小さなミナは少しつまらなそうに、手帳を閉じた。",
                  "")
 p_wake = page("がたん、と電車が揺れて、目が覚めた。", "「起きた？　もうすぐ着くよ」")
+p_wake_2 = page("肩が少し重い。見ると、ミナの髪が一本、こちらの袖についていた。どうやら、眠っている間、寄りかかっていたのはこちらのほうだったらしい。",
+                "「……ごめん、重かった？」#n「ううん。全然」#nミナは窓の外を見たまま、少しだけ笑った。")
 
 c.row("hideImage", UP)
 c.row("dispImage", UP, BG_PLATFORM)
@@ -404,6 +414,8 @@ c.row("setTextColor", UP, WHITE)
 c.row("clearScreenText", UP)
 c.row("playSE", SE_CHIME, 2, f1=0.6)
 c.both(p_wake)
+c.row("clearScreenText", UP)
+c.both(p_wake_2)
 c.row("loadScriptCsv", 4)
 
 # ============================================================================
@@ -416,6 +428,8 @@ p_walk = page("改札を出て、いつもの商店街を並んで歩く。パ�
               "「今日、一日が短かったね」#n「ミナが寄り道ばっかりするから」#n「それも楽しかったでしょう？」")
 p_confess = page("",
                  "「今日ね、本当は言いたいことがあったの。ずっと前から、手帳に書いてたこと」#nミナは手帳を取り出して、ぎゅっと握った。")
+p_bench = page("駅前の小さな公園で、二人はブランコに並んで座った。子どものころ、ここでどちらが高くこげるか競争したことを、ふと思い出す。夕焼けの赤が、砂場の上に長い影を落としていた。",
+               "「覚えてる？　ここで、いつも最後まで残ってたの、私たちだけだったね」#n「暗くなるまで帰らなくて、二人とも怒られた」")
 p_close = page("ミナの声は、少しだけ震えていた。", "")
 p_far = page("ミナは、言いかけた言葉を飲み込んだように見えた。", "")
 p_answer = page("", "どうしよう。#n　Ａ手帳を見たことを話す#n　Ｂ黙って聞く", down_choice=True)
@@ -435,6 +449,8 @@ c.both(p_sunset)
 c.row("setTextAlignment", DOWN, 0)
 c.row("clearScreenText", UP)
 c.both(p_walk)
+c.row("clearScreenText", UP)
+c.both(p_bench)
 c.down(p_confess)
 c.row("jumpLessEqualThan", P_CLOSE, f1=1, j=("far",))
 c.up(p_close)
@@ -478,6 +494,8 @@ p_end_silent = page("言葉は少なかったけれど、並んで歩く影は�
                     "「また明日ね」#nミナはそう言って、角を曲がっていった。")
 p_night = page("その夜、机の上に、ミナから借りたままの鉛筆が一本、転がっていた。明日、返しに行こう。それを口実に、また少し話せるかもしれない。",
                "窓の外では、春の風が、桜の枝を静かに揺らしていた。")
+p_next = page("次の朝。鉛筆を返しに行くと、ミナはもう玄関の前で待っていた。手には、あの小さな手帳。表紙の文字が、昨日より少しだけ大きく見えた。",
+              "「おはよう。ねえ、次の行き先、もう決めた？」")
 p_fin = page("― おしまい ―", "遊んでくれて、ありがとう。#nはじめてのクリアの記念に、チケットを１枚どうぞ。")
 p_fin_again = page("― おしまい ―", "また遊んでくれて、ありがとう。")
 
@@ -496,6 +514,9 @@ c.both(p_end_silent)
 c.label("fin")
 c.row("clearScreenText", UP)
 c.both(p_night)
+c.row("clearScreenText", UP)
+c.row("waitTime", f1=1.0)
+c.both(p_next)
 c.row("fadeOutBGM", f1=2.0)
 c.row("fadeOutImage", UP, f1=2.0)
 c.row("clearScreenText", UP)
