@@ -4,9 +4,11 @@
 #include "app/GamePaths.h"
 #include "app/Scenes.h"
 #include "app/StateDump.h"
+#include "app/WindowSettings.h"
 #include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/window/WindowPlatform.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,6 +19,7 @@
 namespace tsuzuri {
 
 namespace fs = std::filesystem;
+namespace layout = GameLayout;
 
 namespace {
 
@@ -185,7 +188,6 @@ int play(const PlayOptions& options) {
     checkOwnFiles(options);
     if (!options.platform.empty() && options.platform != "android")
         fail(2, "--platform must be android, not " + options.platform);
-    if (!options.headless) fail(2, "the window is not built yet: run with --headless");
 
     fs::path gameDir = checkedGameDir(options);
     GameConfig config = loadConfig(gameDir);
@@ -195,11 +197,44 @@ int play(const PlayOptions& options) {
     std::string prefsProblem;
     std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
 
-    Platform platform = MakeHeadlessPlatform(dt, std::move(input), options.width, options.height);
+    // The window's size and full-screen state of the last run, unless --size says otherwise.
+    std::optional<fs::path> windowFile;
+    WindowControl* window = nullptr;
+    Platform platform;
+    if (options.headless) {
+        platform = MakeHeadlessPlatform(dt, std::move(input), options.width, options.height);
+    } else {
+        WindowOptions window_;
+        window_.title = config.title;
+        window_.canvasWidth = layout::CanvasWidth;
+        window_.canvasHeight = layout::CanvasHeight;
+        window_.width = options.width;
+        window_.height = options.height;
+        windowFile = WindowSettings::FileFor(gameDir);
+        if (windowFile && !options.sizeGiven) {
+            WindowSettings kept = WindowSettings::Load(*windowFile);
+            if (kept.width) {
+                window_.width = kept.width;
+                window_.height = kept.height;
+            }
+            window_.fullscreen = kept.fullscreen;
+        }
+        window_.softwareRenderer = options.renderer == "software";
+        if (options.dtGiven) window_.fixedFrameTime = dt;
+        window_.script = std::move(input);
+        Result<WindowPlatform> opened = OpenWindowPlatform(window_);
+        if (!opened) fail(1, opened.error() + "; run with --headless to play without a window");
+        platform = std::move(opened->platform);
+        window = opened->control;
+    }
     platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
     auto engine =
         std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(gameDir),
                                  std::move(prefs), settingsFor(options));
+    if (window) {
+        Engine* e = engine.get();
+        window->SetPointerLookup([e](float x, float y) { return e->PointerTargetAt(x, y); });
+    }
     engine->trace().Open(trace.get(), false);
     if (!prefsProblem.empty()) {
         // One log line, even when the store's check reports several.
@@ -219,6 +254,17 @@ int play(const PlayOptions& options) {
             2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), dump.get());
+    }
+    if (window && windowFile) {
+        WindowState state = window->State();
+        WindowSettings kept = WindowSettings::Load(*windowFile);
+        kept.fullscreen = state.fullscreen;
+        // A full-screen window keeps the size it had before.
+        if (!state.fullscreen) {
+            kept.width = state.width;
+            kept.height = state.height;
+        }
+        kept.Save(*windowFile);
     }
     // What the engine does as it shuts down (releasing adverts, for one) is
     // not part of the run: "quit" stays the last event.

@@ -23,6 +23,9 @@ struct PlayOptions {
     std::optional<uint64_t> seed; // empty: from the clock (headless: 0)
     std::string platform;         // "android" or empty
     int32_t width = 540, height = 960; // pixels of the drawn frame (--size WxH)
+    bool sizeGiven = false;            // --size given: the window's first size
+    bool dtGiven = false;              // --dt given: a window run steps by it too
+    std::string renderer = "auto";     // the window's renderer: "auto" or "software"
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

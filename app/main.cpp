@@ -75,7 +75,14 @@ void addPlay(CLI::App& app, PlayOptions& play) {
     command->add_option("--frames", play.frames, "Stop after N frames")
         ->type_name("N")
         ->transform(Count);
-    command->add_option("--dt", play.dt, "Seconds of a headless frame (default 1/60)")
+    command
+        ->add_option_function<double>(
+            "--dt",
+            [&play](double seconds) {
+                play.dt = seconds;
+                play.dtGiven = true;
+            },
+            "Seconds of a frame: headless always (default 1/60), in the window when given")
         ->type_name("SECONDS")
         ->check(FrameSeconds);
     command->add_option("--input", play.inputFile, "Scripted input: one FRAME ACTION a line")
@@ -100,6 +107,7 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                 std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
                 play.width = size->first;
                 play.height = size->second;
+                play.sizeGiven = true;
             },
             "Pixel size of the drawn frame (default: the canvas, 540x960)")
         ->type_name("WxH")
@@ -110,6 +118,11 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                 return {};
             },
             ""));
+    command
+        ->add_option("--renderer", play.renderer,
+                     "The window's renderer: accelerated with software fallback, or software")
+        ->type_name("auto|software")
+        ->check(CLI::IsMember({"auto", "software"}).description(""));
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));

@@ -3,6 +3,7 @@
 #include "platform/engine/PointerTarget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace tsuzuri {
@@ -129,6 +130,23 @@ Object* Engine::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
+std::string Engine::PointerTargetAt(float x, float y) const {
+    std::string found;
+    for (Component* component : components_) {
+        auto* target = dynamic_cast<PointerTarget*>(component);
+        if (!target || !target->IsActiveAndEnabled()) continue;
+        const Object& object = target->object();
+        float cx = 0, cy = 0;
+        for (const Object* o = &object; o; o = o->parent()) {
+            cx += o->localPosition.x;
+            cy += o->localPosition.y;
+        }
+        if (std::abs(x - cx) <= object.width / 2 && std::abs(y - cy) <= object.height / 2)
+            found = target->inputName;
+    }
+    return found;
+}
+
 void Engine::KeepAcrossLoads(Object& object) {
     if (object.parent_ || !scene_) return;
     auto& roots = scene_->roots_;
@@ -246,6 +264,9 @@ void Engine::applyInput(const InputAction& action) {
         break;
     case InputActionKind::Release:
         if (PointerTarget* b = button()) guarded(b, "Release", [b] { b->Release(); });
+        break;
+    case InputActionKind::Cancel:
+        if (PointerTarget* b = button()) guarded(b, "Cancel", [b] { b->Cancel(); });
         break;
     case InputActionKind::Tap:
         if (PointerTarget* b = button()) {

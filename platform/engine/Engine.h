@@ -85,6 +85,10 @@ public:
     // kept across loads first); a path "A/B/C" starts at a root object.
     // Discarded objects are never found.
     Object* Find(std::string_view nameOrPath) const;
+    // The input name of the active on-screen control whose box holds the
+    // point (x, y), in canvas units from the canvas centre, y up; empty
+    // when none does. The topmost (last drawn) control wins.
+    std::string PointerTargetAt(float x, float y) const;
     template <typename T> T* FindFirstActive() const {
         for (Component* component : components_)
             if (component && component->IsActiveAndEnabled())

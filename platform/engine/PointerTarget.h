@@ -16,6 +16,8 @@ public:
     virtual void Press() = 0;
     // The pointer is released on the control: the hold ends and it is clicked.
     virtual void Release() = 0;
+    // The pointer is released elsewhere: the hold ends without a click.
+    virtual void Cancel() = 0;
 };
 
 } // namespace tsuzuri

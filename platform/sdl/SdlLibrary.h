@@ -11,7 +11,7 @@
 
 namespace tsuzuri {
 
-// The SDL functions the back ends use.
+// The SDL functions the back ends use (the window's among them).
 #define TSUZURI_SDL_FUNCTIONS(X)                                                                   \
     X(SDL_GetError)                                                                                \
     X(SDL_AllocRW)                                                                                 \
@@ -37,6 +37,32 @@ namespace tsuzuri {
     X(SDL_RenderFillRectF)                                                                         \
     X(SDL_RenderCopy)                                                                              \
     X(SDL_RenderCopyF)                                                                             \
+    X(SDL_Init)                                                                                    \
+    X(SDL_InitSubSystem)                                                                           \
+    X(SDL_QuitSubSystem)                                                                           \
+    X(SDL_CreateWindow)                                                                            \
+    X(SDL_DestroyWindow)                                                                           \
+    X(SDL_CreateRenderer)                                                                          \
+    X(SDL_GetRendererInfo)                                                                         \
+    X(SDL_GetRendererOutputSize)                                                                   \
+    X(SDL_RenderPresent)                                                                           \
+    X(SDL_RenderReadPixels)                                                                        \
+    X(SDL_RenderGetViewport)                                                                       \
+    X(SDL_PollEvent)                                                                               \
+    X(SDL_SetWindowFullscreen)                                                                     \
+    X(SDL_GetWindowFlags)                                                                          \
+    X(SDL_GetWindowSize)                                                                           \
+    X(SDL_SetWindowMinimumSize)                                                                    \
+    X(SDL_GetPerformanceCounter)                                                                   \
+    X(SDL_GetPerformanceFrequency)                                                                 \
+    X(SDL_Delay)                                                                                   \
+    X(SDL_ShowMessageBox)                                                                          \
+    X(SDL_GameControllerOpen)                                                                      \
+    X(SDL_GameControllerClose)                                                                     \
+    X(SDL_IsGameController)                                                                        \
+    X(SDL_SetHint)                                                                                 \
+    X(SDL_GetModState)                                                                             \
+    X(SDL_GetCurrentVideoDriver)                                                                   \
     X(SDL_RenderFlush)
 
 // The SDL_image functions.

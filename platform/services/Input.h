@@ -22,6 +22,7 @@ enum class InputActionKind : int32_t {
     Press,     // an on-screen button is pressed and held from this frame on
     Release,   // the hold ends; the pointer is released on the button, so it is a click
     Tap,       // a press and a release in the same frame
+    Cancel,    // the hold ends with the pointer released off the button: no click
     DialogYes, // answers an open native dialog
     DialogNo,
     Quit, // ends the application

@@ -12,6 +12,12 @@ void PointerButton::Press() {
     fire(onPointerDown);
 }
 
+void PointerButton::Cancel() {
+    if (!held_) return;
+    held_ = false;
+    fire(onPointerUp);
+}
+
 void PointerButton::Release() {
     if (!held_) return;
     held_ = false;

@@ -22,6 +22,7 @@ public:
     void Press() override;
     // The pointer is released on the button: the hold ends and the button is clicked.
     void Release() override;
+    void Cancel() override;
     bool held() const { return held_; }
 
 private:

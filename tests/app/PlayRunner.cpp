@@ -75,6 +75,11 @@ fs::path PlayRunner::FixtureGame(std::string_view name) {
 }
 
 RunResult PlayRunner::Run(const std::vector<std::string>& args) const {
+    return RunWith(args, {}, {});
+}
+
+RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::path& workDir,
+                              const std::vector<std::string>& env) const {
     fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
     std::vector<std::string> argStrings = {TSUZURI_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -88,6 +93,11 @@ RunResult PlayRunner::Run(const std::vector<std::string>& args) const {
     for (char** e = environ; *e; ++e)
         if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) envStrings.emplace_back(*e);
     envStrings.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
+    for (const std::string& entry : env) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(envStrings, [&](const std::string& e) { return e.starts_with(name); });
+        envStrings.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& entry : envStrings)
         envp.push_back(entry.data());
@@ -96,6 +106,7 @@ RunResult PlayRunner::Run(const std::vector<std::string>& args) const {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -47,6 +47,10 @@ public:
 
     // Runs `tsuzuri ARGS...`, with no standard input.
     RunResult Run(const std::vector<std::string>& args) const;
+    // The same in the folder `workDir` (empty: this process's), with `env`
+    // ("NAME=value") added to the environment.
+    RunResult RunWith(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                      const std::vector<std::string>& env) const;
     // Runs `tsuzuri play GAME --headless ARGS... --trace T --dump D` and reads T and D.
     RunResult Play(const std::filesystem::path& gameDir,
                    const std::vector<std::string>& args) const;

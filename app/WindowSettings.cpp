@@ -1,0 +1,55 @@
+#include "app/WindowSettings.h"
+
+#include "app/GamePaths.h"
+#include "platform/services/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace tsuzuri {
+
+std::optional<std::filesystem::path> WindowSettings::FileFor(const std::filesystem::path& gameDir) {
+    std::string error;
+    std::optional<std::filesystem::path> prefs = DefaultPrefsFile(gameDir, error);
+    if (!prefs) return std::nullopt;
+    return prefs->parent_path() / "window.json";
+}
+
+WindowSettings WindowSettings::Load(const std::filesystem::path& file) {
+    WindowSettings settings;
+    std::optional<std::string> text = Resources::ReadFile(file);
+    if (!text) return settings;
+    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object()) return settings;
+    auto size = [&](const char* key) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_number_integer()) return 0;
+        int64_t value = it->get<int64_t>();
+        return value >= 64 && value <= 16384 ? static_cast<int32_t>(value) : 0;
+    };
+    settings.width = size("width");
+    settings.height = size("height");
+    if (!settings.width || !settings.height) settings.width = settings.height = 0;
+    if (auto it = json.find("fullscreen"); it != json.end() && it->is_boolean())
+        settings.fullscreen = it->get<bool>();
+    return settings;
+}
+
+bool WindowSettings::Save(const std::filesystem::path& file) const {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    nlohmann::json json = {{"width", width}, {"height", height}, {"fullscreen", fullscreen}};
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << json.dump(2) << '\n';
+        if (!out.flush()) return false;
+    }
+    std::filesystem::rename(temporary, file, ec);
+    return !ec;
+}
+
+} // namespace tsuzuri

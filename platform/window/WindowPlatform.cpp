@@ -1,0 +1,458 @@
+#include "platform/window/WindowPlatform.h"
+
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/PictureCache.h"
+#include "platform/sdl/PngEncoder.h"
+#include "platform/sdl/SdlDrawing.h"
+#include "platform/sdl/SdlLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace tsuzuri {
+
+namespace {
+
+// The frame time of a window run: real time, clamped so that a stall of the
+// process (a dragged window, a debugger) does not make a fade jump ahead.
+constexpr double MaxFrameTime = 0.1;
+// The pace of frames where the display gives none (no vsync, or nothing shown).
+constexpr double FramePeriod = 1.0 / 60;
+
+bool sameGlyphs(const GlyphRun& a, const GlyphRun& b) {
+    if (a.fontFile != b.fontFile || a.faceIndex != b.faceIndex || a.pixelSize != b.pixelSize ||
+        !(a.color == b.color) || a.glyphs.size() != b.glyphs.size())
+        return false;
+    for (size_t i = 0; i < a.glyphs.size(); ++i) {
+        const GlyphRun::Glyph &g = a.glyphs[i], &h = b.glyphs[i];
+        if (g.codepoint != h.codepoint || g.x != h.x || g.y != h.y) return false;
+    }
+    return true;
+}
+
+bool sameSprite(const Sprite& a, const Sprite& b) {
+    return a.picture == b.picture && a.x == b.x && a.y == b.y && a.width == b.width &&
+           a.height == b.height && a.color == b.color;
+}
+
+// True when two draw lists show the same picture.
+bool samePicture(const DrawList& a, const DrawList& b) {
+    if (a.width != b.width || a.height != b.height || !(a.clear == b.clear) ||
+        a.items.size() != b.items.size())
+        return false;
+    for (size_t i = 0; i < a.items.size(); ++i) {
+        const DrawList::Item &x = a.items[i], &y = b.items[i];
+        if (x.kind != y.kind) return false;
+        if (x.kind == DrawList::Item::Kind::Sprite ? !sameSprite(x.sprite, y.sprite)
+                                                   : !sameGlyphs(x.glyphs, y.glyphs))
+            return false;
+    }
+    return true;
+}
+
+// The window and what every part of the bundle shares of it.
+class SdlWindow : public WindowControl {
+public:
+    const SdlLibrary* sdl = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    PictureCache pictures;
+    std::unique_ptr<SdlDrawing> drawing;
+    int32_t canvasWidth = 540, canvasHeight = 960;
+    bool vsync = false;
+    bool dirty = true; // the window needs drawing whatever the list says
+    bool closed = false;
+    std::function<std::string(float, float)> lookup;
+    std::string pressed; // the on-screen button the pointer holds
+    std::vector<SDL_GameController*> pads;
+
+    ~SdlWindow() override {
+        drawing.reset();
+        pictures.Clear();
+        if (!sdl) return;
+        for (SDL_GameController* pad : pads)
+            sdl->SDL_GameControllerClose(pad);
+        if (renderer) sdl->SDL_DestroyRenderer(renderer);
+        if (window) sdl->SDL_DestroyWindow(window);
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }
+
+    void SetPointerLookup(std::function<std::string(float x, float y)> f) override {
+        lookup = std::move(f);
+    }
+    WindowState State() const override {
+        WindowState state;
+        uint32_t flags = sdl->SDL_GetWindowFlags(window);
+        state.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        sdl->SDL_GetWindowSize(window, &state.width, &state.height);
+        return state;
+    }
+    bool Closed() const override { return closed; }
+
+    void ToggleFullscreen() {
+        bool full = (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        sdl->SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty = true;
+    }
+
+    // The canvas rectangle inside the window's drawable pixels (letterboxed).
+    SDL_Rect Viewport() const {
+        int w = 0, h = 0;
+        sdl->SDL_GetRendererOutputSize(renderer, &w, &h);
+        double scale =
+            std::min(static_cast<double>(w) / canvasWidth, static_cast<double>(h) / canvasHeight);
+        int vw = std::max(1, static_cast<int>(std::lround(canvasWidth * scale)));
+        int vh = std::max(1, static_cast<int>(std::lround(canvasHeight * scale)));
+        return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+    }
+
+    // A point of the window (in window coordinates) on the canvas, from its
+    // centre with y up; false when it falls in the bands.
+    bool CanvasPoint(float wx, float wy, float& x, float& y) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        sdl->SDL_GetWindowSize(window, &ww, &wh);
+        sdl->SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        // High-DPI: window coordinates are points, the renderer counts pixels.
+        float px = ww > 0 ? wx * static_cast<float>(pw) / static_cast<float>(ww) : wx;
+        float py = wh > 0 ? wy * static_cast<float>(ph) / static_cast<float>(wh) : wy;
+        SDL_Rect v = Viewport();
+        if (px < v.x || py < v.y || px >= v.x + v.w || py >= v.y + v.h) return false;
+        float cx = (px - static_cast<float>(v.x)) * static_cast<float>(canvasWidth) /
+                   static_cast<float>(v.w);
+        float cy = (py - static_cast<float>(v.y)) * static_cast<float>(canvasHeight) /
+                   static_cast<float>(v.h);
+        x = cx - static_cast<float>(canvasWidth) / 2;
+        y = static_cast<float>(canvasHeight) / 2 - cy;
+        return true;
+    }
+
+    std::string ButtonAt(float wx, float wy) const {
+        float x = 0, y = 0;
+        if (!lookup || !CanvasPoint(wx, wy, x, y)) return {};
+        return lookup(x, y);
+    }
+};
+
+class WindowRenderer : public Renderer {
+public:
+    explicit WindowRenderer(std::shared_ptr<SdlWindow> window) : w_(std::move(window)) {}
+
+    int32_t width() const override { return w_->canvasWidth; }
+    int32_t height() const override { return w_->canvasHeight; }
+    bool DrawsEveryFrame() const override { return true; }
+    PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override {
+        return w_->pictures.Load(file, error);
+    }
+    PictureInfo Info(PictureId picture) const override { return w_->pictures.Info(picture); }
+    void ReleasePictures() override { w_->pictures.Clear(); }
+
+    // Draws and shows the frame, but only when its picture changed: a frame's
+    // logic is cheap, its picture is what costs.
+    void Draw(const DrawList& list) override {
+        if (!w_->dirty && samePicture(list, last_)) return;
+        w_->dirty = false;
+        last_ = list;
+        w_->drawing->Draw(list);
+        w_->sdl->SDL_RenderPresent(w_->renderer);
+        presented_ = true;
+    }
+
+    // The canvas as last shown, at its size in the window.
+    PixelImage ReadPixels() const override {
+        SDL_Rect v = w_->Viewport();
+        PixelImage image{v.w, v.h, {}};
+        image.rgba.assign(static_cast<size_t>(v.w) * static_cast<size_t>(v.h) * 4, 0);
+        if (presented_)
+            w_->sdl->SDL_RenderReadPixels(w_->renderer, &v, SDL_PIXELFORMAT_RGBA32,
+                                          image.rgba.data(), v.w * 4);
+        return image;
+    }
+    Result<std::vector<uint8_t>> EncodePng(const PixelImage& image) const override {
+        return EncodePngRgb(image);
+    }
+
+private:
+    std::shared_ptr<SdlWindow> w_;
+    DrawList last_;
+    bool presented_ = false;
+};
+
+InputAction keyAction(Key key, const char* text) {
+    InputAction action;
+    action.kind = InputActionKind::KeyDown;
+    action.key = key;
+    action.text = text;
+    return action;
+}
+
+InputAction buttonAction(InputActionKind kind, const std::string& button) {
+    static constexpr const char* verbs[] = {
+        "", "press:", "release:", "tap:", "", "", "", "cancel:"};
+    InputAction action;
+    action.kind = kind;
+    action.button = button;
+    action.text = std::string(verbs[static_cast<size_t>(kind)]) + button;
+    return action;
+}
+
+class WindowDialog : public NativeDialog {
+public:
+    explicit WindowDialog(std::shared_ptr<SdlWindow> window) : w_(std::move(window)) {}
+    void ShowYesNo(const std::string& message, std::function<void(bool)> answered) override {
+        message_ = message;
+        answered_ = std::move(answered);
+        due_ = true;
+    }
+    bool IsOpen() const override { return static_cast<bool>(answered_); }
+    bool Answer(bool yes) override {
+        if (!answered_) return false;
+        auto answered = std::move(answered_);
+        answered_ = nullptr;
+        due_ = false;
+        answered(yes);
+        return true;
+    }
+
+    // Shows a dialog asked for in the last frame; the system's box blocks
+    // until it is answered, and the answer comes as this frame's input.
+    void Poll(std::vector<InputAction>& out) {
+        if (!due_) return;
+        due_ = false;
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, labels_.cancel.c_str()},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, labels_.decide.c_str()},
+        };
+        SDL_MessageBoxData data{};
+        data.flags = SDL_MESSAGEBOX_INFORMATION;
+        data.window = w_->window;
+        data.title = "";
+        data.message = message_.c_str();
+        data.numbuttons = 2;
+        data.buttons = buttons;
+        int chosen = 0;
+        if (w_->sdl->SDL_ShowMessageBox(&data, &chosen) != 0) chosen = 0;
+        InputAction action;
+        action.kind = chosen == 1 ? InputActionKind::DialogYes : InputActionKind::DialogNo;
+        action.text = chosen == 1 ? "dialog:yes" : "dialog:no";
+        out.push_back(std::move(action));
+        w_->dirty = true;
+    }
+
+private:
+    std::shared_ptr<SdlWindow> w_;
+    std::string message_;
+    std::function<void(bool)> answered_;
+    bool due_ = false;
+};
+
+class WindowInput : public InputSource {
+public:
+    WindowInput(std::shared_ptr<SdlWindow> window, InputScript script, WindowDialog& dialog)
+        : w_(std::move(window)), script_(std::move(script)), dialog_(dialog) {}
+
+    void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
+        script_.ActionsFor(frame, out);
+        dialog_.Poll(out);
+        SDL_Event event;
+        while (w_->sdl->SDL_PollEvent(&event))
+            handle(event, out);
+    }
+
+private:
+    void handle(const SDL_Event& event, std::vector<InputAction>& out) {
+        const SdlLibrary& sdl = *w_->sdl;
+        switch (event.type) {
+        case SDL_QUIT: {
+            w_->closed = true;
+            InputAction quit;
+            quit.kind = InputActionKind::Quit;
+            quit.text = "quit";
+            out.push_back(std::move(quit));
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            w_->dirty = true;
+            break;
+        case SDL_KEYDOWN: {
+            if (event.key.repeat) break;
+            SDL_Keycode key = event.key.keysym.sym;
+            bool alt = (sdl.SDL_GetModState() & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                w_->ToggleFullscreen();
+            } else if (key == SDLK_UP) {
+                out.push_back(keyAction(Key::UpArrow, "key:up"));
+            } else if (key == SDLK_DOWN) {
+                out.push_back(keyAction(Key::DownArrow, "key:down"));
+            } else if (key == SDLK_SPACE) {
+                out.push_back(keyAction(Key::Space, "key:space"));
+            } else if (key == SDLK_F12) {
+                out.push_back(keyAction(Key::F12, "key:f12"));
+            } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+                out.push_back(keyAction(Key::Back, "key:back"));
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                pointerDown(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+                            out);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                pointerUp(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+                          out);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            // Touch positions are 0..1 of the window.
+            int ww = 0, wh = 0;
+            sdl.SDL_GetWindowSize(w_->window, &ww, &wh);
+            float x = event.tfinger.x * static_cast<float>(ww);
+            float y = event.tfinger.y * static_cast<float>(wh);
+            if (event.type == SDL_FINGERDOWN)
+                pointerDown(x, y, out);
+            else
+                pointerUp(x, y, out);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = sdl.SDL_GameControllerOpen(event.cdevice.which))
+                w_->pads.push_back(pad);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (event.cbutton.button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                out.push_back(keyAction(Key::UpArrow, "key:up"));
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                out.push_back(keyAction(Key::DownArrow, "key:down"));
+                break;
+            case SDL_CONTROLLER_BUTTON_A:
+                out.push_back(keyAction(Key::Space, "key:space"));
+                break;
+            case SDL_CONTROLLER_BUTTON_B:
+                out.push_back(keyAction(Key::Back, "key:back"));
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void pointerDown(float x, float y, std::vector<InputAction>& out) {
+        std::string button = w_->ButtonAt(x, y);
+        if (button.empty()) return;
+        w_->pressed = button;
+        out.push_back(buttonAction(InputActionKind::Press, button));
+    }
+
+    // Released over the button it pressed, it is a click; elsewhere the hold just ends.
+    void pointerUp(float x, float y, std::vector<InputAction>& out) {
+        if (w_->pressed.empty()) return;
+        std::string button = std::exchange(w_->pressed, {});
+        bool over = w_->ButtonAt(x, y) == button;
+        out.push_back(
+            buttonAction(over ? InputActionKind::Release : InputActionKind::Cancel, button));
+    }
+
+    std::shared_ptr<SdlWindow> w_;
+    InputScript script_;
+    WindowDialog& dialog_;
+};
+
+class WindowClock : public FrameClock {
+public:
+    WindowClock(std::shared_ptr<SdlWindow> window, std::optional<double> fixed)
+        : w_(std::move(window)), fixed_(fixed) {
+        last_ = now();
+    }
+
+    // Waits for the frame's turn, then says how long it was. With vsync the
+    // present already waited for the display; a timer paces the rest. Never a
+    // busy loop.
+    double FrameDelta() override {
+        double target = last_ + FramePeriod;
+        double t = now();
+        if (t < target) {
+            w_->sdl->SDL_Delay(static_cast<uint32_t>((target - t) * 1000));
+            t = now();
+        }
+        double elapsed = t - last_;
+        last_ = t;
+        if (fixed_) return *fixed_;
+        return std::clamp(elapsed, 0.0, MaxFrameTime);
+    }
+
+private:
+    double now() const {
+        return static_cast<double>(w_->sdl->SDL_GetPerformanceCounter()) /
+               static_cast<double>(w_->sdl->SDL_GetPerformanceFrequency());
+    }
+
+    std::shared_ptr<SdlWindow> w_;
+    std::optional<double> fixed_;
+    double last_ = 0;
+};
+
+} // namespace
+
+Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
+    std::string why;
+    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    if (!sdl) return Fail(why);
+    auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!given("SDL_VIDEODRIVER") && !given("DISPLAY") && !given("WAYLAND_DISPLAY"))
+        return Fail("no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    auto w = std::make_shared<SdlWindow>();
+    sdl->SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+        return Fail(std::string("no display can be opened (") + sdl->SDL_GetError() + ")");
+    w->sdl = sdl;
+    // A driver that shows nothing is no display for a reader.
+    const char* driver = sdl->SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || name == "evdev")
+        return Fail("no display can be opened (only the \"" + name + "\" video driver is there)");
+    w->canvasWidth = std::max(options.canvasWidth, 1);
+    w->canvasHeight = std::max(options.canvasHeight, 1);
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window =
+        sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!w->window)
+        return Fail(std::string("no window can be opened (") + sdl->SDL_GetError() + ")");
+    sdl->SDL_SetWindowMinimumSize(w->window, 120, 200);
+    if (!options.softwareRenderer)
+        w->renderer = sdl->SDL_CreateRenderer(w->window, -1,
+                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->renderer) w->renderer = sdl->SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer)
+        return Fail(std::string("no renderer can draw into the window (") + sdl->SDL_GetError() +
+                    ")");
+    SDL_RendererInfo info{};
+    if (sdl->SDL_GetRendererInfo(w->renderer, &info) == 0)
+        w->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->drawing = std::make_unique<SdlDrawing>(*sdl, w->renderer, w->pictures);
+
+    WindowPlatform result;
+    result.control = w.get();
+    auto dialog = std::make_unique<WindowDialog>(w);
+    result.platform.input = std::make_unique<WindowInput>(w, options.script, *dialog);
+    result.platform.dialog = std::move(dialog);
+    result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
+    result.platform.renderer = std::make_unique<WindowRenderer>(w);
+    result.platform.audio = std::make_unique<HeadlessAudioDevice>();
+    result.platform.ads = std::make_unique<OfflineAdService>();
+    return result;
+}
+
+} // namespace tsuzuri

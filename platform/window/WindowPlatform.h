@@ -1,0 +1,57 @@
+// The platform with a window: the game drawn into a resizable, letterboxed
+// window on an accelerated renderer (the software renderer where none is
+// available, or when asked), frames paced by the display (vsync, or a timer
+// where it is missing), input from the keyboard, the mouse, touch and
+// gamepads, and the quit dialog as a system message box. Scripted input and
+// a fixed frame time work as headless, so a window run can be deterministic.
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/engine/Platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tsuzuri {
+
+struct WindowOptions {
+    std::string title = "Tsuzuri";
+    int32_t canvasWidth = 540, canvasHeight = 960; // the picture drawn, before scaling
+    int32_t width = 540, height = 960;             // the window's first size
+    bool fullscreen = false;
+    bool softwareRenderer = false;
+    std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame
+    InputScript script;                   // --input: actions by frame, as headless
+};
+
+// What the window tells the game's runner: its size and full-screen state,
+// to keep them for the next run.
+struct WindowState {
+    int32_t width = 0, height = 0;
+    bool fullscreen = false;
+};
+
+// The parts of the bundle that the runner reaches besides the interfaces.
+class WindowControl {
+public:
+    virtual ~WindowControl() = default;
+    // Finds the on-screen control under a point of the canvas (x, y from its
+    // centre, y up); set once the engine exists.
+    virtual void SetPointerLookup(std::function<std::string(float x, float y)> lookup) = 0;
+    virtual WindowState State() const = 0;
+    // True once the reader closed the window.
+    virtual bool Closed() const = 0;
+};
+
+struct WindowPlatform {
+    Platform platform;
+    WindowControl* control = nullptr; // owned by the platform's parts
+};
+
+// Opens the window; an error says why no display can be used.
+Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options);
+
+} // namespace tsuzuri

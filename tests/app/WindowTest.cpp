@@ -1,0 +1,105 @@
+// The window under a real X server (Xvfb): with the software renderer, a
+// fixed frame time and scripted input, it draws the same pixels as a
+// headless run, and a run with no display says so and suggests --headless.
+#include "tests/app/PlayRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tsuzuri::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An X server of its own for the test, on the first free display.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
+                                         "0",    "1024x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid_ = 0;
+            close(fds[0]);
+            return;
+        }
+        char buffer[32] = {};
+        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+        close(fds[0]);
+        if (n > 0) display_.assign(":").append(buffer, static_cast<size_t>(n - 1));
+    }
+    ~VirtualDisplay() {
+        if (!pid_) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    // ":N", or empty when no server could be started.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+std::string onlyPng(const fs::path& dir) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".png") found = PlayRunner::ReadBytes(entry.path());
+    return found;
+}
+
+} // namespace
+
+TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    PlayRunner runner;
+    fs::path input = runner.WriteFile("input.txt", "100 key:f12\n");
+    fs::create_directories(runner.Path("window"));
+    fs::create_directories(runner.Path("headless"));
+    const std::vector<std::string> common = {
+        "play", "--frames", "110", "--input", input.string(), "--dt", "0.016666666666666666"};
+    std::vector<std::string> window = common;
+    window.insert(window.end(), {"--renderer", "software", "--size", "540x960"});
+    RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    std::vector<std::string> headless = common;
+    headless.push_back("--headless");
+    RunResult drawn = runner.RunWith(headless, runner.Path("headless"), {});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+
+    std::string a = onlyPng(runner.Path("window")), b = onlyPng(runner.Path("headless"));
+    ASSERT_FALSE(a.empty()) << "the window wrote no screenshot";
+    EXPECT_TRUE(a == b) << "the window's screenshot differs from the headless one";
+}
+
+TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {
+    PlayRunner runner;
+    RunResult run = runner.RunWith({"play", "--frames", "1"}, {},
+                                   {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines = run.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("no display can be opened"), std::string::npos) << run.err;
+    EXPECT_NE(lines.back().find("--headless"), std::string::npos) << run.err;
+}
