@@ -43,10 +43,11 @@ public:
             close(fds[0]);
             return;
         }
-        char buffer[32] = {};
-        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+        // The server writes its display number and a line feed.
+        char buffer[32] = {':'};
+        ssize_t n = read(fds[0], buffer + 1, sizeof buffer - 2);
         close(fds[0]);
-        if (n > 0) display_.assign(":").append(buffer, static_cast<size_t>(n - 1));
+        if (n > 1) display_ = std::string(buffer, static_cast<size_t>(n));
     }
     ~VirtualDisplay() {
         if (!pid_) return;
