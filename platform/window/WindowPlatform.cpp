@@ -434,7 +434,16 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     if (!options.softwareRenderer)
         w->renderer = sdl->SDL_CreateRenderer(w->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!w->renderer) w->renderer = sdl->SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer) {
+        // The software renderer draws into the window's surface. Left to
+        // itself, SDL backs that surface with an OpenGL texture where it finds
+        // OpenGL, and to decide it opens a hidden test window with a GL
+        // context: on a machine without a GPU that loads a software GL driver
+        // (about 90 MB and half a second) for a plain copy to the screen. The
+        // X server's shared-memory image does that copy without it.
+        sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w->renderer = sdl->SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!w->renderer)
         return Fail(std::string("no renderer can draw into the window (") + sdl->SDL_GetError() +
                     ")");
