@@ -20,7 +20,7 @@ static Uint8 byte(float v) {
     return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
 }
 
-void SdlDrawing::Draw(const DrawList& list) {
+void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
     if (pictures_.generation() != generation_) {
         dropTextures();
         generation_ = pictures_.generation();
@@ -29,16 +29,25 @@ void SdlDrawing::Draw(const DrawList& list) {
     sdl_.SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     sdl_.SDL_SetRenderDrawColor(renderer_, byte(list.clear.r), byte(list.clear.g),
                                 byte(list.clear.b), 255);
-    sdl_.SDL_RenderClear(renderer_);
+    if (!region) sdl_.SDL_RenderClear(renderer_);
     // The canvas, scaled uniformly and centred; the bands keep the clear colour.
     if (list.width > 0 && list.height > 0)
         sdl_.SDL_RenderSetLogicalSize(renderer_, list.width, list.height);
+    if (region) {
+        // The fill reaches past the clip rectangle, so that every pixel the
+        // items are drawn on again is cleared first, however the scale rounds.
+        sdl_.SDL_RenderSetClipRect(renderer_, region);
+        SDL_FRect fill{static_cast<float>(region->x - 2), static_cast<float>(region->y - 2),
+                       static_cast<float>(region->w + 4), static_cast<float>(region->h + 4)};
+        sdl_.SDL_RenderFillRectF(renderer_, &fill);
+    }
     for (const DrawList::Item& item : list.items) {
         if (item.kind == DrawList::Item::Kind::Sprite)
             drawSprite(item.sprite);
         else
             drawGlyphs(item.glyphs);
     }
+    if (region) sdl_.SDL_RenderSetClipRect(renderer_, nullptr);
     sdl_.SDL_RenderFlush(renderer_);
 }
 

@@ -21,8 +21,10 @@ public:
     ~SdlDrawing();
 
     // Clears the target and draws `list` scaled to it; the caller presents
-    // (a window) or reads the pixels (off-screen).
-    void Draw(const DrawList& list);
+    // (a window) or reads the pixels (off-screen). With `region` (canvas
+    // pixels), only that rectangle is cleared and drawn, and the rest of the
+    // target keeps what the last frame drew there.
+    void Draw(const DrawList& list, const SDL_Rect* region = nullptr);
 
 private:
     SDL_Texture* pictureTexture(PictureId picture);

@@ -35,6 +35,7 @@ namespace tsuzuri {
     X(SDL_SetRenderDrawColor)                                                                      \
     X(SDL_RenderClear)                                                                             \
     X(SDL_RenderFillRectF)                                                                         \
+    X(SDL_RenderSetClipRect)                                                                       \
     X(SDL_RenderCopy)                                                                              \
     X(SDL_RenderCopyF)                                                                             \
     X(SDL_Init)                                                                                    \

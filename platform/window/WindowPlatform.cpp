@@ -52,6 +52,11 @@ bool samePicture(const DrawList& a, const DrawList& b) {
     return true;
 }
 
+bool overlaps(const SDL_Rect& a, float x, float y, float w, float h) {
+    return x < static_cast<float>(a.x + a.w) && x + w > static_cast<float>(a.x) &&
+           y < static_cast<float>(a.y + a.h) && y + h > static_cast<float>(a.y);
+}
+
 // The window and what every part of the bundle shares of it.
 class SdlWindow : public WindowControl {
 public:
@@ -62,7 +67,8 @@ public:
     std::unique_ptr<SdlDrawing> drawing;
     int32_t canvasWidth = 540, canvasHeight = 960;
     bool vsync = false;
-    bool dirty = true; // the window needs drawing whatever the list says
+    bool software = false; // drawing into the window's surface, which keeps the last frame
+    bool dirty = true;     // the window needs drawing whatever the list says
     bool closed = false;
     std::function<std::string(float, float)> lookup;
     std::string pressed; // the on-screen button the pointer holds
@@ -149,12 +155,15 @@ public:
     void ReleasePictures() override { w_->pictures.Clear(); }
 
     // Draws and shows the frame, but only when its picture changed: a frame's
-    // logic is cheap, its picture is what costs.
+    // logic is cheap, its picture is what costs. Where only sprites changed
+    // (a blinking icon), only their rectangle is drawn again.
     void Draw(const DrawList& list) override {
         if (!w_->dirty && samePicture(list, last_)) return;
+        SDL_Rect region{};
+        bool partial = !w_->dirty && changedRegion(list, region);
         w_->dirty = false;
+        w_->drawing->Draw(list, partial ? &region : nullptr);
         last_ = list;
-        w_->drawing->Draw(list);
         w_->sdl->SDL_RenderPresent(w_->renderer);
         presented_ = true;
     }
@@ -174,6 +183,55 @@ public:
     }
 
 private:
+    // The rectangle, in canvas pixels, that holds every change from the last
+    // frame, when drawing just that gives the same pixels as drawing all: the
+    // surface keeps the last frame (the software renderer), only sprites
+    // changed, and nothing in the rectangle is scaled (a scaled blit that is
+    // clipped may sample its picture a pixel apart).
+    bool changedRegion(const DrawList& list, SDL_Rect& region) const {
+        if (!w_->software || list.width != last_.width || list.height != last_.height ||
+            !(list.clear == last_.clear) || list.items.size() != last_.items.size())
+            return false;
+        SDL_Rect v = w_->Viewport();
+        if (list.width != w_->canvasWidth || list.height != w_->canvasHeight || v.w != list.width ||
+            v.h != list.height)
+            return false;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        auto add = [&](const Sprite& s) {
+            x0 = std::min(x0, s.x);
+            y0 = std::min(y0, s.y);
+            x1 = std::max(x1, s.x + s.width);
+            y1 = std::max(y1, s.y + s.height);
+        };
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            const DrawList::Item &now = list.items[i], &was = last_.items[i];
+            if (now.kind != was.kind) return false;
+            if (now.kind == DrawList::Item::Kind::Glyphs) {
+                if (!sameGlyphs(now.glyphs, was.glyphs)) return false;
+            } else if (!sameSprite(now.sprite, was.sprite)) {
+                add(now.sprite);
+                add(was.sprite);
+            }
+        }
+        // A pixel's margin for the rounding of fractional positions.
+        int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+        int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+        int right = std::min(list.width, static_cast<int>(std::ceil(x1)) + 1);
+        int bottom = std::min(list.height, static_cast<int>(std::ceil(y1)) + 1);
+        if (right <= left || bottom <= top) return false;
+        region = {left, top, right - left, bottom - top};
+        for (const DrawList::Item& item : list.items) {
+            if (item.kind != DrawList::Item::Kind::Sprite || item.sprite.picture == 0) continue;
+            const Sprite& s = item.sprite;
+            if (!overlaps(region, s.x, s.y, s.width, s.height)) continue;
+            PictureInfo info = w_->pictures.Info(s.picture);
+            if (static_cast<float>(info.width) != s.width ||
+                static_cast<float>(info.height) != s.height)
+                return false;
+        }
+        return true;
+    }
+
     std::shared_ptr<SdlWindow> w_;
     DrawList last_;
     bool presented_ = false;
@@ -448,8 +506,10 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
         return Fail(std::string("no renderer can draw into the window (") + sdl->SDL_GetError() +
                     ")");
     SDL_RendererInfo info{};
-    if (sdl->SDL_GetRendererInfo(w->renderer, &info) == 0)
+    if (sdl->SDL_GetRendererInfo(w->renderer, &info) == 0) {
         w->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        w->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     w->drawing = std::make_unique<SdlDrawing>(*sdl, w->renderer, w->pictures);
 
     WindowPlatform result;
