@@ -20,7 +20,8 @@
 # below), with a page of its own script format written into a temporary
 # folder: a background colour, one line of Japanese text in IPAex Gothic
 # (fonts-ipaexfont-gothic), a page wait with a two-cell cursor blinking every
-# 500 ms. Neither program gets a sound device (the window back end plays
+# 500 ms. Each opens its window at its own default size (tsuzuri 540x960,
+# the canvas; the peer 640x480). Neither program gets a sound device (the window back end plays
 # silent players so far; the peer would otherwise run a mixer thread).
 #
 # Usage: bench/window-vs-peer.sh [TSUZURI_BINARY] [RUNS] [IDLE_SECONDS]
