@@ -22,10 +22,14 @@ bool GlyphAtlas::Find(const GlyphRun::Glyph& glyph, SDL_Rect& where) {
         where = it->second;
         return true;
     }
-    if (!place(glyph.image, where)) {
-        // Full: start again with the glyphs of the frames to come.
-        reset();
-        if (!place(glyph.image, where)) return false;
+    while (!place(glyph.image, where)) {
+        // Full: a taller texture, or at the greatest size an empty one; the
+        // glyphs of the frames to come fill it again.
+        if (!grow()) {
+            reset();
+            if (!place(glyph.image, where)) return false;
+            break;
+        }
     }
     glyphs_.emplace(key, where);
     return true;
@@ -34,7 +38,7 @@ bool GlyphAtlas::Find(const GlyphRun::Glyph& glyph, SDL_Rect& where) {
 bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
     if (!texture_) {
         texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, Size, Size);
+                                          SDL_TEXTUREACCESS_STATIC, Size, height_);
         if (!texture_) return false;
         sdl_.SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     }
@@ -46,7 +50,7 @@ bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
         shelfX_ = 0;
         shelfHeight_ = 0;
     }
-    if (shelfY_ + h > Size) return false;
+    if (shelfY_ + h > height_) return false;
     where = {shelfX_, shelfY_, image.width, image.height};
     shelfX_ += w;
     shelfHeight_ = std::max(shelfHeight_, h);
@@ -55,6 +59,17 @@ bool GlyphAtlas::place(const GlyphImage& image, SDL_Rect& where) {
     for (size_t i = 0; i < upload_.size(); ++i)
         upload_[i] = static_cast<uint32_t>(image.coverage[i]) << 24 | 0x00FFFFFFu;
     sdl_.SDL_UpdateTexture(texture_, &where, upload_.data(), image.width * 4);
+    return true;
+}
+
+// A texture of twice the height in place of the full one (SDL first draws
+// what this frame already asked of the old one). False at the greatest size.
+bool GlyphAtlas::grow() {
+    if (height_ >= Size) return false;
+    if (texture_) sdl_.SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    height_ = std::min(Size, height_ * 2);
+    reset();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The glyph cache of a renderer: glyph bitmaps copied once into one texture
 // (white, the coverage as alpha), packed in shelves. A glyph is found by its
-// font file, face, pixel size and code point. When the texture is full it
-// is emptied and filled again from the glyphs drawn next.
+// font file, face, pixel size and code point. The texture starts a few
+// shelves tall and doubles its height when full, up to a square; full at
+// that size, it is emptied and filled again from the glyphs drawn next.
 #pragma once
 
 #include "platform/services/Renderer.h"
@@ -17,7 +18,8 @@ namespace tsuzuri {
 
 class GlyphAtlas {
 public:
-    static constexpr int32_t Size = 1024; // pixels on each side of the texture
+    static constexpr int32_t Size = 1024;         // the texture's width and greatest height
+    static constexpr int32_t InitialHeight = 128; // a page's glyphs at reading sizes
 
     GlyphAtlas(const SdlLibrary& sdl, SDL_Renderer* renderer) : sdl_(sdl), renderer_(renderer) {}
     GlyphAtlas(const GlyphAtlas&) = delete;
@@ -34,6 +36,7 @@ public:
 private:
     bool place(const GlyphImage& image, SDL_Rect& where);
     void reset();
+    bool grow();
 
     const SdlLibrary& sdl_;
     SDL_Renderer* renderer_;
@@ -41,6 +44,7 @@ private:
     std::unordered_map<std::string, uint32_t> fonts_; // file, face and size -> font number
     std::unordered_map<uint64_t, SDL_Rect> glyphs_;   // font number << 32 | code point
     uint32_t font_ = 0;
+    int32_t height_ = InitialHeight;
     int32_t shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     std::vector<uint32_t> upload_;
 };
