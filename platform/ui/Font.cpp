@@ -258,9 +258,11 @@ struct FontRegistry {
 #endif
 
 #ifdef TSUZURI_ADDRESS_SANITIZER
-// fontconfig loses a few bytes while it parses its configuration files; that leak is not ours.
+// fontconfig loses a few bytes while it parses its configuration files, and
+// libdbus a buffer of the session-bus connection SDL's video subsystem opens
+// in a window run; those leaks are not ours.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif
 
