@@ -11,15 +11,14 @@
 namespace tsuzuri {
 
 std::optional<std::filesystem::path> WindowSettings::FileFor(const std::filesystem::path& gameDir) {
-    std::string error;
-    std::optional<std::filesystem::path> prefs = DefaultPrefsFile(gameDir, error);
+    Result<std::filesystem::path> prefs = DefaultPrefsFile(gameDir);
     if (!prefs) return std::nullopt;
     return prefs->parent_path() / "window.json";
 }
 
 WindowSettings WindowSettings::Load(const std::filesystem::path& file) {
     WindowSettings settings;
-    std::optional<std::string> text = Resources::ReadFile(file);
+    Result<std::string> text = Resources::ReadFile(file);
     if (!text) return settings;
     nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
     if (!json.is_object()) return settings;

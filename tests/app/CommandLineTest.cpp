@@ -73,9 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{Tiny.string(), "--headless", "--dt", "nan"},
         std::vector<std::string>{Tiny.string(), "--headless", "--seed", "x"},
         std::vector<std::string>{Tiny.string(), "--headless", "--platform", "ios"},
-        std::vector<std::string>{"prefs"},
-        std::vector<std::string>{"prefs", "frob"}, std::vector<std::string>{"prefs", "get"},
-        std::vector<std::string>{"prefs", "set", "KEY"},
+        std::vector<std::string>{"prefs"}, std::vector<std::string>{"prefs", "frob"},
+        std::vector<std::string>{"prefs", "get"}, std::vector<std::string>{"prefs", "set", "KEY"},
         // Stored as a text, a play count would read back as no count at all.
         std::vector<std::string>{"prefs", "set", "PlayCount", "2147483648"},
         std::vector<std::string>{"prefs", "set", "PlayCount", "-2147483649"}));

@@ -106,13 +106,13 @@ RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::pa
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    // Screenshots land in the working directory: the scratch folder.
-    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    // Screenshots land in the working directory: `workDir`, or else the scratch folder.
+    posix_spawn_file_actions_addchdir_np(&actions,
+                                         workDir.empty() ? dir_.c_str() : workDir.c_str());
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

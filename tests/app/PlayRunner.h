@@ -47,7 +47,7 @@ public:
 
     // Runs `tsuzuri ARGS...`, with no standard input.
     RunResult Run(const std::vector<std::string>& args) const;
-    // The same in the folder `workDir` (empty: this process's), with `env`
+    // The same in the folder `workDir` (empty: the scratch folder), with `env`
     // ("NAME=value") added to the environment.
     RunResult RunWith(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                       const std::vector<std::string>& env) const;
