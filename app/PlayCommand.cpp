@@ -200,6 +200,7 @@ int play(const PlayOptions& options) {
     // The window's size and full-screen state of the last run, unless --size says otherwise.
     std::optional<fs::path> windowFile;
     WindowControl* window = nullptr;
+    std::string audioWarning;
     Platform platform;
     if (options.headless) {
         platform = MakeHeadlessPlatform(dt, std::move(input), options.width, options.height);
@@ -226,6 +227,7 @@ int play(const PlayOptions& options) {
         if (!opened) fail(1, opened.error() + "; run with --headless to play without a window");
         platform = std::move(opened->platform);
         window = opened->control;
+        audioWarning = opened->audioWarning;
     }
     platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
     auto engine =
@@ -236,6 +238,7 @@ int play(const PlayOptions& options) {
         window->SetPointerLookup([e](float x, float y) { return e->PointerTargetAt(x, y); });
     }
     engine->trace().Open(trace.get(), false);
+    if (!audioWarning.empty()) engine->log().Warning(audioWarning);
     if (!prefsProblem.empty()) {
         // One log line, even when the store's check reports several.
         for (char& c : prefsProblem)

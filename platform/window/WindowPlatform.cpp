@@ -5,6 +5,7 @@
 #include "platform/sdl/PngEncoder.h"
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/SdlLibrary.h"
+#include "platform/window/MixerAudio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -519,8 +520,14 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     result.platform.dialog = std::move(dialog);
     result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);
-    result.platform.audio = std::make_unique<HeadlessAudioDevice>();
-    result.platform.ads = std::make_unique<OfflineAdService>();
+    std::string noAudio;
+    result.platform.audio = OpenMixerAudio(noAudio);
+    if (!result.platform.audio) {
+        // Silent players keep the same timing; the story plays on unheard.
+        result.audioWarning = noAudio + "; playing without sound";
+        result.platform.audio = std::make_unique<HeadlessAudioDevice>();
+    }
+    result.platform.ads = std::make_unique<SimulatedAdNetwork>();
     return result;
 }
 

@@ -49,6 +49,7 @@ public:
 struct WindowPlatform {
     Platform platform;
     WindowControl* control = nullptr; // owned by the platform's parts
+    std::string audioWarning;         // set when the window plays without sound, and why
 };
 
 // Opens the window; an error says why no display can be used.

@@ -1,11 +1,16 @@
 // The window under a real X server (Xvfb): with the software renderer, a
 // fixed frame time and scripted input, it draws the same pixels as a
-// headless run, and a run with no display says so and suggests --headless.
+// headless run, its sound reaches SDL's audio driver, and a run with no
+// display says so and suggests --headless.
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +27,21 @@ namespace {
 class VirtualDisplay {
 public:
     VirtualDisplay() {
+        // Two servers started at once may pick the same free display, and
+        // the later one then exits: try again.
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt)
+            start();
+    }
+    ~VirtualDisplay() {
+        if (!pid_) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    // ":N", or empty when no server could be started.
+    const std::string& display() const { return display_; }
+
+private:
+    void start() {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
@@ -47,17 +67,16 @@ public:
         char buffer[32] = {':'};
         ssize_t n = read(fds[0], buffer + 1, sizeof buffer - 2);
         close(fds[0]);
-        if (n > 1) display_ = std::string(buffer, static_cast<size_t>(n));
+        if (n > 1) {
+            display_ = std::string(buffer, static_cast<size_t>(n));
+            while (!display_.empty() && display_.back() == '\n')
+                display_.pop_back();
+        } else {
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
     }
-    ~VirtualDisplay() {
-        if (!pid_) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    // ":N", or empty when no server could be started.
-    const std::string& display() const { return display_; }
 
-private:
     pid_t pid_ = 0;
     std::string display_;
 };
@@ -90,7 +109,7 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
 
     std::string a = onlyPng(runner.Path("window")), b = onlyPng(runner.Path("headless"));
-    ASSERT_FALSE(a.empty()) << "the window wrote no screenshot";
+    ASSERT_FALSE(a.empty()) << "the window wrote no screenshot: " << shown.err;
     EXPECT_TRUE(a == b) << "the window's screenshot differs from the headless one";
 }
 
@@ -103,4 +122,41 @@ TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("no display can be opened"), std::string::npos) << run.err;
     EXPECT_NE(lines.back().find("--headless"), std::string::npos) << run.err;
+}
+
+// The sound fixture's title plays its BGM from frame 11 and fades it out and
+// stops it at frame 166 (2.77 s of game time); the run goes on to 10 s. SDL's
+// "disk" audio driver writes the mixed samples to a file as they are played,
+// at the pace of the sound card it stands for (signed 16-bit, as opened).
+TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    PlayRunner runner;
+    const fs::path samples = runner.Path("samples.raw");
+    RunResult run = runner.RunWith({"play", PlayRunner::FixtureGame("sound").string(), "--frames",
+                                    "600", "--dt", "0.016666666666666666", "--renderer", "software",
+                                    "--size", "270x480"},
+                                   {},
+                                   {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + samples.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (run.err.find("no audio device can be opened") != std::string::npos || !fs::exists(samples))
+        GTEST_SKIP() << "SDL's disk audio driver is not available: " << run.err;
+
+    const std::string bytes = PlayRunner::ReadBytes(samples);
+    std::vector<int16_t> values(bytes.size() / 2);
+    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    // About 44100 stereo frames a second; the first second after the window
+    // opened holds the BGM, the last three seconds come well after its stop.
+    const size_t perSecond = 2 * 44100;
+    ASSERT_GT(values.size(), 6 * perSecond) << "too few samples written";
+    auto loudest = [&](size_t from, size_t to) {
+        int peak = 0;
+        for (size_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(values[i])));
+        return peak;
+    };
+    EXPECT_GT(loudest(0, 2 * perSecond), 1000) << "silent while the BGM plays";
+    EXPECT_EQ(loudest(values.size() - 3 * perSecond, values.size()), 0)
+        << "not silent after the BGM stopped";
 }
