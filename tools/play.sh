@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a Release tsuzuri in build/ and plays the
-# bundled game headless. Arguments go to `tsuzuri play` as they are (a game
-# folder, --frames N, --input FILE, --trace FILE, ...); the trace goes to
-# standard output unless they name a --trace of their own. Without any
+# bundled game: in a window where a display is there (DISPLAY or
+# WAYLAND_DISPLAY), headless otherwise, saying so in one line on standard
+# error. Arguments go to `tsuzuri play` as they are (a game folder,
+# --frames N, --input FILE, --trace FILE, ...). Headless, the trace goes to
+# standard output unless they name a --trace of their own, and without any
 # arguments the demo reads itself with the presses of game/autoplay.txt.
 # What the set-up and the build print goes to standard error, so standard
 # output holds only what tsuzuri writes there.
@@ -16,6 +18,10 @@ source tools/deps.sh
     cmake --build build -j"$(nproc)" --target tsuzuri
 } >&2
 
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec build/tsuzuri play "$@"
+fi
+echo "tools/play.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): playing headless" >&2
 if [ "$#" -eq 0 ]; then
     set -- --input game/autoplay.txt
 fi

@@ -40,9 +40,12 @@ protected:
         fs::permissions(bin / "cmake", fs::perms::owner_all);
     }
 
-    ScriptRun run(const std::vector<std::string>& args) const {
-        std::string command =
-            "PATH='" + bin.string() + "':\"$PATH\" '" + (repo / "tools" / "play.sh").string() + "'";
+    // Runs the script with no display unless `display` names one.
+    ScriptRun run(const std::vector<std::string>& args, const std::string& display = {}) const {
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " +
+                              (display.empty() ? std::string() : "DISPLAY='" + display + "' ") +
+                              "PATH='" + bin.string() + "':\"$PATH\" '" +
+                              (repo / "tools" / "play.sh").string() + "'";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " </dev/null >'" + runner.Path("out.txt").string() + "' 2>'" +
@@ -84,6 +87,18 @@ TEST_F(PlayScript, TraceGoesToStandardOutputAndTheBuildToStandardError) {
     EXPECT_NE(result.err.find("every package is installed"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("cmake --build build"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(runner.Path("dump.json")));
+    EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("playing headless"), std::string::npos) << result.err;
+}
+
+// With a display named, the script opens the window: no --headless and no
+// trace of its own. A display that is not there then fails as the window does.
+TEST_F(PlayScript, WithADisplayTheWindowOpens) {
+    ScriptRun result = run({tiny, "--frames", "5"}, ":9999");
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.find("playing headless"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("no display can be opened"), std::string::npos) << result.err;
 }
 
 } // namespace
