@@ -140,6 +140,16 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     blink.BlinkDispTime = config.BlinkDispTime;
 }
 
+// The canvas with its two screens.
+static Object& addCanvas(Scene& scene, const GameConfig& config, const SceneAssets& assets) {
+    Object& canvas = scene.CreateObject(layout::Canvas);
+    canvas.width = layout::CanvasWidth;
+    canvas.height = layout::CanvasHeight;
+    addScreen(canvas, layout::ScreenNames[0], layout::ScreenUpY, 0, config, assets);
+    addScreen(canvas, layout::ScreenNames[1], layout::ScreenDownY, 1, config, assets);
+    return canvas;
+}
+
 static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneConfig& sceneConfig,
                             SceneAssets& assets) {
     // The play data comes first: a copy carried by a later scene discards
@@ -163,11 +173,7 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     interstitial.apiKey_interstitial = config.adverts.interstitial.apiKey;
     scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
 
-    Object& canvas = scene.CreateObject(layout::Canvas);
-    canvas.width = layout::CanvasWidth;
-    canvas.height = layout::CanvasHeight;
-    addScreen(canvas, layout::ScreenNames[0], layout::ScreenUpY, 0, config, assets);
-    addScreen(canvas, layout::ScreenNames[1], layout::ScreenDownY, 1, config, assets);
+    Object& canvas = addCanvas(scene, config, assets);
     Object& debugText = canvas.FindChild(layout::ScreenNames[1])->CreateChild("Debug_Text");
     debugText.width = layout::TextWidth;
     debugText.height = layout::DebugTextHeight;
@@ -194,11 +200,7 @@ static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets
     scene.CreateObject("ScreenShot").AddComponent<ScreenShot>().SnapName = config.SnapName;
     scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
 
-    Object& canvas = scene.CreateObject(layout::Canvas);
-    canvas.width = layout::CanvasWidth;
-    canvas.height = layout::CanvasHeight;
-    addScreen(canvas, layout::ScreenNames[0], layout::ScreenUpY, 0, config, assets);
-    addScreen(canvas, layout::ScreenNames[1], layout::ScreenDownY, 1, config, assets);
+    addCanvas(scene, config, assets);
     scene.engine()
         .Find(layout::IconPaths[1])
         ->GetComponent<ImageWidget>()

@@ -1,5 +1,7 @@
 #include "core/TableText.h"
 
+#include "platform/base/Unicode.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -66,44 +68,6 @@ Result<float> ParseTableFloat(std::string_view field) {
 
 namespace {
 
-// The code point of the UTF-8 sequence at `text[i]` and its length; length 0
-// when the bytes there are not UTF-8.
-struct Decoded {
-    char32_t cp = 0;
-    size_t length = 0;
-};
-
-Decoded decodeUtf8(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) return {lead, 1};
-    size_t length = 0;
-    char32_t cp = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range rules out overlong forms
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return {};
-    }
-    if (i + length > text.size()) return {};
-    for (size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[i + k]);
-        if (k == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return {};
-        cp = (cp << 6) | (byte & 0x3F);
-    }
-    return {cp, length};
-}
-
 // Characters that show as nothing or as a blank: C1 controls, spaces other
 // than the ASCII one, joiners, direction marks and the byte-order mark.
 bool invisible(char32_t cp) {
@@ -120,28 +84,33 @@ std::string QuoteTableField(std::string_view field) {
     std::string out = "\"";
     char buffer[16];
     for (size_t i = 0; i < field.size();) {
-        Decoded d = decodeUtf8(field, i);
-        if (d.length == 0) {
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(field[i]));
-            out += buffer;
-            ++i;
+        size_t next = i;
+        const char32_t cp = DecodeUtf8(field, next);
+        // Bytes that are not UTF-8 decode as U+FFFD; each is shown by its value.
+        const bool invalid = cp == 0xFFFD && field.substr(i, next - i) != "\xEF\xBF\xBD";
+        if (invalid) {
+            for (; i < next; ++i) {
+                std::snprintf(buffer, sizeof buffer, "\\x%02x",
+                              static_cast<unsigned char>(field[i]));
+                out += buffer;
+            }
             continue;
         }
-        if (d.cp == '"' || d.cp == '\\') {
+        if (cp == '"' || cp == '\\') {
             out += '\\';
-            out += static_cast<char>(d.cp);
-        } else if (d.cp == '\t') {
+            out += static_cast<char>(cp);
+        } else if (cp == '\t') {
             out += "\\t";
-        } else if (d.cp < 0x20 || d.cp == 0x7F) {
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(d.cp));
+        } else if (cp < 0x20 || cp == 0x7F) {
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(cp));
             out += buffer;
-        } else if (invisible(d.cp)) {
-            std::snprintf(buffer, sizeof buffer, "\\u{%04X}", static_cast<unsigned>(d.cp));
+        } else if (invisible(cp)) {
+            std::snprintf(buffer, sizeof buffer, "\\u{%04X}", static_cast<unsigned>(cp));
             out += buffer;
         } else {
-            out.append(field.substr(i, d.length));
+            out.append(field.substr(i, next - i));
         }
-        i += d.length;
+        i = next;
     }
     out += '"';
     return out;
