@@ -39,10 +39,10 @@ void TableReader::ForgetReported() {
 }
 
 TableReader::TableReader(const Resources* resources, Log& log, std::string_view path,
-                         const TableSpec& spec)
-    : spec_(spec), log_(log), fileName_(std::string(path) + ".csv") {
-    row_.columns_ = spec_.columns;
-    row_.values_.resize(spec_.columns.size());
+                         const TableShape& shape)
+    : shape_(shape), log_(log), fileName_(std::string(path) + ".csv") {
+    row_.columns_ = shape_.columns;
+    row_.values_.resize(shape_.columns.size());
     Result<std::optional<TextFile>> loaded =
         resources ? resources->LoadText(path) : Result<std::optional<TextFile>>(std::nullopt);
     if (!loaded || !*loaded) {
@@ -52,19 +52,19 @@ TableReader::TableReader(const Resources* resources, Log& log, std::string_view 
         // A file that is there but cannot be read is always the author's to know of;
         // an optional table's absence is told when one of its rows is asked for.
         if (!loaded)
-            report(true, loaded.error() + "; " + spec_.onMissing);
-        else if (!spec_.optional)
-            report(true, missingLine(path, spec_));
+            report(true, loaded.error() + "; " + shape_.onMissing);
+        else if (!shape_.optional)
+            report(true, missingLine(path, shape_));
         return;
     }
     fileName_ = std::move((*loaded)->fileName);
     start(std::move((*loaded)->text));
 }
 
-TableReader::TableReader(std::string text, std::string fileName, Log& log, const TableSpec& spec)
-    : spec_(spec), log_(log), fileName_(std::move(fileName)) {
-    row_.columns_ = spec_.columns;
-    row_.values_.resize(spec_.columns.size());
+TableReader::TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape)
+    : shape_(shape), log_(log), fileName_(std::move(fileName)) {
+    row_.columns_ = shape_.columns;
+    row_.values_.resize(shape_.columns.size());
     start(std::move(text));
 }
 
@@ -72,8 +72,8 @@ void TableReader::start(std::string text) {
     text_ = std::move(text);
     rows_ = SplitTableRows(text_);
     if (text_.empty())
-        report(false, fileName_ + ": " + spec_.title + " is empty; " +
-                          (*spec_.onEmpty ? spec_.onEmpty : "nothing is loaded"));
+        report(false, fileName_ + ": " + shape_.title + " is empty; " +
+                          (*shape_.onEmpty ? shape_.onEmpty : "nothing is loaded"));
 }
 
 // ---- reading ----
@@ -86,9 +86,9 @@ const TableRow* TableReader::Next() {
         return nullptr;
     }
     const size_t i = next_++;
-    if (i >= static_cast<size_t>(spec_.maxRows)) {
-        report(true, where(i) + "the table has more than " + std::to_string(spec_.maxRows) +
-                         " rows; rows from line " + std::to_string(spec_.maxRows + 1) +
+    if (i >= static_cast<size_t>(shape_.maxRows)) {
+        report(true, where(i) + "the table has more than " + std::to_string(shape_.maxRows) +
+                         " rows; rows from line " + std::to_string(shape_.maxRows + 1) +
                          " on are not loaded");
         done_ = true;
         finish();
@@ -102,16 +102,16 @@ const TableRow* TableReader::Next() {
     }
     fields_.clear();
     ForEachTableField(line, [&](std::string_view field) { fields_.push_back(field); });
-    const size_t columns = spec_.columns.size();
+    const size_t columns = shape_.columns.size();
     if (fields_.size() < columns) {
-        fault(i, "has " + std::to_string(fields_.size()) + " fields; a " + spec_.name +
+        fault(i, "has " + std::to_string(fields_.size()) + " fields; a " + shape_.name +
                      " row needs " + std::to_string(columns));
         return nullptr;
     }
     for (size_t c = 0; c < columns; ++c) {
         TableRow::Value& value = row_.values_[c];
         value.text = fields_[c];
-        const TableColumn& column = spec_.columns[c];
+        const TableColumn& column = shape_.columns[c];
         auto bad = [&](const std::string& what) {
             fault(i, "field " + std::to_string(c + 1) + " (" + column.name +
                          "): " + QuoteTableField(fields_[c]) + " " + what);
@@ -126,10 +126,10 @@ const TableRow* TableReader::Next() {
             if (!number) return bad(number.error());
             value.real = *number;
         } else if (column.kind == ColumnKind::Name && fields_[c].empty()) {
-            return bad("is empty (a " + std::string(spec_.name) + " row needs a name)");
+            return bad("is empty (a " + std::string(shape_.name) + " row needs a name)");
         }
     }
-    if (fields_.size() > columns && spec_.extraFieldsHint) {
+    if (fields_.size() > columns && shape_.extraFieldsHint) {
         if (firstWideRow_ < 0) {
             firstWideRow_ = static_cast<int32_t>(i);
             firstWideFields_ = fields_.size();
@@ -147,7 +147,7 @@ std::string TableReader::where(size_t row) const {
 }
 
 void TableReader::fault(size_t row, const std::string& what) {
-    report(true, where(row) + what + "; " + spec_.onFault);
+    report(true, where(row) + what + "; " + shape_.onFault);
     faultRow_ = static_cast<int32_t>(row);
     done_ = true;
     finish();
@@ -155,17 +155,18 @@ void TableReader::fault(size_t row, const std::string& what) {
 
 void TableReader::finish() {
     if (firstWideRow_ >= 0) {
-        const size_t columns = spec_.columns.size();
+        const size_t columns = shape_.columns.size();
         std::string line = where(static_cast<size_t>(firstWideRow_)) + "has " +
                            std::to_string(firstWideFields_) + " fields; only the first " +
-                           std::to_string(columns) + " are read (" + spec_.extraFieldsHint + ")";
+                           std::to_string(columns) + " are read (" + shape_.extraFieldsHint + ")";
         if (wideRows_ > 1)
             line += "; " + std::to_string(wideRows_ - 1) + " more rows have more than " +
                     std::to_string(columns) + " fields";
         report(false, line);
     }
     // Only a table read to its end can have lost its last line this way.
-    if (next_ < rows_.size() || faultRow_ >= 0 || rows_.size() > static_cast<size_t>(spec_.maxRows))
+    if (next_ < rows_.size() || faultRow_ >= 0 ||
+        rows_.size() > static_cast<size_t>(shape_.maxRows))
         return;
     size_t lastEnd = text_.find_last_of("\r\n");
     size_t tailStart = lastEnd == std::string::npos ? 0 : lastEnd + 1;
@@ -175,13 +176,13 @@ void TableReader::finish() {
                           "line feed");
 }
 
-std::string TableReader::missingLine(std::string_view path, const TableSpec& spec) {
-    return std::string(path) + ": " + spec.title + " is missing (looked for .csv and .txt); " +
-           spec.onMissing;
+std::string TableReader::missingLine(std::string_view path, const TableShape& shape) {
+    return std::string(path) + ": " + shape.title + " is missing (looked for .csv and .txt); " +
+           shape.onMissing;
 }
 
-void TableReader::ReportMissing(Log& log, std::string_view path, const TableSpec& spec) {
-    report(log, true, missingLine(path, spec));
+void TableReader::ReportMissing(Log& log, std::string_view path, const TableShape& shape) {
+    report(log, true, missingLine(path, shape));
 }
 
 void TableReader::report(Log& log, bool error, const std::string& line) {

@@ -5,7 +5,7 @@
 //
 //   static constexpr TableColumn BgColumns[] = {
 //       {"num", ColumnKind::Integer}, {"imageName", ColumnKind::Text}};
-//   static constexpr TableSpec BgTable{
+//   static constexpr TableShape BgTable{
 //       .name = "background", .title = "the background table", .columns = BgColumns,
 //       .maxRows = 100, .onMissing = "no background can be shown",
 //       .onFault = "the rows before it are loaded, the rest are not"};
@@ -64,7 +64,7 @@ struct TableColumn {
 };
 
 // What a loader says about its table. The texts are the ends of messages.
-struct TableSpec {
+struct TableShape {
     const char* name = "";  // a row is "a <name> row" ("script", "scenario")
     const char* title = ""; // the table in a sentence ("the script", "the scenario table")
     std::span<const TableColumn> columns; // the fields a row needs, in order
@@ -112,10 +112,11 @@ class TableReader {
 public:
     // Loads the text resource `path` ("Csv/script/script1"; ".csv", then
     // ".txt") of `resources`; no resources means the file is missing.
-    // Problems go to `log`. `spec` must outlive the reader.
-    TableReader(const Resources* resources, Log& log, std::string_view path, const TableSpec& spec);
+    // Problems go to `log`. `shape` must outlive the reader.
+    TableReader(const Resources* resources, Log& log, std::string_view path,
+                const TableShape& shape);
     // Reads a table text given as it is; `fileName` names it in messages.
-    TableReader(std::string text, std::string fileName, Log& log, const TableSpec& spec);
+    TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape);
 
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -139,7 +140,7 @@ public:
     // Reports, once per process like every table problem, that the table at
     // `path` is missing: "PATH: TITLE is missing (looked for .csv and .txt);
     // ON-MISSING". For an optional table, when a row of it is asked for.
-    static void ReportMissing(Log& log, std::string_view path, const TableSpec& spec);
+    static void ReportMissing(Log& log, std::string_view path, const TableShape& shape);
 
     // Forgets which lines were reported, as in a fresh process; for tests.
     static void ForgetReported();
@@ -149,11 +150,11 @@ private:
     void fault(size_t row, const std::string& what);
     void finish();
     static void report(Log& log, bool error, const std::string& line);
-    static std::string missingLine(std::string_view path, const TableSpec& spec);
+    static std::string missingLine(std::string_view path, const TableShape& shape);
     void report(bool error, const std::string& line) { report(log_, error, line); }
     std::string where(size_t row) const;
 
-    const TableSpec& spec_;
+    const TableShape& shape_;
     Log& log_;
     std::string text_;
     std::string fileName_;

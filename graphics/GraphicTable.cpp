@@ -10,7 +10,7 @@ static constexpr TableColumn GraphicColumns[] = {
     {"fileName", ColumnKind::Text},
 };
 
-static constexpr TableSpec GraphicTableSpec{
+static constexpr TableShape GraphicTableShape{
     .name = "background",
     .title = "the background table",
     .columns = GraphicColumns,
@@ -23,7 +23,7 @@ GraphicTableLoad LoadGraphicTable(std::string text, std::string fileName, Log& l
                                   GraphicTable& rows) {
     GraphicTableLoad load;
     load.rows = static_cast<int32_t>(SplitTableRows(text).size());
-    TableReader reader(std::move(text), std::move(fileName), log, GraphicTableSpec);
+    TableReader reader(std::move(text), std::move(fileName), log, GraphicTableShape);
     while (const TableRow* row = reader.Next()) {
         std::string_view name = row->Text(1);
         if (name.empty()) {

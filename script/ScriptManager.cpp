@@ -436,7 +436,7 @@ static constexpr TableColumn ScriptColumns[] = {
     {"jump3", ColumnKind::Integer}, {"jump4", ColumnKind::Integer},
 };
 
-static constexpr TableSpec ScriptTable{
+static constexpr TableShape ScriptTable{
     .name = "script",
     .title = "the script",
     .columns = ScriptColumns,

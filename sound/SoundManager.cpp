@@ -27,7 +27,7 @@ void SoundManager::Awake() {
 // ---- tables ----
 
 void SoundManager::LoadSoundDataCsv(bool bgmFlag, std::string_view path) {
-    TableReader reader(&engine().resources(), engine().log(), path, SoundTableSpec(bgmFlag));
+    TableReader reader(&engine().resources(), engine().log(), path, SoundTableShape(bgmFlag));
     std::span<SoundData> rows =
         bgmFlag ? std::span<SoundData>(bgmData) : std::span<SoundData>(seData);
     ReadSoundTable(reader, rows);
@@ -169,7 +169,7 @@ const std::string* SoundManager::clipName(bool bgm, int32_t number) const {
     int32_t size = bgm ? DataNumMax_BGM : DataNumMax_SE;
     Log& log = engine().log();
     if (file.empty()) {
-        TableReader::ReportMissing(log, bgm ? BgmTablePath : SeTablePath, SoundTableSpec(bgm));
+        TableReader::ReportMissing(log, bgm ? BgmTablePath : SeTablePath, SoundTableShape(bgm));
         return nullptr;
     }
     if (number < 0 || number >= size) {

@@ -9,7 +9,7 @@ constexpr TableColumn SoundColumns[] = {
     {"fileName", ColumnKind::Name},
 };
 
-constexpr TableSpec BgmTable{
+constexpr TableShape BgmTable{
     .name = "sound",
     .title = "the BGM table",
     .columns = SoundColumns,
@@ -20,7 +20,7 @@ constexpr TableSpec BgmTable{
     .optional = true,
 };
 
-constexpr TableSpec SeTable{
+constexpr TableShape SeTable{
     .name = "sound",
     .title = "the SE table",
     .columns = SoundColumns,
@@ -33,7 +33,7 @@ constexpr TableSpec SeTable{
 
 } // namespace
 
-const TableSpec& SoundTableSpec(bool bgm) {
+const TableShape& SoundTableShape(bool bgm) {
     return bgm ? BgmTable : SeTable;
 }
 
@@ -41,7 +41,7 @@ size_t ReadSoundTable(TableReader& reader, std::span<SoundManager::SoundData> ro
     size_t loaded = 0;
     while (const TableRow* row = reader.Next()) {
         const size_t i = static_cast<size_t>(row->index());
-        if (i >= rows.size()) break; // a spec with more rows than elements
+        if (i >= rows.size()) break; // a shape with more rows than elements
         rows[i].num = row->Int(0);
         rows[i].fileName = std::string(row->Text(1));
         loaded = i + 1;

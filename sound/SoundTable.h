@@ -15,7 +15,7 @@
 namespace tsuzuri {
 
 // The BGM (true) or SE table.
-const TableSpec& SoundTableSpec(bool bgm);
+const TableShape& SoundTableShape(bool bgm);
 
 // Fills `rows` from `reader`; rows beyond `rows` are never written. Returns
 // the number of rows loaded.

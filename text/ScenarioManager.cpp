@@ -105,7 +105,7 @@ static constexpr TableColumn ScenarioColumns[] = {
     {"scenarioText_Down", ColumnKind::Text},
 };
 
-static constexpr TableSpec ScenarioTable{
+static constexpr TableShape ScenarioTable{
     .name = "scenario",
     .title = "the scenario table",
     .columns = ScenarioColumns,

@@ -16,7 +16,7 @@ constexpr TableColumn Columns[] = {
     {"volume", ColumnKind::Real},
     {"clip", ColumnKind::Text},
 };
-constexpr TableSpec Spec{
+constexpr TableShape Shape{
     .name = "sound",
     .title = "the sound table",
     .columns = Columns,
@@ -39,7 +39,7 @@ Read read(const std::string& text) {
     log.listener = [&](LogLevel level, std::string_view line) {
         out.lines.push_back(std::string(LogLevelName(level)) + ": " + std::string(line));
     };
-    TableReader reader(text, "Csv/data/se.csv", log, Spec);
+    TableReader reader(text, "Csv/data/se.csv", log, Shape);
     while (const TableRow* row = reader.Next())
         out.rows.push_back(std::to_string(row->index()) + ":" + std::to_string(row->Int(0)) + ":" +
                            std::to_string(row->Real(1)) + ":" + std::string(row->Text(2)));
@@ -87,7 +87,7 @@ TEST(TableReader, AnOptionalTableIsReportedMissingOnlyWhenAskedForAndOnce) {
     log.toStandardError = false;
     std::vector<std::string> lines;
     log.listener = [&](LogLevel, std::string_view line) { lines.emplace_back(line); };
-    TableSpec optional = Spec;
+    TableShape optional = Shape;
     optional.optional = true;
     TableReader reader(nullptr, log, "Csv/data/se", optional);
     EXPECT_EQ(reader.Next(), nullptr);
@@ -97,7 +97,7 @@ TEST(TableReader, AnOptionalTableIsReportedMissingOnlyWhenAskedForAndOnce) {
     TableReader::ReportMissing(log, "Csv/data/se", optional);
     EXPECT_EQ(lines, (std::vector<std::string>{"Csv/data/se: the sound table is missing (looked "
                                                "for .csv and .txt); no sound plays"}));
-    TableReader required(nullptr, log, "Csv/data/se", Spec);
+    TableReader required(nullptr, log, "Csv/data/se", Shape);
     EXPECT_EQ(lines.size(), 1u) << "the same line is told once, whichever side tells it";
 }
 

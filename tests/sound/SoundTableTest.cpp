@@ -30,8 +30,8 @@ class SoundTable : public ::testing::TestWithParam<TableCase> {};
 TEST_P(SoundTable, LoadsRowsByPositionAndReportsTheFirstFault) {
     const TableCase& c = GetParam();
     // The SE table's rules with room for three rows.
-    TableSpec spec = SoundTableSpec(false);
-    spec.maxRows = 3;
+    TableShape shape = SoundTableShape(false);
+    shape.maxRows = 3;
     std::array<SoundManager::SoundData, 3> rows;
     std::vector<std::string> reports;
     TableReader::ForgetReported();
@@ -40,7 +40,7 @@ TEST_P(SoundTable, LoadsRowsByPositionAndReportsTheFirstFault) {
     log.listener = [&](LogLevel level, std::string_view line) {
         reports.push_back(std::string(LogLevelName(level)) + ": " + std::string(line));
     };
-    TableReader reader(c.text, "Csv/data/se.csv", log, spec);
+    TableReader reader(c.text, "Csv/data/se.csv", log, shape);
     size_t loaded = ReadSoundTable(reader, rows);
     EXPECT_EQ(loaded, c.loaded);
     for (size_t i = 0; i < c.names.size(); ++i)
