@@ -32,9 +32,11 @@ public:
         for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt)
             start();
     }
+    // The server holds nothing worth a clean exit, and one busy with a
+    // client that just went can miss SIGTERM: it is killed outright.
     ~VirtualDisplay() {
         if (!pid_) return;
-        kill(pid_, SIGTERM);
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     // ":N", or empty when no server could be started.
