@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/PictureCache.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextWidget.h"
 #include "script/ScriptManager.h"
@@ -119,9 +120,25 @@ static void readImageTable(Engine& engine, LoadedStory& story) {
     if (table && *table) facts.file = (*table)->fileName;
     for (const auto& row : graphics->graphicData) {
         facts.names.push_back(row.fileName.value_or(""));
-        if (row.fileName && !row.fileName->empty() &&
-            engine.resources().FindPicture(GraphicManager::ImageFolder + *row.fileName))
-            facts.clips.push_back(*row.fileName);
+        if (!row.fileName || row.fileName->empty()) continue;
+        std::optional<std::filesystem::path> file =
+            engine.resources().FindPicture(GraphicManager::ImageFolder + *row.fileName);
+        if (!file) continue;
+        facts.clips.push_back(*row.fileName);
+        // A picture is decoded only when it is first shown; an author wants
+        // to hear of a broken one before a reader reaches it.
+        Result<PixelImage> decoded = PictureCache::Decode(*file);
+        if (!decoded) {
+            // The reason without the file, which the message names already.
+            std::string why = decoded.error();
+            if (why.starts_with(file->string())) {
+                why = why.substr(file->string().size());
+                size_t colon = why.find(": ");
+                if (colon != std::string::npos) why = why.substr(colon + 2);
+            }
+            facts.undecodable[*row.fileName] = {
+                file->lexically_relative(engine.resources().gameDir()).generic_string(), why};
+        }
     }
 }
 

@@ -121,6 +121,13 @@ private:
                                       : kind + " " + number(num) + " names clip \"" + name +
                                             "\", which is not among the game's " + kind +
                                             " clips (" + table->clipFolder + "); playing it fails");
+            else if (auto bad = table->undecodable.find(name); bad != table->undecodable.end())
+                error(table->file, num + 1, 2,
+                      kind + " " + number(num) + " names " +
+                          (table->pictures ? "picture \"" : "clip \"") + name + "\", whose file " +
+                          bad->second.first + " cannot be decoded (" + bad->second.second +
+                          (table->pictures ? "); the screen is given no picture"
+                                           : "); playing it fails"));
             else if (!used.count(num) && !byName.count(name))
                 warn(table->file, num + 1, 0,
                      kind + " " + number(num) + " (\"" + name + "\") is never " +

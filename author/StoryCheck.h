@@ -11,7 +11,9 @@
 #include "author/StoryGraph.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tsuzuri {
@@ -45,6 +47,9 @@ struct MediaTableFacts {
     std::vector<std::string> names;        // by number: the clip name, empty for no row
     std::vector<std::string> clips;        // names the game has a clip or picture for
     std::vector<std::string> playedByName; // clips the program plays by name
+    // Names whose file cannot be decoded: the file, relative to the game
+    // folder, and why.
+    std::map<std::string, std::pair<std::string, std::string>> undecodable;
 };
 
 struct StoryCheckInput {

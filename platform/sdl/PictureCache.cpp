@@ -2,6 +2,8 @@
 
 #include "platform/sdl/SdlLibrary.h"
 
+#include <algorithm>
+
 namespace tsuzuri {
 
 PictureCache::~PictureCache() {
@@ -51,13 +53,19 @@ Result<PixelImage> PictureCache::Decode(const std::filesystem::path& file) {
     if (!sdl) return Fail(why);
     SDL_Surface* decoded = sdl->IMG_Load(file.c_str());
     if (!decoded) return Fail(file.string() + " cannot be decoded: " + sdl->SDL_GetError());
-    PixelImage image{decoded->w, decoded->h, {}};
-    image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
-    int converted = sdl->SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format,
-                                           decoded->pixels, decoded->pitch, SDL_PIXELFORMAT_RGBA32,
-                                           image.rgba.data(), image.width * 4);
+    // Through a surface conversion, which also takes paletted and grey
+    // pictures (a plain pixel conversion does not).
+    SDL_Surface* rgba = sdl->SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     sdl->SDL_FreeSurface(decoded);
-    if (converted != 0) return Fail(file.string() + " cannot be converted");
+    if (!rgba) return Fail(file.string() + " cannot be converted: " + sdl->SDL_GetError());
+    PixelImage image{rgba->w, rgba->h, {}};
+    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+    for (int32_t y = 0; y < image.height; ++y)
+        std::copy_n(pixels + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
+                    static_cast<size_t>(image.width) * 4,
+                    image.rgba.begin() + static_cast<ptrdiff_t>(y) * image.width * 4);
+    sdl->SDL_FreeSurface(rgba);
     return image;
 }
 
