@@ -24,13 +24,13 @@ static uint16_t readU16(std::string_view bytes, size_t at) {
     return static_cast<uint16_t>(b(0) | b(1) << 8);
 }
 
-Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
+Result<WavLayout> ReadWavLayout(std::string_view bytes, uint64_t fileSize) {
     auto fail = [&](const std::string& what) {
         return Fail("not a WAV file that can be played (" + what + ")");
     };
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
         return fail("no RIFF WAVE header");
-    uint32_t byteRate = 0;
+    WavLayout layout;
     bool haveFormat = false;
     // Chunks follow the header, each an id, a 32-bit length and its bytes padded to even.
     size_t at = 12;
@@ -40,11 +40,17 @@ Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
         size_t body = at + 8;
         if (id == "fmt ") {
             if (size < 16 || body + 16 > bytes.size()) return fail("short \"fmt \" chunk");
-            uint16_t channels = readU16(bytes, body + 2);
-            uint32_t rate = readU32(bytes, body + 4);
-            byteRate = readU32(bytes, body + 8);
-            uint16_t blockAlign = readU16(bytes, body + 12);
-            if (channels == 0 || rate == 0 || blockAlign == 0 || byteRate == 0)
+            layout.encoding = readU16(bytes, body);
+            layout.channels = readU16(bytes, body + 2);
+            layout.rate = readU32(bytes, body + 4);
+            layout.byteRate = readU32(bytes, body + 8);
+            layout.frameBytes = readU16(bytes, body + 12);
+            layout.bitsPerSample = readU16(bytes, body + 14);
+            // An extensible format names its encoding in the first two bytes of its sub-format.
+            if (layout.encoding == WavLayout::Extensible && size >= 40 && body + 26 <= bytes.size())
+                layout.encoding = readU16(bytes, body + 24);
+            if (layout.channels == 0 || layout.rate == 0 || layout.frameBytes == 0 ||
+                layout.byteRate == 0)
                 return fail("a zero channel count, sample rate or frame size");
             haveFormat = true;
         } else if (id == "data") {
@@ -52,8 +58,9 @@ Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
             // A length beyond the end of the file (a truncated or streamed file) counts what is
             // there.
             uint64_t available = fileSize > body ? fileSize - body : 0;
-            uint64_t dataBytes = size < available ? size : available;
-            return static_cast<double>(dataBytes) / byteRate;
+            layout.dataOffset = body;
+            layout.dataBytes = size < available ? size : available;
+            return layout;
         }
         uint64_t next = static_cast<uint64_t>(body) + size + (size & 1u);
         if (next > bytes.size()) break;
@@ -62,7 +69,13 @@ Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
     return fail(haveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
 }
 
-static Result<double> wavFileLength(const fs::path& file) {
+Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
+    Result<WavLayout> layout = ReadWavLayout(bytes, fileSize);
+    if (!layout) return Fail(layout.error());
+    return static_cast<double>(layout->dataBytes) / layout->byteRate;
+}
+
+Result<WavLayout> ReadWavLayout(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
     uint64_t size = fs::file_size(file, ec);
@@ -71,7 +84,13 @@ static Result<double> wavFileLength(const fs::path& file) {
     std::string head(static_cast<size_t>(size < 65536 ? size : 65536), '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    return WavLength(head, size);
+    return ReadWavLayout(head, size);
+}
+
+static Result<double> wavFileLength(const fs::path& file) {
+    Result<WavLayout> layout = ReadWavLayout(file);
+    if (!layout) return Fail(layout.error());
+    return static_cast<double>(layout->dataBytes) / layout->byteRate;
 }
 
 static Result<double> oggFileLength(const fs::path& file) {

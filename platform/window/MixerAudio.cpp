@@ -2,14 +2,21 @@
 
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/sdl/SdlLibrary.h"
+#include "platform/window/ChannelPool.h"
+#include "platform/window/ClipStream.h"
 
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
+#include <vector>
 
 namespace tsuzuri {
+
+bool StreamsClip(const std::filesystem::path& file, double length) {
+    return length >= StreamFromSeconds && ClipStream::CanStream(file);
+}
 
 namespace {
 
@@ -17,12 +24,16 @@ namespace {
 struct MixerLibrary {
     decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
     decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
     decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
     decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
     decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
     decltype(&::Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
     decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
     decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_RegisterEffect) RegisterEffect = nullptr;
+    decltype(&::Mix_UnregisterAllEffects) UnregisterAllEffects = nullptr;
     decltype(&::SDL_RWFromFile) RWFromFile = nullptr;
 
     static const MixerLibrary* Get(std::string& why) {
@@ -31,23 +42,30 @@ struct MixerLibrary {
             void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
             void* mixer = sdl ? dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
             if (!mixer) return l;
-            l.OpenAudio = reinterpret_cast<decltype(l.OpenAudio)>(dlsym(mixer, "Mix_OpenAudio"));
-            l.CloseAudio = reinterpret_cast<decltype(l.CloseAudio)>(dlsym(mixer, "Mix_CloseAudio"));
-            l.AllocateChannels = reinterpret_cast<decltype(l.AllocateChannels)>(
-                dlsym(mixer, "Mix_AllocateChannels"));
-            l.LoadWAV_RW = reinterpret_cast<decltype(l.LoadWAV_RW)>(dlsym(mixer, "Mix_LoadWAV_RW"));
-            l.FreeChunk = reinterpret_cast<decltype(l.FreeChunk)>(dlsym(mixer, "Mix_FreeChunk"));
-            l.PlayChannelTimed = reinterpret_cast<decltype(l.PlayChannelTimed)>(
-                dlsym(mixer, "Mix_PlayChannelTimed"));
-            l.HaltChannel =
-                reinterpret_cast<decltype(l.HaltChannel)>(dlsym(mixer, "Mix_HaltChannel"));
-            l.Volume = reinterpret_cast<decltype(l.Volume)>(dlsym(mixer, "Mix_Volume"));
-            l.RWFromFile = reinterpret_cast<decltype(l.RWFromFile)>(dlsym(sdl, "SDL_RWFromFile"));
+            auto find = [](void* from, auto& pointer, const char* name) {
+                pointer =
+                    reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(from, name));
+            };
+            find(mixer, l.OpenAudio, "Mix_OpenAudio");
+            find(mixer, l.CloseAudio, "Mix_CloseAudio");
+            find(mixer, l.QuerySpec, "Mix_QuerySpec");
+            find(mixer, l.AllocateChannels, "Mix_AllocateChannels");
+            find(mixer, l.LoadWAV_RW, "Mix_LoadWAV_RW");
+            find(mixer, l.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+            find(mixer, l.FreeChunk, "Mix_FreeChunk");
+            find(mixer, l.PlayChannelTimed, "Mix_PlayChannelTimed");
+            find(mixer, l.HaltChannel, "Mix_HaltChannel");
+            find(mixer, l.Volume, "Mix_Volume");
+            find(mixer, l.RegisterEffect, "Mix_RegisterEffect");
+            find(mixer, l.UnregisterAllEffects, "Mix_UnregisterAllEffects");
+            find(sdl, l.RWFromFile, "SDL_RWFromFile");
             return l;
         }();
-        bool complete = library.OpenAudio && library.CloseAudio && library.AllocateChannels &&
-                        library.LoadWAV_RW && library.FreeChunk && library.PlayChannelTimed &&
-                        library.HaltChannel && library.Volume && library.RWFromFile;
+        bool complete = library.OpenAudio && library.CloseAudio && library.QuerySpec &&
+                        library.AllocateChannels && library.LoadWAV_RW && library.QuickLoad_RAW &&
+                        library.FreeChunk && library.PlayChannelTimed && library.HaltChannel &&
+                        library.Volume && library.RegisterEffect && library.UnregisterAllEffects &&
+                        library.RWFromFile;
         if (!complete) {
             why = "the sound mixer library cannot be loaded";
             return nullptr;
@@ -56,79 +74,226 @@ struct MixerLibrary {
     }
 };
 
-class MixerClip : public AudioClip {
+class MixerPlayer;
+
+// The open mixer, shared by the device, its clips and its players: the audio
+// closes after the last of them is gone.
+class Mixer {
 public:
-    MixerClip(const AudioClip& timing, const MixerLibrary& mix, Mix_Chunk* chunk)
-        : AudioClip(timing.name(), timing.file(), timing.length()), mix_(mix), chunk_(chunk) {}
-    ~MixerClip() override { mix_.FreeChunk(chunk_); }
-    Mix_Chunk* chunk() const { return chunk_; }
+    Mixer(const MixerLibrary& mix, PcmFormat format, bool streams)
+        : mix(mix), format(format), streams(streams), allocated_(mix.AllocateChannels(-1)) {
+        // Whole frames of silence, which a streamed channel loops while its
+        // effect writes the clip's samples over them.
+        silenceBytes_.assign(static_cast<size_t>(2 * format.channels) * 2048, 0);
+        silence_ =
+            mix.QuickLoad_RAW(silenceBytes_.data(), static_cast<Uint32>(silenceBytes_.size()));
+    }
+    ~Mixer() {
+        if (silence_) mix.FreeChunk(silence_);
+        mix.CloseAudio();
+    }
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    Mix_Chunk* silence() const { return silence_; }
+
+    int AcquireChannel() {
+        int channel = channels_.Acquire();
+        if (channels_.size() > allocated_) allocated_ = mix.AllocateChannels(channels_.size());
+        return channel;
+    }
+    void ReleaseChannel(int channel) { channels_.Release(channel); }
+
+    // The live players, which follow the game clock after each frame.
+    void Add(MixerPlayer* player) { players_.push_back(player); }
+    void Remove(MixerPlayer* player) {
+        players_.erase(std::remove(players_.begin(), players_.end(), player), players_.end());
+    }
+    const std::vector<MixerPlayer*>& players() const { return players_; }
+
+    const MixerLibrary& mix;
+    const PcmFormat format; // of the mixer's output, which streams convert to
+    const bool streams;     // the output is of the streams' sample format
 
 private:
-    const MixerLibrary& mix_;
-    Mix_Chunk* chunk_;
+    int allocated_; // channels the mixer has (it opens with 8)
+    ChannelPool channels_;
+    std::vector<MixerPlayer*> players_;
+    std::vector<Uint8> silenceBytes_;
+    Mix_Chunk* silence_ = nullptr;
 };
 
-// A player on its own mixer channel; `timing` says whether it plays.
+class MixerClip : public AudioClip {
+public:
+    MixerClip(const AudioClip& timing, std::shared_ptr<Mixer> mixer, bool streamed)
+        : AudioClip(timing.name(), timing.file(), timing.length()), mixer_(std::move(mixer)),
+          streamed_(streamed) {}
+
+    // Streamed while it plays, or decoded whole.
+    bool streamed() const { return streamed_; }
+
+    // The decoded samples of a clip that is not streamed: those a player
+    // already holds, or decoded now; null when the mixer cannot decode the
+    // file. They are freed when the last player lets them go.
+    std::shared_ptr<Mix_Chunk> Chunk() const {
+        std::shared_ptr<Mix_Chunk> chunk = chunk_.lock();
+        if (chunk) return chunk;
+        const MixerLibrary& mix = mixer_->mix;
+        SDL_RWops* rw = mix.RWFromFile(file().c_str(), "rb");
+        Mix_Chunk* decoded = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;
+        if (!decoded) return nullptr;
+        chunk = std::shared_ptr<Mix_Chunk>(
+            decoded, [mixer = mixer_](Mix_Chunk* c) { mixer->mix.FreeChunk(c); });
+        chunk_ = chunk;
+        return chunk;
+    }
+
+private:
+    std::shared_ptr<Mixer> mixer_;
+    bool streamed_;
+    mutable std::weak_ptr<Mix_Chunk> chunk_;
+};
+
+// A player on a mixer channel of its own for its whole life; `timing`, the
+// headless player, says whether it plays.
 class MixerPlayer : public AudioPlayer {
 public:
-    MixerPlayer(const MixerLibrary& mix, int channel, std::unique_ptr<AudioPlayer> timing)
-        : mix_(mix), channel_(channel), timing_(std::move(timing)) {}
-    ~MixerPlayer() override { mix_.HaltChannel(channel_); }
+    MixerPlayer(std::shared_ptr<Mixer> mixer, std::unique_ptr<AudioPlayer> timing)
+        : mixer_(std::move(mixer)), mix_(mixer_->mix), channel_(mixer_->AcquireChannel()),
+          timing_(std::move(timing)) {
+        mixer_->Add(this);
+        applyVolume();
+    }
+    ~MixerPlayer() override {
+        silence();
+        mixer_->Remove(this);
+        mixer_->ReleaseChannel(channel_);
+    }
 
-    void SetClip(ClipPtr clip) override { timing_->SetClip(std::move(clip)); }
+    void SetClip(ClipPtr clip) override {
+        if (clip != timing_->clip()) {
+            // The samples of the clip before go with it.
+            silence();
+            chunk_.reset();
+            stream_.reset();
+        }
+        timing_->SetClip(std::move(clip));
+    }
     const ClipPtr& clip() const override { return timing_->clip(); }
-    void SetLoop(bool loop) override { timing_->SetLoop(loop); }
+    void SetLoop(bool loop) override {
+        timing_->SetLoop(loop);
+        if (stream_) stream_->SetLoop(loop);
+    }
     bool loop() const override { return timing_->loop(); }
     void SetVolume(float volume) override {
         timing_->SetVolume(volume);
-        mix_.Volume(channel_,
-                    static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+        applyVolume();
     }
     float volume() const override { return timing_->volume(); }
+
     void Play() override {
         timing_->Play();
-        mix_.HaltChannel(channel_);
+        silence();
         auto* clip = dynamic_cast<const MixerClip*>(timing_->clip().get());
         if (!clip) return;
-        SetVolume(timing_->volume());
-        mix_.PlayChannelTimed(channel_, clip->chunk(), timing_->loop() ? -1 : 0, -1);
+        if (clip->streamed())
+            playStream(*clip);
+        else
+            playChunk(*clip);
     }
     void Stop() override {
         timing_->Stop();
-        mix_.HaltChannel(channel_);
+        silence();
     }
     bool IsPlaying() const override { return timing_->IsPlaying(); }
 
+    // After each frame: a channel whose sound is over is halted (a stream
+    // at the end of a one-shot clip, a looping clip made one-shot once its
+    // timing ends), so it no longer takes a share of the mixing.
+    void Follow() {
+        if (!sounding_) return;
+        if (stream_ ? stream_->ended() : (chunkLoops_ && !timing_->IsPlaying())) silence();
+    }
+
 private:
+    void applyVolume() {
+        float volume = std::clamp(timing_->volume(), 0.0f, 1.0f);
+        mix_.Volume(channel_, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    }
+
+    void playChunk(const MixerClip& clip) {
+        if (!chunk_) chunk_ = clip.Chunk();
+        if (!chunk_) return; // not decodable: the player stays silent, its timing goes on
+        chunkLoops_ = timing_->loop();
+        sounding_ = mix_.PlayChannelTimed(channel_, chunk_.get(), chunkLoops_ ? -1 : 0, -1) >= 0;
+    }
+
+    void playStream(const MixerClip& clip) {
+        if (stream_) {
+            stream_->Rewind();
+        } else {
+            Result<std::unique_ptr<ClipStream>> opened =
+                ClipStream::Open(clip.file(), mixer_->format);
+            if (!opened) return; // silent, as a clip that cannot be decoded
+            stream_ = std::move(*opened);
+        }
+        stream_->SetLoop(timing_->loop());
+        if (!mixer_->silence()) return;
+        // The effect writes the clip's samples over the looping silence,
+        // before the channel's volume is applied.
+        if (!mix_.RegisterEffect(channel_, &MixerPlayer::fillStream, nullptr, stream_.get()))
+            return;
+        sounding_ = mix_.PlayChannelTimed(channel_, mixer_->silence(), -1, -1) >= 0;
+        if (!sounding_) mix_.UnregisterAllEffects(channel_);
+    }
+
+    // On the audio thread, while the channel plays.
+    static void SDLCALL fillStream(int, void* samples, int bytes, void* stream) {
+        static_cast<ClipStream*>(stream)->Fill(static_cast<uint8_t*>(samples), bytes);
+    }
+
+    // Halts the channel; once this returns, the audio thread no longer
+    // touches the player's stream.
+    void silence() {
+        if (!sounding_) return;
+        mix_.HaltChannel(channel_);
+        mix_.UnregisterAllEffects(channel_);
+        sounding_ = false;
+    }
+
+    std::shared_ptr<Mixer> mixer_;
     const MixerLibrary& mix_;
     int channel_;
     std::unique_ptr<AudioPlayer> timing_;
+    std::shared_ptr<Mix_Chunk> chunk_;   // the clip's samples, while it holds a clip not streamed
+    std::unique_ptr<ClipStream> stream_; // the clip's stream, while it holds a streamed one
+    bool sounding_ = false;              // the channel plays (or has played to its end)
+    bool chunkLoops_ = false;
 };
 
 class MixerAudioDevice : public AudioDevice {
 public:
-    explicit MixerAudioDevice(const MixerLibrary& mix) : mix_(mix) {}
-    ~MixerAudioDevice() override { mix_.CloseAudio(); }
+    explicit MixerAudioDevice(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
 
     Result<ClipPtr> LoadClip(const std::filesystem::path& file, std::string name) override {
+        // Only the length is read now; the samples when a player first plays the clip.
         Result<ClipPtr> timing = timing_.LoadClip(file, name);
         if (!timing) return timing;
-        SDL_RWops* rw = mix_.RWFromFile(file.c_str(), "rb");
-        Mix_Chunk* chunk = rw ? mix_.LoadWAV_RW(rw, 1) : nullptr;
-        if (!chunk) return Fail("the sound mixer cannot decode it");
-        return ClipPtr(std::make_shared<MixerClip>(**timing, mix_, chunk));
+        bool streamed = mixer_->streams && StreamsClip(file, (*timing)->length());
+        return ClipPtr(std::make_shared<MixerClip>(**timing, mixer_, streamed));
     }
     std::unique_ptr<AudioPlayer> CreatePlayer() override {
-        int channel = channels_++;
-        mix_.AllocateChannels(channels_);
-        return std::make_unique<MixerPlayer>(mix_, channel, timing_.CreatePlayer());
+        return std::make_unique<MixerPlayer>(mixer_, timing_.CreatePlayer());
     }
-    void Advance(double seconds) override { timing_.Advance(seconds); }
+    void Advance(double seconds) override {
+        timing_.Advance(seconds);
+        for (MixerPlayer* player : mixer_->players())
+            player->Follow();
+    }
 
 private:
-    const MixerLibrary& mix_;
+    std::shared_ptr<Mixer> mixer_;
     HeadlessAudioDevice timing_;
-    int channels_ = 0;
 };
 
 } // namespace
@@ -146,12 +311,19 @@ std::unique_ptr<AudioDevice> OpenMixerAudio(std::string& why) {
         why = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
         return nullptr;
     }
-    if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {
         why = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
         sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::make_unique<MixerAudioDevice>(*mix);
+    // The mixer keeps the sample format asked for and may take the device's
+    // rate and channels; were it another format, every clip is decoded whole.
+    int rate = 0, channels = 0;
+    Uint16 sampleFormat = 0;
+    bool queried = mix->QuerySpec(&rate, &sampleFormat, &channels) != 0;
+    bool streams = queried && sampleFormat == AUDIO_S16SYS && rate > 0 && channels > 0;
+    PcmFormat format{queried ? rate : MIX_DEFAULT_FREQUENCY, queried ? channels : 2};
+    return std::make_unique<MixerAudioDevice>(std::make_shared<Mixer>(*mix, format, streams));
 }
 
 } // namespace tsuzuri
