@@ -2,6 +2,8 @@
 // fixed frame time and scripted input, it draws the same pixels as a
 // headless run, its sound reaches SDL's audio driver, and a run with no
 // display says so and suggests --headless.
+#include "platform/headless/ClipLength.h"
+#include "platform/window/MixerAudio.h"
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,22 @@ private:
     std::string display_;
 };
 
+// Runs of equal letters, as letter and length, with every lone 'q' (a block
+// where a sound starts or ends) left out and the runs beside it joined.
+std::vector<std::pair<char, int>> runsOf(const std::string& blocks) {
+    std::vector<std::pair<char, int>> runs;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        bool lone = blocks[i] == 'q' && (i == 0 || blocks[i - 1] != 'q') &&
+                    (i + 1 == blocks.size() || blocks[i + 1] != 'q');
+        if (lone) continue;
+        if (runs.empty() || runs.back().first != blocks[i])
+            runs.emplace_back(blocks[i], 1);
+        else
+            ++runs.back().second;
+    }
+    return runs;
+}
+
 std::string onlyPng(const fs::path& dir) {
     std::string found;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -161,4 +179,64 @@ TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
     EXPECT_GT(loudest(0, 2 * perSecond), 1000) << "silent while the BGM plays";
     EXPECT_EQ(loudest(values.size() - 3 * perSecond, values.size()), 0)
         << "not silent after the BGM stopped";
+}
+
+// A long BGM is streamed from its file while it plays (the demo's title tune,
+// 6.4 s of OGG Vorbis); a sound effect is decoded and played on a channel of
+// its own. The title plays the BGM for 3 s, stops it, waits 2 s and plays a
+// one-shot SE of 0.5 s. Read in blocks of 0.1 s, the samples are: silence
+// until the window's first frames, the BGM, silence, the SE, silence.
+TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    PlayRunner runner;
+    const fs::path game = runner.Path("game");
+    fs::copy(PlayRunner::FixtureGame("sound"), game, fs::copy_options::recursive);
+    fs::remove(game / "Sound/bgm/theme.wav");
+    const fs::path theme = game / "Sound/bgm/theme.ogg";
+    fs::copy_file(fs::path(TSUZURI_SOURCE_DIR) / "game/Sound/bgm/title.ogg", theme);
+    ASSERT_TRUE(tsuzuri::StreamsClip(theme, *tsuzuri::ClipLength(theme)));
+    runner.WriteFile("game/Csv/script/script0.csv", "0,14,0,0,0,1,0,0,0,0,0,0\n" // play BGM 0
+                                                    "1,21,0,0,0,3,0,0,0,0,0,0\n" // wait 3 s
+                                                    "2,15,0,0,0,0,0,0,0,0,0,0\n" // stop the BGM
+                                                    "3,21,0,0,0,2,0,0,0,0,0,0\n" // wait 2 s
+                                                    "4,18,0,0,0,1,0,0,0,0,0,0\n" // play SE 0
+                                                    "5,21,0,0,0,3600,0,0,0,0,0,0\n"); // wait
+    const fs::path samples = runner.Path("samples.raw");
+    RunResult run =
+        runner.RunWith({"play", game.string(), "--frames", "480", "--dt", "0.016666666666666666",
+                        "--renderer", "software", "--size", "270x480"},
+                       {},
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk",
+                        "SDL_DISKAUDIOFILE=" + samples.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (run.err.find("no audio device can be opened") != std::string::npos || !fs::exists(samples))
+        GTEST_SKIP() << "SDL's disk audio driver is not available: " << run.err;
+
+    // One letter a block of 0.1 s (stereo at 44.1 kHz): L loud, S silent,
+    // q faint.
+    const std::string bytes = PlayRunner::ReadBytes(samples);
+    std::vector<int16_t> values(bytes.size() / 2);
+    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    const size_t block = 2 * 4410;
+    std::string blocks;
+    for (size_t from = 0; from + block <= values.size(); from += block) {
+        int peak = 0;
+        for (size_t i = from; i < from + block; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(values[i])));
+        blocks += peak > 1000 ? 'L' : peak == 0 ? 'S' : 'q';
+    }
+    const std::vector<std::pair<char, int>> runs = runsOf(blocks);
+    ASSERT_EQ(runs.size(), 5u) << "blocks of 0.1 s: " << blocks;
+    EXPECT_EQ(runs[0].first, 'S') << blocks;
+    EXPECT_EQ(runs[1].first, 'L') << blocks;
+    EXPECT_GE(runs[1].second, 25) << "the BGM plays for 3 s: " << blocks;
+    EXPECT_LE(runs[1].second, 60) << "the BGM stops: " << blocks;
+    EXPECT_EQ(runs[2].first, 'S') << blocks;
+    EXPECT_GE(runs[2].second, 15) << "2 s of silence after the BGM: " << blocks;
+    EXPECT_EQ(runs[3].first, 'L') << blocks;
+    EXPECT_GE(runs[3].second, 3) << "the SE is heard for 0.5 s: " << blocks;
+    EXPECT_LE(runs[3].second, 10) << "the SE ends: " << blocks;
+    EXPECT_EQ(runs[4].first, 'S') << blocks;
+    EXPECT_GE(runs[4].second, 10) << "silence after the SE: " << blocks;
 }
