@@ -95,7 +95,7 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    Mix_Chunk* silence() const { return silence_; }
+    Mix_Chunk* silentChunk() const { return silence_; }
 
     int AcquireChannel() {
         int channel = channels_.Acquire();
@@ -238,12 +238,12 @@ private:
             stream_ = std::move(*opened);
         }
         stream_->SetLoop(timing_->loop());
-        if (!mixer_->silence()) return;
+        if (!mixer_->silentChunk()) return;
         // The effect writes the clip's samples over the looping silence,
         // before the channel's volume is applied.
         if (!mix_.RegisterEffect(channel_, &MixerPlayer::fillStream, nullptr, stream_.get()))
             return;
-        sounding_ = mix_.PlayChannelTimed(channel_, mixer_->silence(), -1, -1) >= 0;
+        sounding_ = mix_.PlayChannelTimed(channel_, mixer_->silentChunk(), -1, -1) >= 0;
         if (!sounding_) mix_.UnregisterAllEffects(channel_);
     }
 
