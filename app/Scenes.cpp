@@ -246,8 +246,10 @@ static void buildStartupScene(Scene& scene, const GameConfig& config) {
 }
 
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
+    // At the renderer's own size, so that text is rasterised at the size it is shown at.
     engine.SetScenePainter([](Engine& e, DrawList& list) {
-        BuildDrawList(e, layout::CanvasWidth, layout::CanvasHeight, list);
+        BuildDrawList(e, layout::CanvasWidth, layout::CanvasHeight, e.renderer().width(),
+                      e.renderer().height(), list);
         list.clear = layout::ClearColor;
     });
     engine.RegisterScene(layout::StartupScene,

@@ -9,9 +9,10 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::SelectFont(const GlyphRun& run) {
-    std::string key = run.fontFile.string() + '#' + std::to_string(run.faceIndex) + '@' +
-                      std::to_string(run.pixelSize);
-    auto [it, fresh] = fonts_.try_emplace(std::move(key), static_cast<uint32_t>(fonts_.size()));
+    fontKey_ = run.fontFile.string() + '#' + std::to_string(run.faceIndex) + '@' +
+               std::to_string(run.pixelSize);
+    auto [it, fresh] = fonts_.try_emplace(fontKey_, nextFont_);
+    if (fresh) ++nextFont_;
     font_ = it->second;
 }
 
@@ -73,8 +74,14 @@ bool GlyphAtlas::grow() {
     return true;
 }
 
+// Empties the texture. The font numbers go with the glyphs (a window resized
+// through many sizes would otherwise keep a number for each), but numbers
+// are never given twice, so a glyph placed later in this frame under the
+// selected font's number cannot be mistaken for another font's.
 void GlyphAtlas::reset() {
     glyphs_.clear();
+    fonts_.clear();
+    if (!fontKey_.empty()) fonts_.emplace(fontKey_, font_);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
 }
 

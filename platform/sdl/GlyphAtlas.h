@@ -2,7 +2,8 @@
 // (white, the coverage as alpha), packed in shelves. A glyph is found by its
 // font file, face, pixel size and code point. The texture starts a few
 // shelves tall and doubles its height when full, up to a square; full at
-// that size, it is emptied and filled again from the glyphs drawn next.
+// that size, it is emptied and filled again from the glyphs drawn next
+// (glyphs of sizes no longer drawn, after a resize, go the same way).
 #pragma once
 
 #include "platform/services/Renderer.h"
@@ -44,6 +45,8 @@ private:
     std::unordered_map<std::string, uint32_t> fonts_; // file, face and size -> font number
     std::unordered_map<uint64_t, SDL_Rect> glyphs_;   // font number << 32 | code point
     uint32_t font_ = 0;
+    uint32_t nextFont_ = 0;
+    std::string fontKey_; // the selected font's
     int32_t height_ = InitialHeight;
     int32_t shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     std::vector<uint32_t> upload_;

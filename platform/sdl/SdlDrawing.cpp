@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlDrawing.h"
 
+#include <algorithm>
+
 namespace tsuzuri {
 
 SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, const PictureCache& pictures)
@@ -30,24 +32,42 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
     sdl_.SDL_SetRenderDrawColor(renderer_, byte(list.clear.r), byte(list.clear.g),
                                 byte(list.clear.b), 255);
     if (!region) sdl_.SDL_RenderClear(renderer_);
-    // The canvas, scaled uniformly and centred; the bands keep the clear colour.
-    if (list.width > 0 && list.height > 0)
+    // A list built for another size is scaled uniformly and centred; the
+    // bands keep the clear colour.
+    int outputWidth = 0, outputHeight = 0;
+    sdl_.SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const bool sized = list.width > 0 && list.height > 0;
+    if (sized && (list.width != outputWidth || list.height != outputHeight))
         sdl_.SDL_RenderSetLogicalSize(renderer_, list.width, list.height);
+    // Nothing is drawn outside the canvas, nor outside `region`.
+    SDL_Rect clip{0, 0, sized ? list.width : outputWidth, sized ? list.height : outputHeight};
+    const CanvasPlacement& canvas = list.canvas;
+    const bool clipped =
+        canvas.width > 0 && canvas.height > 0 &&
+        !(canvas.x == 0 && canvas.y == 0 && canvas.width == clip.w && canvas.height == clip.h);
+    if (clipped) clip = {canvas.x, canvas.y, canvas.width, canvas.height};
     if (region) {
+        const int left = std::max(clip.x, region->x), top = std::max(clip.y, region->y);
+        const int right = std::min(clip.x + clip.w, region->x + region->w);
+        const int bottom = std::min(clip.y + clip.h, region->y + region->h);
+        clip = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    if (clipped || region) sdl_.SDL_RenderSetClipRect(renderer_, &clip);
+    if (region && clip.w > 0 && clip.h > 0) {
         // The fill reaches past the clip rectangle, so that every pixel the
         // items are drawn on again is cleared first, however the scale rounds.
-        sdl_.SDL_RenderSetClipRect(renderer_, region);
-        SDL_FRect fill{static_cast<float>(region->x - 2), static_cast<float>(region->y - 2),
-                       static_cast<float>(region->w + 4), static_cast<float>(region->h + 4)};
+        SDL_FRect fill{static_cast<float>(clip.x - 2), static_cast<float>(clip.y - 2),
+                       static_cast<float>(clip.w + 4), static_cast<float>(clip.h + 4)};
         sdl_.SDL_RenderFillRectF(renderer_, &fill);
     }
-    for (const DrawList::Item& item : list.items) {
-        if (item.kind == DrawList::Item::Kind::Sprite)
-            drawSprite(item.sprite);
-        else
-            drawGlyphs(item.glyphs);
-    }
-    if (region) sdl_.SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!region || (clip.w > 0 && clip.h > 0))
+        for (const DrawList::Item& item : list.items) {
+            if (item.kind == DrawList::Item::Kind::Sprite)
+                drawSprite(item.sprite);
+            else
+                drawGlyphs(item.glyphs);
+        }
+    if (clipped || region) sdl_.SDL_RenderSetClipRect(renderer_, nullptr);
     sdl_.SDL_RenderFlush(renderer_);
 }
 

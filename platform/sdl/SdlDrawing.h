@@ -20,8 +20,10 @@ public:
     SdlDrawing& operator=(const SdlDrawing&) = delete;
     ~SdlDrawing();
 
-    // Clears the target and draws `list` scaled to it; the caller presents
-    // (a window) or reads the pixels (off-screen). With `region` (canvas
+    // Clears the target and draws `list`, one list pixel to one target pixel
+    // when the list was built at the target's size (otherwise scaled to fit);
+    // nothing is drawn outside the list's canvas. The caller presents (a
+    // window) or reads the pixels (off-screen). With `region` (the list's
     // pixels), only that rectangle is cleared and drawn, and the rest of the
     // target keeps what the last frame drew there.
     void Draw(const DrawList& list, const SDL_Rect* region = nullptr);

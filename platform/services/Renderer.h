@@ -1,8 +1,9 @@
-// Drawing: the game hands over a list of sprites and glyph runs in canvas
-// pixels each time the picture is needed; a back end draws it (off-screen
-// headless, into a window otherwise) and can read the pixels back for a
-// screenshot. The canvas is scaled uniformly to the back end's pixel size
-// and centred; the bands left over stay in the clear colour.
+// Drawing: the game hands over a list of sprites and glyph runs each time
+// the picture is needed, built in the back end's own pixels (the canvas
+// scaled uniformly to them and centred, glyphs rasterised at the size they
+// are shown at); a back end draws it (off-screen headless, into a window
+// otherwise) and can read the pixels back for a screenshot. The bands left
+// over beside the canvas stay in the clear colour.
 #pragma once
 
 #include "platform/base/Color.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,21 @@ struct PictureInfo {
     int32_t width = 0, height = 0;
 };
 
-// One textured or plain rectangle, in canvas pixels (origin top left, y down).
+// Where a canvas stands in a picture of another size: scaled uniformly to
+// fit, centred, on whole pixels.
+struct CanvasPlacement {
+    float scale = 1;                             // picture pixels per canvas pixel
+    int32_t x = 0, y = 0, width = 0, height = 0; // the canvas's rectangle in the picture
+
+    static CanvasPlacement Fit(int32_t canvasWidth, int32_t canvasHeight, int32_t pictureWidth,
+                               int32_t pictureHeight);
+    // True when the canvas covers the whole picture at its own size.
+    bool Unscaled(int32_t pictureWidth, int32_t pictureHeight) const {
+        return scale == 1 && x == 0 && y == 0 && width == pictureWidth && height == pictureHeight;
+    }
+};
+
+// One textured or plain rectangle, in the list's pixels (origin top left, y down).
 struct Sprite {
     PictureId picture = 0; // 0 fills the rectangle with `color`
     float x = 0, y = 0, width = 0, height = 0;
@@ -36,8 +52,9 @@ struct GlyphImage {
     const uint8_t* coverage = nullptr;
 };
 
-// Glyphs of one font, size and colour. The font file, face and pixel size
-// name the glyph cache's entries: the same code point there is the same bitmap.
+// Glyphs of one font, size and colour, drawn one bitmap pixel to one pixel
+// of the list. The font file, face and pixel size name the glyph cache's
+// entries: the same code point there is the same bitmap.
 struct GlyphRun {
     struct Glyph {
         uint32_t codepoint = 0;
@@ -49,16 +66,26 @@ struct GlyphRun {
     int32_t pixelSize = 0;
     Color32 color;
     std::vector<Glyph> glyphs;
+    // Keeps the glyphs' coverage alive as long as the run, where the font
+    // may drop the size it was rasterised at (a size only drawing uses).
+    std::shared_ptr<const void> coverageOwner;
 };
 
-// What one frame shows, in drawing order, on a canvas of `width` x `height`.
+// What one frame shows, in drawing order, in a picture of `width` x
+// `height` pixels: the canvas at `canvas` inside it.
 struct DrawList {
     struct Item {
         enum class Kind : int32_t { Sprite, Glyphs } kind = Kind::Sprite;
         Sprite sprite;
         GlyphRun glyphs;
     };
-    int32_t width = 0, height = 0; // canvas pixels; 0 x 0 is the renderer's own size
+    // The pixels the list is built in. A renderer of another size scales the
+    // list to fit (pictures and glyph bitmaps alike); 0 x 0 is the
+    // renderer's own size.
+    int32_t width = 0, height = 0;
+    // The canvas in those pixels; nothing is drawn outside it. A width of 0
+    // is the whole list.
+    CanvasPlacement canvas;
     Color clear = {0, 0, 0, 1};
     std::vector<Item> items;
 };
@@ -72,7 +99,9 @@ struct PixelImage {
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    // The size of the picture drawn, in pixels.
+    // The size of the picture drawn, in pixels (a window's drawable pixels,
+    // which a high-DPI display counts at its own density); the draw list is
+    // best built at it, so that nothing is scaled but pictures.
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
     // True for a back end that shows every frame (a window); the engine then

@@ -326,32 +326,56 @@ Font::~Font() {
 }
 
 Font::Sized Font::AtSize(int32_t pixelSize) {
+    return sized(pixelSize, false);
+}
+
+Font::Sized Font::ForDrawing(int32_t pixelSize) {
+    return sized(pixelSize, true);
+}
+
+Font::Sized Font::sized(int32_t pixelSize, bool drawingOnly) {
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     std::unique_lock lock(mutex_);
-    SizeCache* cache = nullptr;
+    std::shared_ptr<SizeCache> cache;
     for (const auto& size : sizes_)
-        if (size->pixelSize == pixelSize) cache = size.get();
+        if (size->pixelSize == pixelSize) cache = size;
     if (!cache) {
-        auto created = std::make_unique<SizeCache>();
-        created->pixelSize = pixelSize;
+        cache = std::make_shared<SizeCache>();
+        cache->pixelSize = pixelSize;
+        cache->drawingOnly = drawingOnly;
         const FT_Face face = asFace(face_);
         const float scale = static_cast<float>(pixelSize) / static_cast<float>(face->units_per_EM);
-        FontLineMetrics& line = created->line;
+        FontLineMetrics& line = cache->line;
         line.ascender = static_cast<float>(face->ascender) * scale;
         line.descender = static_cast<float>(face->descender) * scale;
         line.lineHeight = static_cast<float>(face->height) * scale;
         if (line.lineHeight <= 0) line.lineHeight = line.ascender - line.descender;
         if (line.lineHeight <= 0) line.lineHeight = static_cast<float>(pixelSize);
-        cache = created.get();
-        sizes_.push_back(std::move(created));
+        sizes_.push_back(cache);
+        // Past DrawingSizes sizes for drawing alone, the one used longest ago
+        // goes; a Sized or a draw list that still holds it keeps it alive.
+        size_t drawing = 0;
+        for (const auto& size : sizes_)
+            drawing += size->drawingOnly;
+        for (; drawing > DrawingSizes; --drawing) {
+            auto oldest = sizes_.end();
+            for (auto it = sizes_.begin(); it != sizes_.end(); ++it)
+                if ((*it)->drawingOnly && *it != cache &&
+                    (oldest == sizes_.end() || (*it)->lastUse < (*oldest)->lastUse))
+                    oldest = it;
+            if (oldest == sizes_.end()) break;
+            sizes_.erase(oldest);
+        }
     }
-    Sized sized(*this, *cache);
+    if (!drawingOnly) cache->drawingOnly = false;
+    cache->lastUse = ++useCount_;
+    Sized sized(*this, std::move(cache));
     lock.unlock(); // the Sized holds its own lock
     return sized;
 }
 
-Font::Sized::Sized(Font& font, SizeCache& cache)
-    : lock_(font.mutex_), font_(&font), cache_(&cache) {}
+Font::Sized::Sized(Font& font, std::shared_ptr<SizeCache> cache)
+    : lock_(font.mutex_), font_(&font), cache_(std::move(cache)) {}
 
 int32_t Font::Sized::pixelSize() const {
     return cache_->pixelSize;
@@ -368,13 +392,15 @@ const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
         const size_t slot = codePoint & 0xFF;
         if (page && page->loaded[slot]) return page->glyphs[slot];
         if (!page) page = std::make_unique<MetricsPage>();
-        page->glyphs[slot] = font_->loadMetrics(codePoint, cache_->pixelSize);
+        page->glyphs[slot] = font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly);
         page->loaded[slot] = true;
         return page->glyphs[slot];
     }
     auto it = cache_->astral.find(codePoint);
     if (it == cache_->astral.end())
-        it = cache_->astral.emplace(codePoint, font_->loadMetrics(codePoint, cache_->pixelSize))
+        it = cache_->astral
+                 .emplace(codePoint,
+                          font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly))
                  .first;
     return it->second;
 }
@@ -385,9 +411,10 @@ const GlyphBitmap& Font::Sized::bitmap(char32_t codePoint) {
     if (it == cache_->bitmaps.end()) {
         const GlyphMetrics metrics = glyph(codePoint);
         auto fallback = font_->fallbacks_.find(codePoint);
-        GlyphBitmap bitmap = fallback != font_->fallbacks_.end() && fallback->second
-                                 ? fallback->second->AtSize(cache_->pixelSize).bitmap(codePoint)
-                                 : font_->renderBitmap(metrics, cache_->pixelSize);
+        GlyphBitmap bitmap =
+            fallback != font_->fallbacks_.end() && fallback->second
+                ? fallback->second->sized(cache_->pixelSize, cache_->drawingOnly).bitmap(codePoint)
+                : font_->renderBitmap(metrics, cache_->pixelSize);
         it = cache_->bitmaps.emplace(codePoint, std::move(bitmap)).first;
     }
     return it->second;
@@ -404,13 +431,13 @@ bool Font::selectSize(int32_t pixelSize) {
 // FreeType renders has the box that loading the glyph announced.
 static constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
-GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize) {
+GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly) {
     const FT_Face face = asFace(face_);
     GlyphMetrics metrics;
     metrics.glyphIndex = FT_Get_Char_Index(face, codePoint);
     if (metrics.glyphIndex == 0)
         if (Font* fallback = fallbackFor(codePoint))
-            return fallback->AtSize(pixelSize).glyph(codePoint);
+            return fallback->sized(pixelSize, drawingOnly).glyph(codePoint);
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face, metrics.glyphIndex, FT_LOAD_NO_SCALE, &advance) == 0)
         metrics.advance = static_cast<float>(advance) * static_cast<float>(pixelSize) /

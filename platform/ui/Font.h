@@ -81,7 +81,8 @@ public:
     // Glyph access at one pixel size (clamped to kMinPixelSize..kMaxPixelSize).
     // It holds the font's lock while it lives (other threads wait), so keep one
     // for a layout or a draw. The references it hands out stay valid as long as
-    // the Font.
+    // the Font (a size from AtSize) or as long as the Sized and its
+    // coverageOwner() (a size from ForDrawing).
     class Sized {
     public:
         int32_t pixelSize() const;
@@ -92,15 +93,26 @@ public:
         // A value above U+10FFFF is measured as U+FFFD.
         const GlyphMetrics& glyph(char32_t codePoint);
         const GlyphBitmap& bitmap(char32_t codePoint);
+        // Keeps this size's metrics and bitmaps alive, for a draw list that
+        // borrows them after the Sized has gone.
+        std::shared_ptr<const void> coverageOwner() const { return cache_; }
 
     private:
         friend class Font;
-        Sized(Font& font, SizeCache& cache);
+        Sized(Font& font, std::shared_ptr<SizeCache> cache);
         std::unique_lock<std::recursive_mutex> lock_;
         Font* font_;
-        SizeCache* cache_;
+        std::shared_ptr<SizeCache> cache_;
     };
+    // A size the layout uses: kept as long as the Font.
     Sized AtSize(int32_t pixelSize);
+    // A size that only drawing uses (text shown larger or smaller than it is
+    // laid out): cached as well, so a frame drawn again rasterises nothing,
+    // but only the DrawingSizes sizes used last are kept, so that a window
+    // resized through many sizes does not pile them up. A size AtSize also
+    // asks for is kept for good.
+    Sized ForDrawing(int32_t pixelSize);
+    static constexpr size_t DrawingSizes = 8;
 
 private:
     struct MetricsPage {
@@ -109,6 +121,8 @@ private:
     };
     struct SizeCache {
         int32_t pixelSize = 0;
+        bool drawingOnly = false; // dropped when unused for DrawingSizes newer drawing sizes
+        uint64_t lastUse = 0;
         FontLineMetrics line;
         std::array<std::unique_ptr<MetricsPage>, 256> bmp; // code points below U+10000
         std::unordered_map<char32_t, GlyphMetrics> astral;
@@ -123,8 +137,9 @@ private:
     // `what` names the font in an error.
     static std::shared_ptr<Font> load(const std::filesystem::path& file, int32_t faceIndex,
                                       const std::string& what, std::string& error);
+    Sized sized(int32_t pixelSize, bool drawingOnly);
     bool selectSize(int32_t pixelSize);
-    GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize);
+    GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly);
     GlyphBitmap renderBitmap(const GlyphMetrics& metrics, int32_t pixelSize);
 
     std::filesystem::path file_;
@@ -136,7 +151,8 @@ private:
     void* face_ = nullptr;    // FT_Face
     int32_t selectedSize_ = 0;
     std::recursive_mutex mutex_;
-    std::vector<std::unique_ptr<SizeCache>> sizes_;
+    std::vector<std::shared_ptr<SizeCache>> sizes_;
+    uint64_t useCount_ = 0; // orders the uses of drawing sizes
 };
 
 } // namespace tsuzuri

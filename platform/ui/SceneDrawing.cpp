@@ -6,7 +6,9 @@
 #include "platform/ui/SliderWidget.h"
 #include "platform/ui/TextWidget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tsuzuri {
 
@@ -14,7 +16,10 @@ namespace {
 
 class SceneDrawer {
 public:
-    SceneDrawer(Engine& engine, DrawList& list) : engine_(engine), list_(list) {}
+    SceneDrawer(Engine& engine, DrawList& list, int32_t canvasWidth, int32_t canvasHeight)
+        : engine_(engine), list_(list), canvasWidth_(static_cast<float>(canvasWidth)),
+          canvasHeight_(static_cast<float>(canvasHeight)), scale_(list.canvas.scale),
+          left_(static_cast<float>(list.canvas.x)), top_(static_cast<float>(list.canvas.y)) {}
 
     void Object(const tsuzuri::Object& object, float parentX, float parentY) {
         if (!object.activeSelf() || object.discarded()) return;
@@ -34,13 +39,14 @@ public:
 
 private:
     // The box of `object` centred at (x, y) from the canvas centre, y up, in
-    // canvas pixels from the top left.
+    // the list's pixels from the top left. At scale 1 in place, the numbers
+    // are those of the canvas exactly.
     Sprite box(float x, float y, float width, float height) const {
         Sprite s;
-        s.x = static_cast<float>(list_.width) / 2 + x - width / 2;
-        s.y = static_cast<float>(list_.height) / 2 - y - height / 2;
-        s.width = width;
-        s.height = height;
+        s.x = left_ + scale_ * (canvasWidth_ / 2 + x - width / 2);
+        s.y = top_ + scale_ * (canvasHeight_ / 2 - y - height / 2);
+        s.width = scale_ * width;
+        s.height = scale_ * height;
         return s;
     }
 
@@ -81,9 +87,17 @@ private:
         const std::u16string& text = widget.text();
         const std::vector<TextVertex>& verts = layout.verts();
         float ppu = widget.pixelsPerUnit > 0 ? widget.pixelsPerUnit : 1.0f;
-        float originX = static_cast<float>(list_.width) / 2 + x;
-        float originY = static_cast<float>(list_.height) / 2 - y;
-        Font::Sized sized = widget.font->AtSize(widget.fontSize);
+        float originX = canvasWidth_ / 2 + x;
+        float originY = canvasHeight_ / 2 - y;
+        // The layout's size gives the pen positions; the shown size the bitmaps.
+        Font::Sized laidOut = widget.font->AtSize(widget.fontSize);
+        const int32_t shownSize =
+            scale_ == 1 ? laidOut.pixelSize()
+                        : static_cast<int32_t>(
+                              std::lround(static_cast<float>(laidOut.pixelSize()) * scale_));
+        std::optional<Font::Sized> drawn;
+        if (shownSize != laidOut.pixelSize()) drawn.emplace(widget.font->ForDrawing(shownSize));
+        Font::Sized& shown = drawn ? *drawn : laidOut;
         GlyphRun* run = nullptr;
         size_t count = std::min(text.size(), verts.size() / 4);
         for (size_t i = 0; i < count; ++i) {
@@ -101,29 +115,47 @@ private:
                 run = &item.glyphs;
                 run->fontFile = widget.font->file();
                 run->faceIndex = widget.font->faceIndex();
-                run->pixelSize = sized.pixelSize();
+                run->pixelSize = shown.pixelSize();
                 run->color = color;
+                if (drawn) run->coverageOwner = shown.coverageOwner();
             }
-            const GlyphBitmap& bitmap = sized.bitmap(cp);
+            // The bitmap's corner on the canvas; the pen is its bearing away
+            // (bitmap pixels are canvas pixels at the layout's size). Scaled,
+            // the pen moves and the shown glyph's own bearing applies; at
+            // scale 1 both bearings cancel and the corner is the canvas's.
+            const float cornerX = originX + topLeft.x / ppu;
+            const float cornerY = originY - topLeft.y / ppu;
+            const GlyphMetrics& canvasGlyph = laidOut.glyph(cp);
+            const GlyphMetrics& shownGlyph = shown.glyph(cp);
+            const float bearingX =
+                static_cast<float>(shownGlyph.left) - scale_ * static_cast<float>(canvasGlyph.left);
+            const float bearingY =
+                scale_ * static_cast<float>(canvasGlyph.top) - static_cast<float>(shownGlyph.top);
+            const GlyphBitmap& bitmap = shown.bitmap(cp);
             GlyphRun::Glyph& glyph = run->glyphs.emplace_back();
             glyph.codepoint = static_cast<uint32_t>(cp);
-            glyph.x = static_cast<int32_t>(std::lround(originX + topLeft.x / ppu));
-            glyph.y = static_cast<int32_t>(std::lround(originY - topLeft.y / ppu));
+            glyph.x = static_cast<int32_t>(std::lround(left_ + scale_ * cornerX + bearingX));
+            glyph.y = static_cast<int32_t>(std::lround(top_ + scale_ * cornerY + bearingY));
             glyph.image = {bitmap.width, bitmap.height, bitmap.coverage.data()};
         }
     }
 
     Engine& engine_;
     DrawList& list_;
+    float canvasWidth_, canvasHeight_;
+    float scale_;      // list pixels per canvas pixel
+    float left_, top_; // the canvas's corner in the list
 };
 
 } // namespace
 
-void BuildDrawList(Engine& engine, int32_t width, int32_t height, DrawList& list) {
-    list.width = width;
-    list.height = height;
+void BuildDrawList(Engine& engine, int32_t canvasWidth, int32_t canvasHeight, int32_t pictureWidth,
+                   int32_t pictureHeight, DrawList& list) {
+    list.width = std::max(pictureWidth, 1);
+    list.height = std::max(pictureHeight, 1);
+    list.canvas = CanvasPlacement::Fit(canvasWidth, canvasHeight, list.width, list.height);
     list.items.clear();
-    SceneDrawer drawer(engine, list);
+    SceneDrawer drawer(engine, list, canvasWidth, canvasHeight);
     for (const auto& root : engine.keptObjects())
         drawer.Object(*root, 0, 0);
     if (Scene* scene = engine.activeScene())

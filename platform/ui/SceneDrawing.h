@@ -13,6 +13,14 @@
 //   SliderWidget  its background box and the fill for its value
 // Positions: an object's place is the sum of its and its parents' local
 // positions, from the canvas centre, y up; boxes are centred on it.
+//
+// The list is built in the pixels of the picture it is shown in: the canvas
+// scaled uniformly to fit and centred (CanvasPlacement::Fit). Boxes are
+// scaled; a text keeps the lines and the characters on them of its canvas
+// layout (the layout is the game's), its pen positions are scaled, and each
+// glyph is rasterised at the font size times the scale with its own
+// bearings, so text is sharp at any size. At the canvas's own size the list
+// is exactly the canvas layout.
 #pragma once
 
 #include "platform/services/Renderer.h"
@@ -23,7 +31,13 @@ namespace tsuzuri {
 
 class Engine;
 
-// Fills `list` with the scene of `engine` on a canvas of `width` x `height` pixels.
-void BuildDrawList(Engine& engine, int32_t width, int32_t height, DrawList& list);
+// Fills `list` with the scene of `engine` on a canvas of `canvasWidth` x
+// `canvasHeight` pixels, for a picture of `pictureWidth` x `pictureHeight`.
+void BuildDrawList(Engine& engine, int32_t canvasWidth, int32_t canvasHeight, int32_t pictureWidth,
+                   int32_t pictureHeight, DrawList& list);
+// For a picture of the canvas's own size.
+inline void BuildDrawList(Engine& engine, int32_t width, int32_t height, DrawList& list) {
+    BuildDrawList(engine, width, height, width, height, list);
+}
 
 } // namespace tsuzuri

@@ -104,15 +104,21 @@ public:
         dirty = true;
     }
 
-    // The canvas rectangle inside the window's drawable pixels (letterboxed).
-    SDL_Rect Viewport() const {
+    // The window's drawable pixels (a high-DPI display's own pixels).
+    void OutputSize(int32_t& width, int32_t& height) const {
         int w = 0, h = 0;
         sdl->SDL_GetRendererOutputSize(renderer, &w, &h);
-        double scale =
-            std::min(static_cast<double>(w) / canvasWidth, static_cast<double>(h) / canvasHeight);
-        int vw = std::max(1, static_cast<int>(std::lround(canvasWidth * scale)));
-        int vh = std::max(1, static_cast<int>(std::lround(canvasHeight * scale)));
-        return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+        width = std::max(w, 1);
+        height = std::max(h, 1);
+    }
+
+    // The canvas rectangle inside the drawable pixels (letterboxed), where
+    // the draw list puts it.
+    SDL_Rect Viewport() const {
+        int32_t w = 0, h = 0;
+        OutputSize(w, h);
+        CanvasPlacement p = CanvasPlacement::Fit(canvasWidth, canvasHeight, w, h);
+        return {p.x, p.y, p.width, p.height};
     }
 
     // A point of the window (in window coordinates) on the canvas, from its
@@ -146,8 +152,18 @@ class WindowRenderer : public Renderer {
 public:
     explicit WindowRenderer(std::shared_ptr<SdlWindow> window) : w_(std::move(window)) {}
 
-    int32_t width() const override { return w_->canvasWidth; }
-    int32_t height() const override { return w_->canvasHeight; }
+    // The drawable pixels: the draw list is built at them, so the text is
+    // rasterised at the size it is shown at, at any window size and density.
+    int32_t width() const override {
+        int32_t w = 0, h = 0;
+        w_->OutputSize(w, h);
+        return w;
+    }
+    int32_t height() const override {
+        int32_t w = 0, h = 0;
+        w_->OutputSize(w, h);
+        return h;
+    }
     bool DrawsEveryFrame() const override { return true; }
     PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override {
         return w_->pictures.Load(file, error);
@@ -184,19 +200,22 @@ public:
     }
 
 private:
-    // The rectangle, in canvas pixels, that holds every change from the last
-    // frame, when drawing just that gives the same pixels as drawing all: the
-    // surface keeps the last frame (the software renderer), only sprites
-    // changed, and nothing in the rectangle is scaled (a scaled blit that is
-    // clipped may sample its picture a pixel apart).
+    // The rectangle, in the list's pixels (the drawable pixels: the list is
+    // built at them), that holds every pixel that differs from the last
+    // frame, when drawing just that (SdlDrawing::Draw with a region) gives the
+    // same pixels as drawing all: the surface keeps the last frame (the
+    // software renderer), the list is drawn one pixel to one, only sprites
+    // changed, and no picture in the rectangle is drawn at another size than
+    // its own (a scaled blit that is clipped may sample its picture a pixel
+    // apart). Sizes compare in the list's pixels, so a picture the canvas
+    // scale enlarges counts as scaled.
     bool changedRegion(const DrawList& list, SDL_Rect& region) const {
         if (!w_->software || list.width != last_.width || list.height != last_.height ||
             !(list.clear == last_.clear) || list.items.size() != last_.items.size())
             return false;
-        SDL_Rect v = w_->Viewport();
-        if (list.width != w_->canvasWidth || list.height != w_->canvasHeight || v.w != list.width ||
-            v.h != list.height)
-            return false;
+        int32_t outputWidth = 0, outputHeight = 0;
+        w_->OutputSize(outputWidth, outputHeight);
+        if (list.width != outputWidth || list.height != outputHeight) return false;
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         auto add = [&](const Sprite& s) {
             x0 = std::min(x0, s.x);
