@@ -110,7 +110,9 @@ std::string onlyPng(const fs::path& dir) {
 
 } // namespace
 
-TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
+// Plays the demo to frame 110 with an F12 at frame 100 in the window and
+// headless at `size`; the two screenshots must be the same bytes.
+void expectTheSameScreenshot(const std::string& size) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     PlayRunner runner;
@@ -118,9 +120,10 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
     fs::create_directories(runner.Path("window"));
     fs::create_directories(runner.Path("headless"));
     const std::vector<std::string> common = {
-        "play", "--frames", "110", "--input", input.string(), "--dt", "0.016666666666666666"};
+        "play",   "--frames", "110", "--input", input.string(), "--dt", "0.016666666666666666",
+        "--size", size};
     std::vector<std::string> window = common;
-    window.insert(window.end(), {"--renderer", "software", "--size", "540x960"});
+    window.insert(window.end(), {"--renderer", "software"});
     RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     std::vector<std::string> headless = common;
@@ -131,6 +134,15 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
     std::string a = onlyPng(runner.Path("window")), b = onlyPng(runner.Path("headless"));
     ASSERT_FALSE(a.empty()) << "the window wrote no screenshot: " << shown.err;
     EXPECT_TRUE(a == b) << "the window's screenshot differs from the headless one";
+}
+
+TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
+    expectTheSameScreenshot("540x960");
+}
+
+// Twice the canvas: the text is rasterised at twice its size in both.
+TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtTwiceTheCanvasSize) {
+    expectTheSameScreenshot("1080x1920");
 }
 
 TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {

@@ -1,6 +1,7 @@
 #include "platform/ui/SceneDrawing.h"
 #include "core/GameLayout.h"
 #include "platform/engine/Object.h"
+#include "platform/services/Renderer.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
 #include "tests/support/TestGame.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <set>
 
 using namespace tsuzuri;
 using namespace tsuzuri::testing;
@@ -15,9 +18,10 @@ namespace layout = GameLayout;
 
 namespace {
 
-DrawList draw(Engine& engine) {
+DrawList draw(Engine& engine, int32_t width = layout::CanvasWidth,
+              int32_t height = layout::CanvasHeight) {
     DrawList list;
-    BuildDrawList(engine, layout::CanvasWidth, layout::CanvasHeight, list);
+    BuildDrawList(engine, layout::CanvasWidth, layout::CanvasHeight, width, height, list);
     return list;
 }
 
@@ -89,6 +93,128 @@ TEST(SceneDrawing, TextsKeepTheirMarkUpColoursAndHiddenImagesDrawNothing) {
     for (const DrawList::Item& item : list.items)
         sprites += item.kind == DrawList::Item::Kind::Sprite;
     EXPECT_EQ(sprites, 3u);
+}
+
+// Three wrapped lines on the upper screen, white, one word in another colour.
+TextWidget* threeLines(Engine& engine) {
+    TextWidget* text = engine.Find(layout::TextPaths[0])->GetComponent<TextWidget>();
+    if (!text->font) return nullptr;
+    text->SetColor(Color::FromBytes(255, 255, 255));
+    text->SetText(u"春の一日、駅で待ち合わせた二人は<color=#f792f2>海</color>へ向かう電車に"
+                  u"乗った。窓の外を流れる景色を眺めながら、ミナはノートを開いた。");
+    return text;
+}
+
+TEST(SceneDrawing, AtTwiceTheSizeTextKeepsItsLinesWithGlyphsRasterisedTwiceAsLarge) {
+    TestGame game;
+    Engine& engine = game.Start("main");
+    if (!threeLines(engine)) GTEST_SKIP() << "no font";
+    DrawList one = draw(engine), two = draw(engine, 1080, 1920);
+    EXPECT_EQ(two.width, 1080);
+    EXPECT_EQ(two.canvas.scale, 2.0f);
+    ASSERT_EQ(one.items.size(), two.items.size());
+    std::set<int32_t> lines;
+    for (size_t i = 0; i < one.items.size(); ++i) {
+        const DrawList::Item &a = one.items[i], &b = two.items[i];
+        ASSERT_EQ(a.kind, b.kind);
+        if (a.kind == DrawList::Item::Kind::Sprite) {
+            EXPECT_EQ(b.sprite.x, 2 * a.sprite.x);
+            EXPECT_EQ(b.sprite.y, 2 * a.sprite.y);
+            EXPECT_EQ(b.sprite.width, 2 * a.sprite.width);
+            EXPECT_EQ(b.sprite.height, 2 * a.sprite.height);
+            continue;
+        }
+        EXPECT_EQ(b.glyphs.pixelSize, 2 * a.glyphs.pixelSize);
+        EXPECT_EQ(b.glyphs.color, a.glyphs.color);
+        ASSERT_EQ(a.glyphs.glyphs.size(), b.glyphs.glyphs.size());
+        for (size_t k = 0; k < a.glyphs.glyphs.size(); ++k) {
+            const GlyphRun::Glyph &g = a.glyphs.glyphs[k], &h = b.glyphs.glyphs[k];
+            EXPECT_EQ(h.codepoint, g.codepoint);
+            // The same pen, twice as far; the bitmaps' own bearings differ by a pixel or so.
+            EXPECT_LE(std::abs(h.x - 2 * g.x), 2) << "glyph " << k;
+            EXPECT_LE(std::abs(h.y - 2 * g.y), 2) << "glyph " << k;
+            EXPECT_GT(h.image.width, g.image.width);
+            if (g.y < 420) lines.insert(g.y / 10);
+        }
+    }
+    EXPECT_GE(lines.size(), 3u) << "the text wraps";
+}
+
+TEST(SceneDrawing, InAnotherShapeTheCanvasIsScaledToFitAndCentred) {
+    TestGame game;
+    Engine& engine = game.Start("main");
+    const bool font = threeLines(engine) != nullptr;
+    // 900 / 960 of the canvas, 506 pixels wide, centred in 700.
+    DrawList one = draw(engine), fit = draw(engine, 700, 900);
+    const CanvasPlacement& canvas = fit.canvas;
+    EXPECT_EQ(canvas.scale, 0.9375f);
+    EXPECT_EQ(canvas.x, 97);
+    EXPECT_EQ(canvas.y, 0);
+    EXPECT_EQ(canvas.width, 506);
+    EXPECT_EQ(canvas.height, 900);
+    ASSERT_EQ(one.items.size(), fit.items.size());
+    for (size_t i = 0; i < one.items.size(); ++i) {
+        const DrawList::Item &a = one.items[i], &b = fit.items[i];
+        if (a.kind == DrawList::Item::Kind::Sprite) {
+            EXPECT_FLOAT_EQ(b.sprite.x, 97 + 0.9375f * a.sprite.x);
+            EXPECT_FLOAT_EQ(b.sprite.y, 0.9375f * a.sprite.y);
+            EXPECT_FLOAT_EQ(b.sprite.width, 0.9375f * a.sprite.width);
+        } else {
+            EXPECT_EQ(b.glyphs.pixelSize, 23); // 24 x 0.9375, rounded
+            const GlyphRun::Glyph &g = a.glyphs.glyphs.front(), &h = b.glyphs.glyphs.front();
+            EXPECT_LE(std::abs(static_cast<float>(h.x) - (97 + 0.9375f * static_cast<float>(g.x))),
+                      2);
+        }
+    }
+    if (!font) GTEST_SKIP() << "no font: sprites only";
+}
+
+// The red channel of the picture at (x, y).
+int redAt(const PixelImage& image, int32_t x, int32_t y) {
+    return image
+        .rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) *
+              4];
+}
+
+TEST(SceneDrawing, TextDrawnAtTwiceTheSizeIsFreeTypesOwnRasterisationNotAnEnlargedBitmap) {
+    TestGame game;
+    game.screenWidth = 1080;
+    game.screenHeight = 1920;
+    Engine& engine = game.Start("main");
+    TextWidget* text = threeLines(engine);
+    if (!text) GTEST_SKIP() << "no font";
+    DrawList sharp = draw(engine, 1080, 1920);
+    engine.renderer().Draw(sharp);
+    PixelImage shown = engine.renderer().ReadPixels();
+    // A canvas-sized list, which the renderer enlarges to fit.
+    engine.renderer().Draw(draw(engine));
+    PixelImage enlarged = engine.renderer().ReadPixels();
+    ASSERT_EQ(shown.width, 1080);
+    ASSERT_EQ(shown.height, 1920);
+
+    // White on the black clear colour: a pixel's red is the glyph's coverage.
+    Font::Sized twice = text->font->AtSize(48);
+    long sharpError = 0, enlargedError = 0, pixels = 0;
+    for (const GlyphRun* run : upperRuns(sharp)) {
+        ASSERT_EQ(run->pixelSize, 48);
+        for (const GlyphRun::Glyph& glyph : run->glyphs) {
+            const GlyphBitmap& bitmap = twice.bitmap(glyph.codepoint);
+            ASSERT_EQ(glyph.image.width, bitmap.width);
+            ASSERT_EQ(glyph.image.height, bitmap.height);
+            for (int32_t y = 0; y < bitmap.height; ++y)
+                for (int32_t x = 0; x < bitmap.width; ++x) {
+                    const int want = bitmap.coverage[static_cast<size_t>(y * bitmap.width + x)];
+                    sharpError += std::abs(redAt(shown, glyph.x + x, glyph.y + y) - want);
+                    enlargedError += std::abs(redAt(enlarged, glyph.x + x, glyph.y + y) - want);
+                    ++pixels;
+                }
+        }
+    }
+    ASSERT_GT(pixels, 0);
+    // Blending may round a level away; an enlarged 24-pixel bitmap is far off.
+    EXPECT_LE(sharpError, pixels) << "mean error per pixel, sharp: " << sharpError / pixels;
+    EXPECT_GT(enlargedError, 10 * pixels)
+        << "mean error per pixel, enlarged: " << enlargedError / pixels;
 }
 
 } // namespace
