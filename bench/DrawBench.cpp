@@ -1,7 +1,8 @@
 // Drawing and playing the bundled game headless: one frame of its main
 // scene drawn with the software renderer at the canvas size (goal: under
-// 2 ms), and the whole game played to its end with the demo's presses
-// (reported as frames per second).
+// 2 ms) and at twice it (1080 x 1920, text rasterised at twice its size),
+// and the whole game played to its end with the demo's presses (reported as
+// frames per second).
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
 #include "core/GameLayout.h"
@@ -29,7 +30,8 @@ struct BundledGame {
     std::unique_ptr<Engine> engine;
     std::string error;
 
-    explicit BundledGame(const std::string& inputText) {
+    explicit BundledGame(const std::string& inputText, int32_t width = GameLayout::CanvasWidth,
+                         int32_t height = GameLayout::CanvasHeight) {
         ScriptManager::ResetClassState();
         PlayData::ResetClassState();
         Result<GameConfig> config = GameConfig::Load(Game);
@@ -44,8 +46,7 @@ struct BundledGame {
             return;
         }
         engine = std::make_unique<Engine>(
-            MakeHeadlessPlatform(1.0 / 60, std::move(*input), GameLayout::CanvasWidth,
-                                 GameLayout::CanvasHeight),
+            MakeHeadlessPlatform(1.0 / 60, std::move(*input), width, height),
             std::make_unique<Resources>(Game), PrefStore::InMemory(), EngineSettings{});
         engine->log().toStandardError = false;
         if (Result<void> registered = RegisterGameScenes(*engine, *config); !registered) {
@@ -55,9 +56,11 @@ struct BundledGame {
     }
 };
 
-// The main scene with a page typed on each screen and the page icon blinking.
+// The main scene with a page typed on each screen and the page icon
+// blinking, drawn at state.range(0) x state.range(1) pixels.
 void BM_DrawMainSceneFrame(benchmark::State& state) {
-    BundledGame game("");
+    BundledGame game("", static_cast<int32_t>(state.range(0)),
+                     static_cast<int32_t>(state.range(1)));
     if (!game.engine) {
         state.SkipWithError(game.error.c_str());
         return;
@@ -83,7 +86,10 @@ void BM_DrawMainSceneFrame(benchmark::State& state) {
     for (auto _ : state)
         engine.DrawFrame();
 }
-BENCHMARK(BM_DrawMainSceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMainSceneFrame)
+    ->Args({GameLayout::CanvasWidth, GameLayout::CanvasHeight})
+    ->Args({2 * GameLayout::CanvasWidth, 2 * GameLayout::CanvasHeight})
+    ->Unit(benchmark::kMillisecond);
 
 // The whole demo, start-up scene to the end, with game/autoplay.txt.
 void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
