@@ -451,6 +451,32 @@ TEST_F(TextLayout, BitmapFillsExactlyTheQuadOfItsGlyph) {
     EXPECT_TRUE(sized.bitmap(U' ').coverage.empty());
 }
 
+// Text shown at another size than it is laid out at: each size is rasterised
+// once and kept for the frames after, but a window resized through many sizes
+// keeps only the latest; a draw list that still holds an older one can read it.
+TEST_F(TextLayout, SizesOnlyDrawingUsesAreKeptButOnlyTheLatest) {
+    const GlyphBitmap* first = nullptr;
+    std::shared_ptr<const void> owner;
+    {
+        Font::Sized drawn = font->ForDrawing(201);
+        first = &drawn.bitmap(U'漢');
+        EXPECT_EQ(&drawn.bitmap(U'漢'), first);
+        owner = drawn.coverageOwner();
+    }
+    EXPECT_EQ(&font->ForDrawing(201).bitmap(U'漢'), first) << "rasterised again";
+    const GlyphBitmap* laidOut = &font->AtSize(202).bitmap(U'漢');
+    // More than DrawingSizes others, whatever sizes earlier tests left.
+    for (int32_t size = 203; size < 203 + 2 * static_cast<int32_t>(Font::DrawingSizes); ++size)
+        (void)font->ForDrawing(size).bitmap(U'漢');
+    EXPECT_NE(&font->ForDrawing(201).bitmap(U'漢'), first) << "the oldest drawing size was kept";
+    EXPECT_EQ(&font->AtSize(202).bitmap(U'漢'), laidOut) << "a layout's size is kept for good";
+    ASSERT_GT(first->width, 100);
+    int ink = 0;
+    for (uint8_t level : first->coverage)
+        ink += level == 255;
+    EXPECT_GT(ink, 0);
+}
+
 // --- Font resolution ---
 
 namespace {
