@@ -17,13 +17,19 @@ CanvasPlacement CanvasPlacement::Fit(int32_t canvasWidth, int32_t canvasHeight,
         placement.height = pictureHeight;
         return placement;
     }
-    const double scale = std::min(static_cast<double>(pictureWidth) / canvasWidth,
-                                  static_cast<double>(pictureHeight) / canvasHeight);
+    // The side that limits the scale fills the picture; the other is cut to
+    // whole pixels the scaled canvas covers entirely, so no pixel of the
+    // rectangle is left half drawn.
+    const bool widthLimits = static_cast<int64_t>(pictureWidth) * canvasHeight <=
+                             static_cast<int64_t>(pictureHeight) * canvasWidth;
+    const double scale = widthLimits ? static_cast<double>(pictureWidth) / canvasWidth
+                                     : static_cast<double>(pictureHeight) / canvasHeight;
+    auto covered = [&](int32_t side, int32_t limit) {
+        return std::clamp(static_cast<int32_t>(std::floor(side * scale + 1e-6)), 1, limit);
+    };
     placement.scale = static_cast<float>(scale);
-    placement.width =
-        std::clamp(static_cast<int32_t>(std::lround(canvasWidth * scale)), 1, pictureWidth);
-    placement.height =
-        std::clamp(static_cast<int32_t>(std::lround(canvasHeight * scale)), 1, pictureHeight);
+    placement.width = widthLimits ? pictureWidth : covered(canvasWidth, pictureWidth);
+    placement.height = widthLimits ? covered(canvasHeight, pictureHeight) : pictureHeight;
     placement.x = (pictureWidth - placement.width) / 2;
     placement.y = (pictureHeight - placement.height) / 2;
     return placement;
