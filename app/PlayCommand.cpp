@@ -193,6 +193,9 @@ int play(const PlayOptions& options) {
     GameConfig config = loadConfig(gameDir);
     InputScript input = loadInput(options.inputFile);
     OutputFile trace(options.traceFile, "trace file");
+    // A window run goes at the reader's pace: its trace is written line by
+    // line, so that a tool or a person can follow it as it happens.
+    if (!options.headless && trace.get()) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
     OutputFile dump(options.dumpFile, "dump file");
     std::string prefsProblem;
     std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
@@ -260,13 +263,10 @@ int play(const PlayOptions& options) {
     }
     if (window && windowFile) {
         WindowState state = window->State();
-        WindowSettings kept = WindowSettings::Load(*windowFile);
+        WindowSettings kept;
         kept.fullscreen = state.fullscreen;
-        // A full-screen window keeps the size it had before.
-        if (!state.fullscreen) {
-            kept.width = state.width;
-            kept.height = state.height;
-        }
+        kept.width = state.width;
+        kept.height = state.height;
         kept.Save(*windowFile);
     }
     // What the engine does as it shuts down (releasing adverts, for one) is

@@ -49,6 +49,7 @@ namespace tsuzuri {
     X(SDL_RenderPresent)                                                                           \
     X(SDL_RenderReadPixels)                                                                        \
     X(SDL_RenderGetViewport)                                                                       \
+    X(SDL_RenderGetLogicalSize)                                                                    \
     X(SDL_PollEvent)                                                                               \
     X(SDL_SetWindowFullscreen)                                                                     \
     X(SDL_GetWindowFlags)                                                                          \

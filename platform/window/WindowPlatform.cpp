@@ -71,6 +71,7 @@ public:
     bool software = false; // drawing into the window's surface, which keeps the last frame
     bool dirty = true;     // the window needs drawing whatever the list says
     bool closed = false;
+    int32_t windowedWidth = 0, windowedHeight = 0; // the size as a window, before full screen
     std::function<std::string(float, float)> lookup;
     std::string pressed; // the on-screen button the pointer holds
     std::vector<SDL_GameController*> pads;
@@ -91,15 +92,22 @@ public:
     }
     WindowState State() const override {
         WindowState state;
-        uint32_t flags = sdl->SDL_GetWindowFlags(window);
-        state.fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        sdl->SDL_GetWindowSize(window, &state.width, &state.height);
+        state.fullscreen = Fullscreen();
+        state.width = windowedWidth;
+        state.height = windowedHeight;
+        if (!state.fullscreen) sdl->SDL_GetWindowSize(window, &state.width, &state.height);
         return state;
     }
     bool Closed() const override { return closed; }
 
+    bool Fullscreen() const {
+        return (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
     void ToggleFullscreen() {
-        bool full = (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        bool full = Fullscreen();
+        // The size to come back to, and to keep for the next run while full screen.
+        if (!full) sdl->SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
         sdl->SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         dirty = true;
     }
@@ -121,30 +129,71 @@ public:
         return {p.x, p.y, p.width, p.height};
     }
 
-    // A point of the window (in window coordinates) on the canvas, from its
-    // centre with y up; false when it falls in the bands.
-    bool CanvasPoint(float wx, float wy, float& x, float& y) const {
-        int ww = 0, wh = 0, pw = 0, ph = 0;
-        sdl->SDL_GetWindowSize(window, &ww, &wh);
-        sdl->SDL_GetRendererOutputSize(renderer, &pw, &ph);
-        // High-DPI: window coordinates are points, the renderer counts pixels.
-        float px = ww > 0 ? wx * static_cast<float>(pw) / static_cast<float>(ww) : wx;
-        float py = wh > 0 ? wy * static_cast<float>(ph) / static_cast<float>(wh) : wy;
-        SDL_Rect v = Viewport();
-        if (px < v.x || py < v.y || px >= v.x + v.w || py >= v.y + v.h) return false;
-        float cx = (px - static_cast<float>(v.x)) * static_cast<float>(canvasWidth) /
-                   static_cast<float>(v.w);
-        float cy = (py - static_cast<float>(v.y)) * static_cast<float>(canvasHeight) /
-                   static_cast<float>(v.h);
-        x = cx - static_cast<float>(canvasWidth) / 2;
-        y = static_cast<float>(canvasHeight) / 2 - cy;
+    // Where SDL's renderer has a logical size (the drawing sets one to the
+    // size of its list), SDL brings mouse events into it before they are
+    // polled: their points count pixels of the drawn list, from its corner.
+    bool LogicalSize(int& lw, int& lh) const {
+        lw = lh = 0;
+        sdl->SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+        return lw > 0 && lh > 0;
+    }
+
+    // A point of the drawn list on the canvas, from its centre with y up.
+    bool FromLogical(float lx, float ly, int lw, int lh, float& x, float& y) const {
+        if (lx < 0 || ly < 0 || lx >= static_cast<float>(lw) || ly >= static_cast<float>(lh))
+            return false;
+        x = lx * static_cast<float>(canvasWidth) / static_cast<float>(lw) -
+            static_cast<float>(canvasWidth) / 2;
+        y = static_cast<float>(canvasHeight) / 2 -
+            ly * static_cast<float>(canvasHeight) / static_cast<float>(lh);
         return true;
     }
 
-    std::string ButtonAt(float wx, float wy) const {
+    // A point of the renderer's output (pixels) on the canvas; false when it
+    // falls in the bands.
+    bool FromOutput(float px, float py, float& x, float& y) const {
+        SDL_Rect v = Viewport();
+        if (px < v.x || py < v.y || px >= v.x + v.w || py >= v.y + v.h) return false;
+        return FromLogical(px - static_cast<float>(v.x), py - static_cast<float>(v.y), v.w, v.h, x,
+                           y);
+    }
+
+    // A mouse event's point on the canvas; false when it falls in the bands.
+    bool MousePoint(float ex, float ey, float& x, float& y) const {
+        int lw = 0, lh = 0;
+        if (LogicalSize(lw, lh)) return FromLogical(ex, ey, lw, lh, x, y);
+        // Window coordinates: points, where the renderer counts pixels (high DPI).
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        sdl->SDL_GetWindowSize(window, &ww, &wh);
+        sdl->SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        float px = ww > 0 ? ex * static_cast<float>(pw) / static_cast<float>(ww) : ex;
+        float py = wh > 0 ? ey * static_cast<float>(ph) / static_cast<float>(wh) : ey;
+        return FromOutput(px, py, x, y);
+    }
+
+    // A touch's point on the canvas. SDL's renderer gives a finger's place as
+    // a fraction (0 to 1) of its viewport, the logical size's where there is
+    // one, clamped to its edges.
+    bool TouchPoint(float fx, float fy, float& x, float& y) const {
+        int lw = 0, lh = 0;
+        if (LogicalSize(lw, lh))
+            return FromLogical(std::min(fx * static_cast<float>(lw), static_cast<float>(lw) - 1),
+                               std::min(fy * static_cast<float>(lh), static_cast<float>(lh) - 1),
+                               lw, lh, x, y);
+        SDL_Rect v{};
+        sdl->SDL_RenderGetViewport(renderer, &v);
+        return FromOutput(static_cast<float>(v.x) + fx * static_cast<float>(v.w),
+                          static_cast<float>(v.y) + fy * static_cast<float>(v.h), x, y);
+    }
+
+    // The on-screen button under a mouse event's or a touch's point, or none.
+    std::string ButtonUnderMouse(float ex, float ey) const {
         float x = 0, y = 0;
-        if (!lookup || !CanvasPoint(wx, wy, x, y)) return {};
-        return lookup(x, y);
+        return lookup && MousePoint(ex, ey, x, y) ? lookup(x, y) : std::string();
+    }
+    std::string ButtonUnderTouch(float fx, float fy) const {
+        float x = 0, y = 0;
+        return lookup && TouchPoint(fx, fy, x, y) ? lookup(x, y) : std::string();
     }
 };
 
@@ -265,13 +314,15 @@ InputAction keyAction(Key key, const char* text) {
     return action;
 }
 
+// A press, a release (a click) or a cancel (released off the button) of an on-screen button.
 InputAction buttonAction(InputActionKind kind, const std::string& button) {
-    static constexpr const char* verbs[] = {
-        "", "press:", "release:", "tap:", "", "", "", "cancel:"};
     InputAction action;
     action.kind = kind;
     action.button = button;
-    action.text = std::string(verbs[static_cast<size_t>(kind)]) + button;
+    const char* verb = kind == InputActionKind::Press     ? "press:"
+                       : kind == InputActionKind::Release ? "release:"
+                                                          : "cancel:";
+    action.text = verb + button;
     return action;
 }
 
@@ -356,7 +407,8 @@ private:
         case SDL_KEYDOWN: {
             if (event.key.repeat) break;
             SDL_Keycode key = event.key.keysym.sym;
-            bool alt = (sdl.SDL_GetModState() & KMOD_ALT) != 0;
+            // The modifiers as they were when the key went down, not when the event is read.
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
                 w_->ToggleFullscreen();
             } else if (key == SDLK_UP) {
@@ -373,28 +425,20 @@ private:
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                pointerDown(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
-                            out);
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                pointerUp(static_cast<float>(event.button.x), static_cast<float>(event.button.y),
-                          out);
+            // Touch comes as finger events; SDL's mouse events made from them are left out.
+            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID)
+                break;
+            pointer(event.type == SDL_MOUSEBUTTONDOWN,
+                    w_->ButtonUnderMouse(static_cast<float>(event.button.x),
+                                         static_cast<float>(event.button.y)),
+                    out);
             break;
         case SDL_FINGERDOWN:
-        case SDL_FINGERUP: {
-            // Touch positions are 0..1 of the window.
-            int ww = 0, wh = 0;
-            sdl.SDL_GetWindowSize(w_->window, &ww, &wh);
-            float x = event.tfinger.x * static_cast<float>(ww);
-            float y = event.tfinger.y * static_cast<float>(wh);
-            if (event.type == SDL_FINGERDOWN)
-                pointerDown(x, y, out);
-            else
-                pointerUp(x, y, out);
+        case SDL_FINGERUP:
+            pointer(event.type == SDL_FINGERDOWN,
+                    w_->ButtonUnderTouch(event.tfinger.x, event.tfinger.y), out);
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = sdl.SDL_GameControllerOpen(event.cdevice.which))
                 w_->pads.push_back(pad);
@@ -422,20 +466,19 @@ private:
         }
     }
 
-    void pointerDown(float x, float y, std::vector<InputAction>& out) {
-        std::string button = w_->ButtonAt(x, y);
-        if (button.empty()) return;
-        w_->pressed = button;
-        out.push_back(buttonAction(InputActionKind::Press, button));
-    }
-
-    // Released over the button it pressed, it is a click; elsewhere the hold just ends.
-    void pointerUp(float x, float y, std::vector<InputAction>& out) {
+    // The pointer went down or up over `button` (empty: over none). Released
+    // over the button it pressed, it is a click; elsewhere the hold just ends.
+    void pointer(bool down, const std::string& button, std::vector<InputAction>& out) {
+        if (down) {
+            if (button.empty()) return;
+            w_->pressed = button;
+            out.push_back(buttonAction(InputActionKind::Press, button));
+            return;
+        }
         if (w_->pressed.empty()) return;
-        std::string button = std::exchange(w_->pressed, {});
-        bool over = w_->ButtonAt(x, y) == button;
-        out.push_back(
-            buttonAction(over ? InputActionKind::Release : InputActionKind::Cancel, button));
+        std::string held = std::exchange(w_->pressed, {});
+        out.push_back(buttonAction(
+            held == button ? InputActionKind::Release : InputActionKind::Cancel, held));
     }
 
     std::shared_ptr<SdlWindow> w_;
@@ -503,9 +546,11 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     w->canvasHeight = std::max(options.canvasHeight, 1);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->windowedWidth = std::max(options.width, 64);
+    w->windowedHeight = std::max(options.height, 64);
     w->window =
         sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              std::max(options.width, 64), std::max(options.height, 64), flags);
+                              w->windowedWidth, w->windowedHeight, flags);
     if (!w->window)
         return Fail(std::string("no window can be opened (") + sdl->SDL_GetError() + ")");
     sdl->SDL_SetWindowMinimumSize(w->window, 120, 200);

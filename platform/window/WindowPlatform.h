@@ -27,8 +27,9 @@ struct WindowOptions {
     InputScript script;                   // --input: actions by frame, as headless
 };
 
-// What the window tells the game's runner: its size and full-screen state,
-// to keep them for the next run.
+// What the window tells the game's runner: its size as a window (while full
+// screen, the size it had before) and its full-screen state, to keep them for
+// the next run.
 struct WindowState {
     int32_t width = 0, height = 0;
     bool fullscreen = false;
