@@ -9,7 +9,7 @@ TSUZURI_PACKAGES=(
     fonts-ipaexfont-gothic
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
     libvorbis-dev
-    xvfb
+    xvfb xdotool openbox wmctrl
     clang-format
     time
     clang-14 libclang-rt-14-dev libfuzzer-14-dev

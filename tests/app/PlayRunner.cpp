@@ -78,8 +78,8 @@ RunResult PlayRunner::Run(const std::vector<std::string>& args) const {
     return RunWith(args, {}, {});
 }
 
-RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::path& workDir,
-                              const std::vector<std::string>& env) const {
+pid_t PlayRunner::Start(const std::vector<std::string>& args, const fs::path& workDir,
+                        const std::vector<std::string>& env) const {
     fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
     std::vector<std::string> argStrings = {TSUZURI_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -119,7 +119,12 @@ RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::pa
     if (spawned != 0)
         throw std::runtime_error(std::string("cannot run ") + argv[0] + ": " +
                                  std::strerror(spawned));
+    return pid;
+}
 
+RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::path& workDir,
+                              const std::vector<std::string>& env) const {
+    pid_t pid = Start(args, workDir, env);
     // A run that hangs fails its test instead of stalling the suite.
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -136,8 +141,8 @@ RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::pa
     }
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadBytes(outFile);
-    result.err = ReadBytes(errFile);
+    result.out = ReadBytes(Path("stdout.txt"));
+    result.err = ReadBytes(Path("stderr.txt"));
     return result;
 }
 

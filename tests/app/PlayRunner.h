@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace tsuzuri::testing {
@@ -51,6 +52,10 @@ public:
     // ("NAME=value") added to the environment.
     RunResult RunWith(const std::vector<std::string>& args, const std::filesystem::path& workDir,
                       const std::vector<std::string>& env) const;
+    // Starts `tsuzuri ARGS...` as RunWith does, without waiting for it; its
+    // standard output and error go to Path("stdout.txt") and Path("stderr.txt").
+    pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                const std::vector<std::string>& env) const;
     // Runs `tsuzuri play GAME --headless ARGS... --trace T --dump D` and reads T and D.
     RunResult Play(const std::filesystem::path& gameDir,
                    const std::vector<std::string>& args) const;

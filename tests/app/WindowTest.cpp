@@ -5,85 +5,19 @@
 #include "platform/headless/ClipLength.h"
 #include "platform/window/MixerAudio.h"
 #include "tests/app/PlayRunner.h"
+#include "tests/app/XDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace tsuzuri::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An X server of its own for the test, on the first free display.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        // Two servers started at once may pick the same free display, and
-        // the later one then exits: try again.
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt)
-            start();
-    }
-    // The server holds nothing worth a clean exit, and one busy with a
-    // client that just went can miss SIGTERM: it is killed outright.
-    ~VirtualDisplay() {
-        if (!pid_) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    // ":N", or empty when no server could be started.
-    const std::string& display() const { return display_; }
-
-private:
-    void start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                         "0",    "1024x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number and a line feed.
-        char buffer[32] = {':'};
-        ssize_t n = read(fds[0], buffer + 1, sizeof buffer - 2);
-        close(fds[0]);
-        if (n > 1) {
-            display_ = std::string(buffer, static_cast<size_t>(n));
-            while (!display_.empty() && display_.back() == '\n')
-                display_.pop_back();
-        } else {
-            waitpid(pid_, nullptr, 0);
-            pid_ = 0;
-        }
-    }
-
-    pid_t pid_ = 0;
-    std::string display_;
-};
 
 // Runs of equal letters, as letter and length, with every lone 'q' (a block
 // where a sound starts or ends) left out and the runs beside it joined.

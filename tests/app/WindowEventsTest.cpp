@@ -1,0 +1,358 @@
+// The window driven as a reader drives it, through real X events (XTest, by
+// xdotool) under an X server and a window manager of the test's own: the
+// keys, the mouse on the on-screen buttons (a release over the pressed button
+// is a click, elsewhere no click), the buttons of a resized, letterboxed
+// window, full screen and window.json, closing the window, and the quit
+// dialog of --platform android. The trace says what reached the game.
+#include "core/GameLayout.h"
+#include "tests/app/PlayRunner.h"
+#include "tests/app/XDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+using namespace tsuzuri::testing;
+namespace fs = std::filesystem;
+namespace layout = tsuzuri::GameLayout;
+
+namespace {
+
+// The bundled game's title (game/game.json), which its window bears.
+constexpr const char* Title = "Tsuzuri demo";
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// A point of the canvas (from its centre, y up) in a window of `size`: the
+// canvas scaled uniformly and centred, with bands beside or above and below.
+Point inWindow(WindowSize size, float x, float y) {
+    double scale = std::min(static_cast<double>(size.width) / layout::CanvasWidth,
+                            static_cast<double>(size.height) / layout::CanvasHeight);
+    double left = (size.width - layout::CanvasWidth * scale) / 2;
+    double top = (size.height - layout::CanvasHeight * scale) / 2;
+    return {static_cast<int>(std::lround(left + (layout::CanvasWidth / 2.0 + x) * scale)),
+            static_cast<int>(std::lround(top + (layout::CanvasHeight / 2.0 - y) * scale))};
+}
+
+Point button(WindowSize size, float x) {
+    return inWindow(size, x, layout::ButtonY);
+}
+
+bool isEvent(const nlohmann::json& event, const char* name) {
+    return event.value("event", "") == name;
+}
+
+// The input actions before the closing "quit", which a test closes with.
+std::vector<std::string> withoutQuit(std::vector<std::string> inputs) {
+    if (!inputs.empty() && inputs.back() == "quit") inputs.pop_back();
+    return inputs;
+}
+
+class WindowEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "openbox", "wmctrl"})
+            if (!ProgramInstalled(tool))
+                GTEST_SKIP() << tool << " is not installed (tools/deps.sh installs it)";
+        x_ = std::make_unique<VirtualDisplay>();
+        if (x_->display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+        wm_ = std::make_unique<WindowManager>(x_->display());
+        ASSERT_TRUE(wm_->running()) << "openbox did not start on " << x_->display();
+    }
+
+    // Plays the bundled game in a window (software renderer, a fixed frame
+    // time) and waits for its window and its title scene.
+    std::unique_ptr<WindowRun> play(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"play", "--renderer", "software", "--dt",
+                                         "0.016666666666666666"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto run = std::make_unique<WindowRun>(runner_, x_->display(), args);
+        if (run->WaitForWindow(Title).empty()) {
+            ADD_FAILURE() << "no window appeared: " << run->Err();
+            return nullptr;
+        }
+        if (!run->WaitForEvent([](const nlohmann::json& e) {
+                return isEvent(e, "scene") && e.value("name", "") == "title";
+            })) {
+            ADD_FAILURE() << "the title scene did not start: " << run->Err();
+            return nullptr;
+        }
+        return run;
+    }
+
+    // Closes the window and expects the run to end with 0.
+    void closeAndWait(WindowRun& run) {
+        ASSERT_TRUE(run.Close());
+        EXPECT_EQ(run.Wait(), 0) << run.Err();
+    }
+
+    fs::path windowFile() const { return runner_.Path("data/tsuzuri/game/window.json"); }
+    nlohmann::json keptWindow() const {
+        return nlohmann::json::parse(PlayRunner::ReadBytes(windowFile()), nullptr, false);
+    }
+
+    PlayRunner runner_;
+    std::unique_ptr<VirtualDisplay> x_;
+    std::unique_ptr<WindowManager> wm_;
+};
+
+} // namespace
+
+// Up, Down and Space are the game's keys, Escape is back, F12 a screenshot;
+// other keys, and the repeats of a held key, reach nothing.
+TEST_F(WindowEvents, KeysReachTheGameAsTheirActions) {
+    auto run = play();
+    ASSERT_TRUE(run);
+    // Held for a second, Down repeats (the server's autorepeat).
+    ASSERT_TRUE(run->Xdo({"key", "a", "Return", "space", "Up", "keydown", "Down", "sleep", "1",
+                          "keyup", "Down", "key", "Escape", "F1", "F12"}));
+    ASSERT_TRUE(run->WaitForInput("key:f12")) << ::testing::PrintToString(run->Inputs());
+    ASSERT_TRUE(
+        run->WaitForEvent([](const nlohmann::json& e) { return isEvent(e, "screenshot"); }));
+    closeAndWait(*run);
+
+    EXPECT_EQ(withoutQuit(run->Inputs()),
+              (std::vector<std::string>{"key:space", "key:up", "key:down", "key:back", "key:f12"}));
+    // The screenshot is the canvas as shown: the window's 540 x 960 pixels.
+    std::string file;
+    for (const nlohmann::json& e : run->Trace())
+        if (isEvent(e, "screenshot")) file = e.value("file", "");
+    std::string png = PlayRunner::ReadBytes(runner_.Path(file));
+    ASSERT_GE(png.size(), 24u) << file;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto bigEndian = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<uint8_t>(png[at + i]);
+        return v;
+    };
+    EXPECT_EQ(bigEndian(16), 540u);
+    EXPECT_EQ(bigEndian(20), 960u);
+}
+
+// A press on an on-screen button holds it; released over it, it is a click,
+// which turns the page on the release; released elsewhere (another button,
+// outside the window) the hold ends without a click; a press off every
+// button presses none.
+TEST_F(WindowEvents, AReleaseOverThePressedButtonIsAClickElsewhereNoClick) {
+    auto run = play();
+    ASSERT_TRUE(run);
+    const WindowSize size = run->Size();
+    ASSERT_EQ(size, (WindowSize{layout::CanvasWidth, layout::CanvasHeight}));
+    const Point up = button(size, layout::ButtonUpX), down = button(size, layout::ButtonDownX),
+                select = button(size, layout::ButtonSelectX);
+
+    // The title's first page waits for the reader with its page icon.
+    ASSERT_TRUE(run->WaitForEvent([](const nlohmann::json& e) {
+        return isEvent(e, "icon") && e.value("visible", false) &&
+               e.value("sprite", "") == "Image/icon/icon_page";
+    }));
+    // Held for a moment, so that the press and the release fall in different frames.
+    ASSERT_TRUE(
+        run->Xdo({"mousemove", "--window", run->window(), std::to_string(down.x),
+                  std::to_string(down.y), "mousedown", "1", "sleep", "0.3", "mouseup", "1"}));
+    ASSERT_TRUE(run->WaitForInput("release:down")) << ::testing::PrintToString(run->Inputs());
+
+    struct Case {
+        const char* what;
+        Point press, release;
+        std::vector<std::string> actions;
+    };
+    const Point between =
+        inWindow(size, (layout::ButtonUpX + layout::ButtonDownX) / 2, layout::ButtonY);
+    const Point upperScreen = inWindow(size, 0, layout::ScreenUpY);
+    const Case cases[] = {
+        {"released over another button", up, select, {"press:up", "cancel:up"}},
+        {"released outside the window",
+         select,
+         {size.width + 60, size.height / 2},
+         {"press:select", "cancel:select"}},
+        {"pressed between two buttons", between, down, {}},
+        {"pressed on the upper screen", upperScreen, upperScreen, {}},
+        {"a click on the up button", up, up, {"press:up", "release:up"}},
+    };
+    std::vector<std::string> expected = {"press:down", "release:down"};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run->Drag(c.press.x, c.press.y, c.release.x, c.release.y)) << c.what;
+        expected.insert(expected.end(), c.actions.begin(), c.actions.end());
+        if (!c.actions.empty()) {
+            size_t count = std::count(expected.begin(), expected.end(), c.actions.back());
+            ASSERT_TRUE(run->WaitForInput(c.actions.back(), count))
+                << c.what << ": " << ::testing::PrintToString(run->Inputs());
+        }
+    }
+    closeAndWait(*run);
+    EXPECT_EQ(withoutQuit(run->Inputs()), expected);
+
+    // The page turned on the release (its icon went), not on the press.
+    std::vector<nlohmann::json> trace = run->Trace();
+    int64_t pressFrame = -1, releaseFrame = -1, turnFrame = -1;
+    for (const nlohmann::json& e : trace) {
+        if (isEvent(e, "input") && e["action"] == "press:down") pressFrame = e["frame"];
+        if (isEvent(e, "input") && e["action"] == "release:down") releaseFrame = e["frame"];
+        if (releaseFrame >= 0 && turnFrame < 0 && isEvent(e, "icon") && !e.value("visible", true))
+            turnFrame = e["frame"];
+    }
+    EXPECT_LT(pressFrame, releaseFrame);
+    EXPECT_EQ(turnFrame, releaseFrame);
+}
+
+// After a resize to another shape the canvas is letterboxed: each button is
+// where it is drawn, and the bands press nothing.
+TEST_F(WindowEvents, ButtonsAreWhereTheyAreDrawnInAResizedWindow) {
+    auto run = play();
+    ASSERT_TRUE(run);
+    struct Case {
+        WindowSize size;
+        Point band; // a point in a band beside or below the canvas
+    };
+    const Case cases[] = {
+        {{1000, 500}, {20, 470}},  // wider: bands left and right
+        {{400, 1000}, {200, 996}}, // taller: bands above and below
+        {{300, 533}, {150, 532}},  // smaller, nearly the canvas's shape
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run->Xdo({"windowsize", "--sync", run->window(), std::to_string(c.size.width),
+                              std::to_string(c.size.height)}));
+        ASSERT_TRUE(run->WaitForSize(c.size)) << c.size.width << "x" << c.size.height;
+        ASSERT_TRUE(run->Click(c.band.x, c.band.y));
+        for (auto [x, name] :
+             {std::pair{layout::ButtonSelectX, "select"}, std::pair{layout::ButtonUpX, "up"},
+              std::pair{layout::ButtonDownX, "down"}}) {
+            Point p = button(c.size, x);
+            ASSERT_TRUE(run->Click(p.x, p.y));
+            expected.push_back(std::string("press:") + name);
+            expected.push_back(std::string("release:") + name);
+        }
+        ASSERT_TRUE(run->WaitForInput("release:down", expected.size() / 6))
+            << c.size.width << "x" << c.size.height << ": "
+            << ::testing::PrintToString(run->Inputs());
+    }
+    closeAndWait(*run);
+    EXPECT_EQ(withoutQuit(run->Inputs()), expected);
+}
+
+// F11 and Alt+Enter toggle full screen; window.json beside the store keeps
+// the window's size and full-screen state for the next run, which starts so;
+// the game's store holds none of it.
+TEST_F(WindowEvents, FullScreenTogglesAndTheNextRunStartsAsTheLastEnded) {
+    const WindowSize screen{VirtualDisplay::Width, VirtualDisplay::Height}, sized{600, 700};
+    {
+        auto run = play();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->Xdo({"windowsize", "--sync", run->window(), "600", "700"}));
+        ASSERT_TRUE(run->WaitForSize(sized));
+        ASSERT_TRUE(run->Xdo({"key", "F11"}));
+        ASSERT_TRUE(run->WaitForSize(screen)) << "F11 did not make the window full screen";
+        // The whole chord within one frame: the modifier is up again when the frame reads the
+        // events.
+        ASSERT_TRUE(run->Xdo({"key", "--delay", "0", "alt+Return"}));
+        ASSERT_TRUE(run->WaitForSize(sized)) << "Alt+Enter did not end full screen";
+        ASSERT_TRUE(run->Xdo({"key", "F11"}));
+        ASSERT_TRUE(run->WaitForSize(screen));
+        closeAndWait(*run);
+        // The keys that toggle full screen are not the game's.
+        EXPECT_EQ(withoutQuit(run->Inputs()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(keptWindow(),
+              (nlohmann::json{{"width", 600}, {"height", 700}, {"fullscreen", true}}));
+    RunResult prefs = runner_.Run({"prefs", "list"});
+    ASSERT_EQ(prefs.exitCode, 0) << prefs.err;
+    EXPECT_NE(prefs.out.find("PlayCount=1"), std::string::npos) << prefs.out;
+    for (const char* word : {"width", "height", "fullscreen", "window"})
+        EXPECT_EQ(prefs.out.find(word), std::string::npos) << prefs.out;
+
+    {
+        auto run = play();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->WaitForSize(screen)) << "the second run did not start full screen";
+        ASSERT_TRUE(run->Xdo({"key", "F11"}));
+        ASSERT_TRUE(run->WaitForSize(sized)) << "leaving full screen did not give the kept size";
+        closeAndWait(*run);
+    }
+    EXPECT_EQ(keptWindow(),
+              (nlohmann::json{{"width", 600}, {"height", 700}, {"fullscreen", false}}));
+
+    // --size overrides the kept size.
+    auto run = play({"--size", "300x400"});
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->WaitForSize({300, 400}));
+    closeAndWait(*run);
+}
+
+// Closing the window (the window manager's close, as its close button does)
+// ends the run in order: "quit" is the last event, the dump is written, the
+// exit code is 0 and the store holds what the run wrote.
+TEST_F(WindowEvents, ClosingTheWindowEndsTheRunInOrder) {
+    const fs::path dump = runner_.Path("dump.json");
+    auto run = play({"--dump", dump.string()});
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(
+        run->WaitForEvent([](const nlohmann::json& e) { return e.value("frame", 0) >= 60; }));
+    closeAndWait(*run);
+
+    std::vector<nlohmann::json> trace = run->Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace.back()["event"], "quit");
+    EXPECT_EQ(run->Inputs(), std::vector<std::string>{"quit"});
+    nlohmann::json state = nlohmann::json::parse(PlayRunner::ReadBytes(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << "no dump was written";
+    EXPECT_EQ(state["frame"], trace.back()["frame"]);
+
+    RunResult prefs = runner_.Run({"prefs", "list"});
+    ASSERT_EQ(prefs.exitCode, 0) << prefs.err;
+    EXPECT_NE(prefs.out.find("PlayCount=1\n"), std::string::npos) << prefs.out;
+    EXPECT_NE(prefs.out.find("Parameter29=0\n"), std::string::npos) << prefs.out;
+    EXPECT_TRUE(fs::exists(windowFile()));
+}
+
+// Under --platform android the back key (Escape) opens the quit dialog, a
+// message box of the system's; No (its Escape) goes on with the story, Yes
+// (its Return) ends the run in order.
+TEST_F(WindowEvents, TheQuitDialogAsksAndItsAnswerIsTraced) {
+    auto run = play({"--platform", "android"});
+    ASSERT_TRUE(run);
+    const std::string game = run->window();
+    auto dialogShown = [&] {
+        std::string active = RunTool(x_->display(), {"xdotool", "getactivewindow"}).out;
+        active = active.substr(0, active.find('\n'));
+        return !active.empty() && active != game;
+    };
+    auto waitForDialog = [&] {
+        for (int i = 0; i < 500 && !dialogShown(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return dialogShown();
+    };
+
+    ASSERT_TRUE(run->Xdo({"key", "Escape"}));
+    ASSERT_TRUE(waitForDialog()) << "no dialog appeared";
+    ASSERT_TRUE(run->Xdo({"key", "Escape"}));
+    ASSERT_TRUE(run->WaitForInput("dialog:no")) << ::testing::PrintToString(run->Inputs());
+    // The story goes on after a No.
+    int64_t answered = 0;
+    for (const nlohmann::json& e : run->Trace())
+        if (isEvent(e, "input") && e["action"] == "dialog:no") answered = e["frame"];
+    ASSERT_TRUE(run->WaitForEvent(
+        [&](const nlohmann::json& e) { return e.value("frame", int64_t{0}) > answered + 10; }));
+
+    ASSERT_TRUE(run->Xdo({"windowactivate", "--sync", game, "key", "Escape"}));
+    ASSERT_TRUE(waitForDialog()) << "no dialog appeared the second time";
+    ASSERT_TRUE(run->Xdo({"key", "Return"}));
+    EXPECT_EQ(run->Wait(), 0) << run->Err();
+
+    EXPECT_EQ(run->Inputs(),
+              (std::vector<std::string>{"key:back", "dialog:no", "key:back", "dialog:yes"}));
+    std::vector<std::string> results;
+    for (const nlohmann::json& e : run->Trace())
+        if (isEvent(e, "log") && e.value("message", "").starts_with("result:"))
+            results.push_back(e["message"]);
+    EXPECT_EQ(results, (std::vector<std::string>{"result:False", "result:True"}));
+    EXPECT_EQ(run->Trace().back()["event"], "quit");
+}
