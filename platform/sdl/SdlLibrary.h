@@ -51,6 +51,7 @@ namespace tsuzuri {
     X(SDL_RenderGetViewport)                                                                       \
     X(SDL_RenderGetLogicalSize)                                                                    \
     X(SDL_PollEvent)                                                                               \
+    X(SDL_PushEvent)                                                                               \
     X(SDL_SetWindowFullscreen)                                                                     \
     X(SDL_GetWindowFlags)                                                                          \
     X(SDL_GetWindowSize)                                                                           \
