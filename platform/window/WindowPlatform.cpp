@@ -129,61 +129,67 @@ public:
         return {p.x, p.y, p.width, p.height};
     }
 
-    // Where SDL's renderer has a logical size (the drawing sets one to the
-    // size of its list), SDL brings mouse events into it before they are
-    // polled: their points count pixels of the drawn list, from its corner.
-    bool LogicalSize(int& lw, int& lh) const {
-        lw = lh = 0;
+    // Where SDL's renderer has a logical size (the drawing sets one to show a
+    // list built for another size), SDL brings mouse events into it before
+    // they are polled, and touch points into fractions of it. This gives such
+    // a point back in drawable pixels, through the uniform, centred scaling
+    // SDL draws it with; false when there is no logical size.
+    bool LogicalToOutput(float lx, float ly, float& px, float& py) const {
+        int lw = 0, lh = 0;
         sdl->SDL_RenderGetLogicalSize(renderer, &lw, &lh);
-        return lw > 0 && lh > 0;
-    }
-
-    // A point of the drawn list on the canvas, from its centre with y up.
-    bool FromLogical(float lx, float ly, int lw, int lh, float& x, float& y) const {
-        if (lx < 0 || ly < 0 || lx >= static_cast<float>(lw) || ly >= static_cast<float>(lh))
-            return false;
-        x = lx * static_cast<float>(canvasWidth) / static_cast<float>(lw) -
-            static_cast<float>(canvasWidth) / 2;
-        y = static_cast<float>(canvasHeight) / 2 -
-            ly * static_cast<float>(canvasHeight) / static_cast<float>(lh);
+        if (lw <= 0 || lh <= 0) return false;
+        int32_t ow = 0, oh = 0;
+        OutputSize(ow, oh);
+        float scale = std::min(static_cast<float>(ow) / static_cast<float>(lw),
+                               static_cast<float>(oh) / static_cast<float>(lh));
+        px = (static_cast<float>(ow) - static_cast<float>(lw) * scale) / 2 + lx * scale;
+        py = (static_cast<float>(oh) - static_cast<float>(lh) * scale) / 2 + ly * scale;
         return true;
     }
 
-    // A point of the renderer's output (pixels) on the canvas; false when it
-    // falls in the bands.
+    // A point of the drawable pixels on the canvas, from its centre with y
+    // up; false when it falls in the bands.
     bool FromOutput(float px, float py, float& x, float& y) const {
         SDL_Rect v = Viewport();
         if (px < v.x || py < v.y || px >= v.x + v.w || py >= v.y + v.h) return false;
-        return FromLogical(px - static_cast<float>(v.x), py - static_cast<float>(v.y), v.w, v.h, x,
-                           y);
+        x = (px - static_cast<float>(v.x)) * static_cast<float>(canvasWidth) /
+                static_cast<float>(v.w) -
+            static_cast<float>(canvasWidth) / 2;
+        y = static_cast<float>(canvasHeight) / 2 - (py - static_cast<float>(v.y)) *
+                                                       static_cast<float>(canvasHeight) /
+                                                       static_cast<float>(v.h);
+        return true;
     }
 
     // A mouse event's point on the canvas; false when it falls in the bands.
     bool MousePoint(float ex, float ey, float& x, float& y) const {
-        int lw = 0, lh = 0;
-        if (LogicalSize(lw, lh)) return FromLogical(ex, ey, lw, lh, x, y);
-        // Window coordinates: points, where the renderer counts pixels (high DPI).
-        int ww = 0, wh = 0, pw = 0, ph = 0;
-        sdl->SDL_GetWindowSize(window, &ww, &wh);
-        sdl->SDL_GetRendererOutputSize(renderer, &pw, &ph);
-        float px = ww > 0 ? ex * static_cast<float>(pw) / static_cast<float>(ww) : ex;
-        float py = wh > 0 ? ey * static_cast<float>(ph) / static_cast<float>(wh) : ey;
+        float px = 0, py = 0;
+        if (!LogicalToOutput(ex, ey, px, py)) {
+            // Window coordinates: points, where the renderer counts pixels (high DPI).
+            int ww = 0, wh = 0;
+            int32_t pw = 0, ph = 0;
+            sdl->SDL_GetWindowSize(window, &ww, &wh);
+            OutputSize(pw, ph);
+            px = ww > 0 ? ex * static_cast<float>(pw) / static_cast<float>(ww) : ex;
+            py = wh > 0 ? ey * static_cast<float>(ph) / static_cast<float>(wh) : ey;
+        }
         return FromOutput(px, py, x, y);
     }
 
     // A touch's point on the canvas. SDL's renderer gives a finger's place as
-    // a fraction (0 to 1) of its viewport, the logical size's where there is
-    // one, clamped to its edges.
+    // a fraction (0 to 1, clamped to its edges) of its viewport: the logical
+    // size's where there is one, else the viewport in drawable pixels.
     bool TouchPoint(float fx, float fy, float& x, float& y) const {
         int lw = 0, lh = 0;
-        if (LogicalSize(lw, lh))
-            return FromLogical(std::min(fx * static_cast<float>(lw), static_cast<float>(lw) - 1),
-                               std::min(fy * static_cast<float>(lh), static_cast<float>(lh) - 1),
-                               lw, lh, x, y);
-        SDL_Rect v{};
-        sdl->SDL_RenderGetViewport(renderer, &v);
-        return FromOutput(static_cast<float>(v.x) + fx * static_cast<float>(v.w),
-                          static_cast<float>(v.y) + fy * static_cast<float>(v.h), x, y);
+        sdl->SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+        float px = 0, py = 0;
+        if (!LogicalToOutput(fx * static_cast<float>(lw), fy * static_cast<float>(lh), px, py)) {
+            SDL_Rect v{};
+            sdl->SDL_RenderGetViewport(renderer, &v);
+            px = static_cast<float>(v.x) + fx * static_cast<float>(v.w);
+            py = static_cast<float>(v.y) + fy * static_cast<float>(v.h);
+        }
+        return FromOutput(px, py, x, y);
     }
 
     // The on-screen button under a mouse event's or a touch's point, or none.
