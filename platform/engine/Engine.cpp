@@ -290,7 +290,8 @@ void Engine::applyInput(const InputAction& action) {
 }
 
 void Engine::DrawFrame() {
-    drawList_.items.clear();
+    // The painter fills the last frame's list anew, reusing its storage.
+    if (!painter_) drawList_.items.clear();
     if (painter_) guarded("Renderer", "Draw", [&] { painter_(*this, drawList_); });
     platform_.renderer->Draw(drawList_);
 }

@@ -106,7 +106,8 @@ public:
     // The frame loop.
     void RunFrame();
 
-    // Drawing. The painter turns the running scene into a draw list.
+    // Drawing. The painter turns the running scene into a draw list; it is
+    // handed the last frame's list, to replace its contents.
     using ScenePainter = std::function<void(Engine&, DrawList&)>;
     void SetScenePainter(ScenePainter painter) { painter_ = std::move(painter); }
     // Asks for this frame's picture: it is drawn in the drawing phase, before

@@ -11,6 +11,9 @@ PictureCache::~PictureCache() {
 }
 
 PictureId PictureCache::Load(const std::filesystem::path& file, std::string& error) {
+    // Looked up by the path's own string first: a sprite asks every frame it
+    // is drawn, and a copy of the name would cost an allocation each time.
+    if (auto known = byFile_.find(file.native()); known != byFile_.end()) return known->second;
     auto [it, fresh] = byFile_.try_emplace(file.string(), 0);
     if (!fresh) return it->second;
     std::string why;

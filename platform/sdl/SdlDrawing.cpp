@@ -22,6 +22,16 @@ static Uint8 byte(float v) {
     return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
 }
 
+// True when a rectangle (canvas pixels) may put a pixel inside `region`; a
+// pixel's margin on every side covers the rounding of fractional positions.
+static bool touches(const SDL_Rect* region, float x, float y, float w, float h) {
+    if (!region) return true;
+    return x - 1 < static_cast<float>(region->x + region->w) &&
+           x + w + 1 > static_cast<float>(region->x) &&
+           y - 1 < static_cast<float>(region->y + region->h) &&
+           y + h + 1 > static_cast<float>(region->y);
+}
+
 void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
     if (pictures_.generation() != generation_) {
         dropTextures();
@@ -60,13 +70,19 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
                        static_cast<float>(clip.w + 4), static_cast<float>(clip.h + 4)};
         sdl_.SDL_RenderFillRectF(renderer_, &fill);
     }
+    // Items that cannot reach `region` are left out: clipped away, they
+    // would cost their queueing and clipping and draw no pixel.
+    region_ = region ? &clip : nullptr;
     if (!region || (clip.w > 0 && clip.h > 0))
         for (const DrawList::Item& item : list.items) {
-            if (item.kind == DrawList::Item::Kind::Sprite)
-                drawSprite(item.sprite);
-            else
+            if (item.kind == DrawList::Item::Kind::Sprite) {
+                const Sprite& s = item.sprite;
+                if (touches(region_, s.x, s.y, s.width, s.height)) drawSprite(s);
+            } else {
                 drawGlyphs(item.glyphs);
+            }
         }
+    region_ = nullptr;
     if (clipped || region) sdl_.SDL_RenderSetClipRect(renderer_, nullptr);
     sdl_.SDL_RenderFlush(renderer_);
 }
@@ -104,8 +120,13 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
 
 void SdlDrawing::drawGlyphs(const GlyphRun& run) {
     if (run.color.a == 0 || run.glyphs.empty()) return;
-    atlas_.SelectFont(run);
+    bool selected = false;
     for (const GlyphRun::Glyph& glyph : run.glyphs) {
+        if (!touches(region_, static_cast<float>(glyph.x), static_cast<float>(glyph.y),
+                     static_cast<float>(glyph.image.width), static_cast<float>(glyph.image.height)))
+            continue;
+        if (!selected) atlas_.SelectFont(run);
+        selected = true;
         SDL_Rect src;
         if (!atlas_.Find(glyph, src)) continue;
         SDL_Texture* texture = atlas_.texture();

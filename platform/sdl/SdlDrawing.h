@@ -39,6 +39,7 @@ private:
     const PictureCache& pictures_;
     GlyphAtlas atlas_;
     std::vector<SDL_Texture*> textures_; // by picture id - 1
+    const SDL_Rect* region_ = nullptr;   // the rectangle of the `Draw` under way, if any
     uint64_t generation_ = 0;
 };
 

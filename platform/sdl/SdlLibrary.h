@@ -66,7 +66,11 @@ namespace tsuzuri {
     X(SDL_SetHint)                                                                                 \
     X(SDL_GetModState)                                                                             \
     X(SDL_GetCurrentVideoDriver)                                                                   \
-    X(SDL_RenderFlush)
+    X(SDL_RenderFlush)                                                                             \
+    X(SDL_GetWindowSurface)                                                                        \
+    X(SDL_UpdateWindowSurface)                                                                     \
+    X(SDL_UpdateWindowSurfaceRects)                                                                \
+    X(SDL_GameControllerUpdate)
 
 // The SDL_image functions.
 #define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \

@@ -152,12 +152,16 @@ void SimulatedAdNetwork::forget(Video* video) {
 }
 
 void SimulatedAdNetwork::Advance(double seconds) {
-    std::vector<Video*> step = videos_;
+    // The adverts of this step, in storage kept from the last frame (a call
+    // made from a delivered event finds it taken and uses its own).
+    std::vector<Video*> step = std::move(step_);
+    step.assign(videos_.begin(), videos_.end());
     for (Video* video : step)
         video->Advance(seconds, settings_);
     for (Video* video : step)
         if (std::find(videos_.begin(), videos_.end(), video) != videos_.end())
             video->Deliver(videos_);
+    step_ = std::move(step);
 }
 
 bool SimulatedAdNetwork::IsShowing() const {

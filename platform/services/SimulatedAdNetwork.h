@@ -46,6 +46,7 @@ private:
 
     AdSimulation settings_;
     std::vector<Video*> videos_; // live adverts, in creation order
+    std::vector<Video*> step_;   // storage for `Advance`, kept between frames
     bool bannerPaused_ = false;
     bool bannerHidden_ = false;
 };

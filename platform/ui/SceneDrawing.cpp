@@ -37,6 +37,9 @@ public:
             Object(*child, x, y);
     }
 
+    // Drops the items of the last frame that this one did not use.
+    void Finish() { list_.items.resize(used_); }
+
 private:
     // The box of `object` centred at (x, y) from the canvas centre, y up, in
     // the list's pixels from the top left. At scale 1 in place, the numbers
@@ -51,9 +54,18 @@ private:
     }
 
     void add(const Sprite& sprite) {
-        DrawList::Item& item = list_.items.emplace_back();
+        DrawList::Item& item = next();
         item.kind = DrawList::Item::Kind::Sprite;
         item.sprite = sprite;
+    }
+
+    // The list's next item. The items of the last frame are used again with
+    // their glyph storage, so that a frame like the last allocates nothing.
+    DrawList::Item& next() {
+        if (used_ == list_.items.size()) list_.items.emplace_back();
+        DrawList::Item& item = list_.items[used_++];
+        item.glyphs.glyphs.clear();
+        return item;
     }
 
     void image(ImageWidget& image, float x, float y) {
@@ -110,14 +122,19 @@ private:
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             Color32 color{topLeft.r, topLeft.g, topLeft.b, topLeft.a};
             if (!run || !(run->color == color)) {
-                DrawList::Item& item = list_.items.emplace_back();
+                DrawList::Item& item = next();
                 item.kind = DrawList::Item::Kind::Glyphs;
                 run = &item.glyphs;
-                run->fontFile = widget.font->file();
+                if (run->fontFile.native() != widget.font->file().native())
+                    run->fontFile = widget.font->file();
                 run->faceIndex = widget.font->faceIndex();
                 run->pixelSize = shown.pixelSize();
                 run->color = color;
-                if (drawn) run->coverageOwner = shown.coverageOwner();
+                // A reused run may hold the bitmaps of an earlier size.
+                if (drawn)
+                    run->coverageOwner = shown.coverageOwner();
+                else
+                    run->coverageOwner.reset();
             }
             // The bitmap's corner on the canvas; the pen is its bearing away
             // (bitmap pixels are canvas pixels at the layout's size). Scaled,
@@ -145,6 +162,7 @@ private:
     float canvasWidth_, canvasHeight_;
     float scale_;      // list pixels per canvas pixel
     float left_, top_; // the canvas's corner in the list
+    size_t used_ = 0;
 };
 
 } // namespace
@@ -154,13 +172,13 @@ void BuildDrawList(Engine& engine, int32_t canvasWidth, int32_t canvasHeight, in
     list.width = std::max(pictureWidth, 1);
     list.height = std::max(pictureHeight, 1);
     list.canvas = CanvasPlacement::Fit(canvasWidth, canvasHeight, list.width, list.height);
-    list.items.clear();
     SceneDrawer drawer(engine, list, canvasWidth, canvasHeight);
     for (const auto& root : engine.keptObjects())
         drawer.Object(*root, 0, 0);
     if (Scene* scene = engine.activeScene())
         for (const auto& root : scene->roots())
             drawer.Object(*root, 0, 0);
+    drawer.Finish();
 }
 
 } // namespace tsuzuri

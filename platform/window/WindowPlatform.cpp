@@ -21,6 +21,10 @@ namespace {
 constexpr double MaxFrameTime = 0.1;
 // The pace of frames where the display gives none (no vsync, or nothing shown).
 constexpr double FramePeriod = 1.0 / 60;
+// With no gamepad open, gamepads plugged in are looked for every this many
+// frames (half a second) rather than every frame: the search costs about
+// 0.1 % of a core at 60 frames a second.
+constexpr uint64_t PadSearchFrames = 30;
 
 bool sameGlyphs(const GlyphRun& a, const GlyphRun& b) {
     if (a.fontFile != b.fontFile || a.faceIndex != b.faceIndex || a.pixelSize != b.pixelSize ||
@@ -70,6 +74,10 @@ public:
     bool vsync = false;
     bool software = false; // drawing into the window's surface, which keeps the last frame
     bool dirty = true;     // the window needs drawing whatever the list says
+    // The software renderer's surface is the window's, which a new size
+    // replaces: the renderer is made again for the new one before drawing.
+    bool surfaceRenderer = false; // the renderer is OpenSurfaceRenderer's
+    bool surfaceStale = false;
     bool closed = false;
     int32_t windowedWidth = 0, windowedHeight = 0; // the size as a window, before full screen
     std::function<std::string(float, float)> lookup;
@@ -102,6 +110,40 @@ public:
 
     bool Fullscreen() const {
         return (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    // The software renderer, drawing into the window's own surface. Made by
+    // hand rather than by SDL_CreateRenderer so that a frame can show just
+    // the rectangle it changed (SDL_UpdateWindowSurfaceRects): the renderer
+    // SDL makes for a window sends the whole surface to the display every
+    // frame. Made again whenever the window's size replaces its surface,
+    // with the drawing and its textures, which belong to the renderer.
+    bool OpenSurfaceRenderer() {
+        drawing.reset();
+        if (renderer) sdl->SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        surfaceStale = false;
+        dirty = true;
+        SDL_Surface* surface = sdl->SDL_GetWindowSurface(window);
+        if (surface) renderer = sdl->SDL_CreateSoftwareRenderer(surface);
+        if (!renderer) return false;
+        software = true;
+        drawing = std::make_unique<SdlDrawing>(*sdl, renderer, pictures);
+        return true;
+    }
+
+    // Shows the drawn frame: all of it, or only `region` (the surface's
+    // pixels: a partial frame's list is at the output's size) where the
+    // window's surface is drawn into directly.
+    void Present(const SDL_Rect* region) {
+        if (!surfaceRenderer) {
+            sdl->SDL_RenderPresent(renderer);
+            return;
+        }
+        if (region)
+            sdl->SDL_UpdateWindowSurfaceRects(window, region, 1);
+        else
+            sdl->SDL_UpdateWindowSurface(window);
     }
 
     void ToggleFullscreen() {
@@ -230,13 +272,24 @@ public:
     // logic is cheap, its picture is what costs. Where only sprites changed
     // (a blinking icon), only their rectangle is drawn again.
     void Draw(const DrawList& list) override {
+        if (w_->surfaceStale && !w_->OpenSurfaceRenderer()) presented_ = false;
+        if (!w_->drawing) return; // no surface to draw into; a new size tries again
         if (!w_->dirty && samePicture(list, last_)) return;
         SDL_Rect region{};
         bool partial = !w_->dirty && changedRegion(list, region);
         w_->dirty = false;
         w_->drawing->Draw(list, partial ? &region : nullptr);
-        last_ = list;
-        w_->sdl->SDL_RenderPresent(w_->renderer);
+        if (partial) {
+            // Only sprites changed: the glyph runs kept are the same, and
+            // copying them (their font paths and glyph vectors) every frame
+            // would cost more than the rest of a blinking icon's frame.
+            for (size_t i = 0; i < list.items.size(); ++i)
+                if (list.items[i].kind == DrawList::Item::Kind::Sprite)
+                    last_.items[i].sprite = list.items[i].sprite;
+        } else {
+            last_ = list;
+        }
+        w_->Present(partial ? &region : nullptr);
         presented_ = true;
     }
 
@@ -245,7 +298,7 @@ public:
         SDL_Rect v = w_->Viewport();
         PixelImage image{v.w, v.h, {}};
         image.rgba.assign(static_cast<size_t>(v.w) * static_cast<size_t>(v.h) * 4, 0);
-        if (presented_)
+        if (presented_ && w_->renderer)
             w_->sdl->SDL_RenderReadPixels(w_->renderer, &v, SDL_PIXELFORMAT_RGBA32,
                                           image.rgba.data(), v.w * 4);
         return image;
@@ -390,6 +443,10 @@ public:
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         script_.ActionsFor(frame, out);
         dialog_.Poll(out);
+        // Gamepads are read here, not by every event poll: every frame while
+        // one is open, otherwise now and then to see one plugged in.
+        if (!w_->pads.empty() || polls_++ % PadSearchFrames == 0)
+            w_->sdl->SDL_GameControllerUpdate();
         SDL_Event event;
         while (w_->sdl->SDL_PollEvent(&event))
             handle(event, out);
@@ -409,6 +466,8 @@ private:
         }
         case SDL_WINDOWEVENT:
             w_->dirty = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && w_->surfaceRenderer)
+                w_->surfaceStale = true;
             break;
         case SDL_KEYDOWN: {
             if (event.key.repeat) break;
@@ -490,6 +549,7 @@ private:
     std::shared_ptr<SdlWindow> w_;
     InputScript script_;
     WindowDialog& dialog_;
+    uint64_t polls_ = 0;
 };
 
 class WindowClock : public FrameClock {
@@ -540,6 +600,8 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
         return Fail("no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     auto w = std::make_shared<SdlWindow>();
     sdl->SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // Gamepads are updated by the input source (WindowInput::PollInput).
+    sdl->SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
         return Fail(std::string("no display can be opened (") + sdl->SDL_GetError() + ")");
     w->sdl = sdl;
@@ -571,17 +633,18 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
         // (about 90 MB and half a second) for a plain copy to the screen. The
         // X server's shared-memory image does that copy without it.
         sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        w->renderer = sdl->SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+        w->surfaceRenderer = true;
+        if (!w->OpenSurfaceRenderer())
+            return Fail(std::string("no renderer can draw into the window (") +
+                        sdl->SDL_GetError() + ")");
+    } else {
+        SDL_RendererInfo info{};
+        if (sdl->SDL_GetRendererInfo(w->renderer, &info) == 0) {
+            w->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            w->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        }
+        w->drawing = std::make_unique<SdlDrawing>(*sdl, w->renderer, w->pictures);
     }
-    if (!w->renderer)
-        return Fail(std::string("no renderer can draw into the window (") + sdl->SDL_GetError() +
-                    ")");
-    SDL_RendererInfo info{};
-    if (sdl->SDL_GetRendererInfo(w->renderer, &info) == 0) {
-        w->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        w->software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
-    w->drawing = std::make_unique<SdlDrawing>(*sdl, w->renderer, w->pictures);
 
     WindowPlatform result;
     result.control = w.get();
