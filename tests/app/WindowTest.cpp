@@ -44,30 +44,38 @@ std::string onlyPng(const fs::path& dir) {
 
 } // namespace
 
-// Plays the demo to frame 110 with an F12 at frame 100 in the window and
-// headless at `size`; the two screenshots must be the same bytes.
+// Plays the demo in the window and headless at `size` with an F12 at frame
+// 100, and again at frame 300; each time the two screenshots must be the
+// same bytes.
 void expectTheSameScreenshot(const std::string& size) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    PlayRunner runner;
-    fs::path input = runner.WriteFile("input.txt", "100 key:f12\n");
-    fs::create_directories(runner.Path("window"));
-    fs::create_directories(runner.Path("headless"));
-    const std::vector<std::string> common = {
-        "play",   "--frames", "110", "--input", input.string(), "--dt", "0.016666666666666666",
-        "--size", size};
-    std::vector<std::string> window = common;
-    window.insert(window.end(), {"--renderer", "software"});
-    RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
-    ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    std::vector<std::string> headless = common;
-    headless.push_back("--headless");
-    RunResult drawn = runner.RunWith(headless, runner.Path("headless"), {});
-    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    // Frame 100 comes while the page is being typed; by frame 300 it has
+    // waited for about 190 frames with its icon blinking, each of which drew
+    // and showed only the icon's rectangle.
+    for (const char* frame : {"100", "300"}) {
+        SCOPED_TRACE(std::string("screenshot at frame ") + frame);
+        PlayRunner runner;
+        fs::path input = runner.WriteFile("input.txt", std::string(frame) + " key:f12\n");
+        fs::create_directories(runner.Path("window"));
+        fs::create_directories(runner.Path("headless"));
+        std::string frames = std::to_string(std::stoi(frame) + 10);
+        const std::vector<std::string> common = {
+            "play",   "--frames", frames, "--input", input.string(), "--dt", "0.016666666666666666",
+            "--size", size};
+        std::vector<std::string> window = common;
+        window.insert(window.end(), {"--renderer", "software"});
+        RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        std::vector<std::string> headless = common;
+        headless.push_back("--headless");
+        RunResult drawn = runner.RunWith(headless, runner.Path("headless"), {});
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
 
-    std::string a = onlyPng(runner.Path("window")), b = onlyPng(runner.Path("headless"));
-    ASSERT_FALSE(a.empty()) << "the window wrote no screenshot: " << shown.err;
-    EXPECT_TRUE(a == b) << "the window's screenshot differs from the headless one";
+        std::string a = onlyPng(runner.Path("window")), b = onlyPng(runner.Path("headless"));
+        ASSERT_FALSE(a.empty()) << "the window wrote no screenshot: " << shown.err;
+        EXPECT_TRUE(a == b) << "the window's screenshot differs from the headless one";
+    }
 }
 
 TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
