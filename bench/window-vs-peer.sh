@@ -3,11 +3,26 @@
 # interpreter from Debian's packages, side by side in one run, both under a
 # virtual X server (Xvfb) of their own and both drawing in software:
 #
-#   start to exit  the bundled game's first page, typed in full, then exit
-#                  (tsuzuri: --frames 40, the page is complete at frame 38);
-#                  the peer types a page of the same 22 characters at one
-#                  character per 1/60 s and quits by its own `end` command.
-#                  Goal: at most 1/3 of the peer's wall time.
+#   start to exit, typed page
+#                  the bundled game's title page shown as the game shows it,
+#                  then exit: tsuzuri --frames 110 (the start-up scene loads
+#                  the title's ten tables in frames 0-9, the title scene fades
+#                  its picture in for a second and types its two screens'
+#                  texts, one character a frame, the last at frame 109); the
+#                  peer types a page of 22 characters at one character per
+#                  1/60 s and quits by its own `end` command.
+#                  Goal: at most 1/3 of the peer's wall time. Both are bound
+#                  by what their pages do over time (the fade and the typing
+#                  are the game's, 1.8 s of it for tsuzuri), so this says
+#                  little about either program's own cost; hence:
+#   start to exit, page at once
+#                  each program's first page without typing, then exit: the
+#                  peer shows the same page with its text at once (`!s0`)
+#                  and quits; tsuzuri --frames 11, the ten start-up frames
+#                  (game behaviour: one table a frame) and the title scene's
+#                  first drawn frame (its screens and buttons; its picture and
+#                  texts come by the fade and the typing above). Both thus
+#                  open their window, draw and show a first page, and exit.
 #   idle CPU       the page waits for the reader, its icon blinking, for
 #                  IDLE seconds: utime+stime from /proc/PID/stat at the start
 #                  and the end of that span. Goal: at most 1 % of a core and
@@ -21,7 +36,9 @@
 # folder: a background colour, one line of Japanese text in IPAex Gothic
 # (fonts-ipaexfont-gothic), a page wait with a two-cell cursor blinking every
 # 500 ms. Each opens its window at its own default size (tsuzuri 540x960,
-# the canvas; the peer 640x480). Neither program gets a sound device (the window back end plays
+# the canvas; the peer 640x480): tsuzuri runs with a data folder of its own
+# (XDG_DATA_HOME), so that no window size kept by an earlier run elsewhere
+# changes what it draws. Neither program gets a sound device (the window back end plays
 # silent players so far; the peer would otherwise run a mixer thread).
 #
 # Usage: bench/window-vs-peer.sh [TSUZURI_BINARY] [RUNS] [IDLE_SECONDS]
@@ -106,7 +123,8 @@ bmp() {
         r=$((r + 1))
     done
 }
-page() { # FOLDER ENDING: ENDING is "\" (wait for a click) or "" (go on to `end`)
+page() { # FOLDER ENDING SPEED: ENDING is "\" (wait for a click) or "" (go on to `end`);
+    # SPEED the text speed, milliseconds a character (0: the text at once)
     mkdir -p "$1"
     bmp >"$1/cursor.bmp"
     cat >"$work/page.txt" <<EOF
@@ -117,14 +135,15 @@ game
 setcursor 0,":c/2,500,0;cursor.bmp",0,0
 setcursor 1,":c/2,500,0;cursor.bmp",0,0
 bg #204060,1
-!s17
+!s$3
 綴り ― 二つの画面の物語　下のボタンで始めます。$2
 end
 EOF
     iconv -f UTF-8 -t CP932 "$work/page.txt" >"$1/0.txt"
 }
-page "$work/peer-quit" ""
-page "$work/peer-wait" '\'
+page "$work/peer-quit" "" 17
+page "$work/peer-at-once" "" 0
+page "$work/peer-wait" '\' 17
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -147,7 +166,7 @@ waiting() { # FILE COMMAND...
     shift
     "$@" >/dev/null 2>&1 &
     pid=$!
-    sleep 2 # the page is typed in under a second
+    sleep 3 # both pages are shown in full in under 2 s
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "window-vs-peer.sh: the run ended before its page was measured: $*" >&2
         exit 1
@@ -168,17 +187,22 @@ echo "peer:    $peer, ${version:-version unknown} (Debian package onscripter $(d
 echo "display: $DISPLAY (Xvfb), software drawing, $runs runs each, idle span ${idle} s"
 
 prefs=$work/prefs.db
-for f in ts-start peer-start ts-idle peer-idle; do : >"$work/$f"; done
+XDG_DATA_HOME=$work/data
+export XDG_DATA_HOME
+for f in ts-start peer-start ts-now peer-now ts-idle peer-idle; do : >"$work/$f"; done
 # One run of each first, not counted: it creates the stores (the game's and
 # the peer's save files), so every counted run is a returning reader's start,
 # and it brings both programs' files into the page cache.
-timed "$work/warm" "$bin" play --renderer software --prefs "$prefs" --frames 40
+timed "$work/warm" "$bin" play --renderer software --prefs "$prefs" --frames 110
 timed "$work/warm" "$peer" --window -r "$work/peer-quit" -f "$font"
+timed "$work/warm" "$peer" --window -r "$work/peer-at-once" -f "$font"
 i=0
 while [ "$i" -lt "$runs" ]; do
     # The two programs take turns, so that a slow spell of the machine hits both.
-    timed "$work/ts-start" "$bin" play --renderer software --prefs "$prefs" --frames 40
+    timed "$work/ts-start" "$bin" play --renderer software --prefs "$prefs" --frames 110
     timed "$work/peer-start" "$peer" --window -r "$work/peer-quit" -f "$font"
+    timed "$work/ts-now" "$bin" play --renderer software --prefs "$prefs" --frames 11
+    timed "$work/peer-now" "$peer" --window -r "$work/peer-at-once" -f "$font"
     waiting "$work/ts-idle" "$bin" play --renderer software --prefs "$prefs"
     waiting "$work/peer-idle" "$peer" --window -r "$work/peer-wait" -f "$font"
     i=$((i + 1))
@@ -187,17 +211,22 @@ done
 col() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
 tw=$(col ts-start 1) pw=$(col peer-start 1)
 tc=$(col ts-start 2) pc=$(col peer-start 2)
+tn=$(col ts-now 1) pn=$(col peer-now 1)
+tnc=$(col ts-now 2) pnc=$(col peer-now 2)
 ti=$(col ts-idle 1) pi=$(col peer-idle 1)
 tr=$(col ts-idle 2) pr=$(col peer-idle 2)
 
 echo
 awk -v tw="$tw" -v pw="$pw" -v tc="$tc" -v pc="$pc" -v ti="$ti" -v pi="$pi" \
-    -v tr="$tr" -v pr="$pr" 'BEGIN {
+    -v tr="$tr" -v pr="$pr" -v tn="$tn" -v pn="$pn" -v tnc="$tnc" -v pnc="$pnc" 'BEGIN {
     ok = "met"; no = "MISSED"
     printf "%-30s %10s %10s %8s  %s\n", "median of runs", "tsuzuri", "peer", "ratio", "goal"
-    printf "%-30s %10d %10d %8.2f  <= 0.33: %s\n", "start to exit, wall ms", tw, pw, tw / pw,
+    printf "%-30s %10d %10d %8.2f  <= 0.33: %s\n", "typed page to exit, wall ms", tw, pw, tw / pw,
         (tw * 3 <= pw) ? ok : no
-    printf "%-30s %10d %10d %8.2f  (not a goal)\n", "start to exit, CPU ms", tc, pc, pc ? tc / pc : 0
+    printf "%-30s %10d %10d %8.2f  (not a goal)\n", "typed page to exit, CPU ms", tc, pc, pc ? tc / pc : 0
+    printf "%-30s %10d %10d %8.2f  <= 0.33: %s\n", "page at once to exit, wall ms", tn, pn, tn / pn,
+        (tn * 3 <= pn) ? ok : no
+    printf "%-30s %10d %10d %8.2f  (not a goal)\n", "page at once to exit, CPU ms", tnc, pnc, pnc ? tnc / pnc : 0
     printf "%-30s %10.2f %10.2f %8.2f  <= 1 %% and below the peer: %s\n", "waiting page, CPU % of a core",
         ti, pi, pi ? ti / pi : 0, (ti <= 1 && ti < pi) ? ok : no
     printf "%-30s %10d %10d %8.2f  <= 0.50: %s\n", "peak RSS, KiB", tr, pr, tr / pr,
