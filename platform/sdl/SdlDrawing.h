@@ -24,8 +24,9 @@ public:
     // when the list was built at the target's size (otherwise scaled to fit);
     // nothing is drawn outside the list's canvas. The caller presents (a
     // window) or reads the pixels (off-screen). With `region` (the list's
-    // pixels), only that rectangle is cleared and drawn, and the rest of the
-    // target keeps what the last frame drew there.
+    // pixels), only that rectangle is cleared and drawn (items that cannot
+    // reach it are skipped), and the rest of the target keeps what the last
+    // frame drew there.
     void Draw(const DrawList& list, const SDL_Rect* region = nullptr);
 
 private:
