@@ -561,8 +561,14 @@ public:
 
     // Waits for the frame's turn, then says how long it was. With vsync the
     // present already waited for the display; a timer paces the rest. Never a
-    // busy loop.
+    // busy loop. The first frame is due at once: nothing was shown before it,
+    // so the start-up of the window and the game is not its frame time.
     double FrameDelta() override {
+        if (first_) {
+            first_ = false;
+            last_ = now();
+            return fixed_ ? *fixed_ : FramePeriod;
+        }
         double target = last_ + FramePeriod;
         double t = now();
         if (t < target) {
@@ -584,6 +590,7 @@ private:
     std::shared_ptr<SdlWindow> w_;
     std::optional<double> fixed_;
     double last_ = 0;
+    bool first_ = true;
 };
 
 } // namespace
@@ -654,7 +661,16 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);
     std::string noAudio;
-    result.platform.audio = OpenMixerAudio(noAudio);
+    // Whether SDL has an audio device at all is asked before the sound mixer
+    // is loaded: the mixer and the codecs it links (about a sixth of the
+    // window's start-up and 4 MB) serve no run without sound. The mixer
+    // holds the audio subsystem for itself; this first hold is given back.
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        noAudio = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
+    } else {
+        result.platform.audio = OpenMixerAudio(noAudio);
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (!result.platform.audio) {
         // Silent players keep the same timing; the story plays on unheard.
         result.audioWarning = noAudio + "; playing without sound";
