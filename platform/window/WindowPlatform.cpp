@@ -663,7 +663,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     std::string noAudio;
     // Whether SDL has an audio device at all is asked before the sound mixer
     // is loaded: the mixer and the codecs it links (about a sixth of the
-    // window's start-up and 4 MB) serve no run without sound. The mixer
+    // window's start-up and 3 MB) serve no run without sound. The mixer
     // holds the audio subsystem for itself; this first hold is given back.
     if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         noAudio = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
