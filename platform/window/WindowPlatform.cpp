@@ -206,7 +206,9 @@ public:
     // A mouse event's point on the canvas; false when it falls in the bands.
     bool MousePoint(float ex, float ey, float& x, float& y) const {
         float px = 0, py = 0;
-        if (!LogicalToOutput(ex, ey, px, py)) {
+        // The software renderer on the window's surface belongs to no window,
+        // so SDL leaves the event in window coordinates.
+        if (surfaceRenderer || !LogicalToOutput(ex, ey, px, py)) {
             // Window coordinates: points, where the renderer counts pixels (high DPI).
             int ww = 0, wh = 0;
             int32_t pw = 0, ph = 0;
@@ -221,7 +223,14 @@ public:
     // A touch's point on the canvas. SDL's renderer gives a finger's place as
     // a fraction (0 to 1, clamped to its edges) of its viewport: the logical
     // size's where there is one, else the viewport in drawable pixels.
+    // The software renderer on the window's surface belongs to no window: the
+    // fraction is then of the window, as SDL's touch driver gives it.
     bool TouchPoint(float fx, float fy, float& x, float& y) const {
+        if (surfaceRenderer) {
+            int32_t pw = 0, ph = 0;
+            OutputSize(pw, ph);
+            return FromOutput(fx * static_cast<float>(pw), fy * static_cast<float>(ph), x, y);
+        }
         int lw = 0, lh = 0;
         sdl->SDL_RenderGetLogicalSize(renderer, &lw, &lh);
         float px = 0, py = 0;
