@@ -27,6 +27,14 @@ tsuzuri_install_packages() {
     fi
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
+        # A fresh Debian installed with a root password has no sudo: say what
+        # to run instead of failing on a missing command.
+        if ! command -v sudo >/dev/null; then
+            echo "tools/deps.sh: missing packages and no sudo to install them; as root run:" >&2
+            echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+            echo "  (or install sudo and add $(id -un) to the sudo group)" >&2
+            return 1
+        fi
         sudo=(sudo)
     fi
     echo "Installing ${missing[*]}" >&2
