@@ -102,12 +102,18 @@ void VirtualDisplay::start() {
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,          "-screen",
-                                     "0",    screen,       "-nolisten", "tcp"};
+    // -noreset: by default the server resets when its last client leaves, and
+    // a window opened in that moment fails to connect or loses its connection
+    // (a test that opens one window after another has no client in between).
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv = pointers(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Not the test's own output: a test that dies without its destructor would
+    // leave the server holding that pipe, and ctest would wait on it for ever.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -89,6 +89,7 @@ TEST_F(WindowInput, TouchPressesTheButtonUnderTheFinger) {
     for (Case c : {Case{540, 960}, Case{1000, 500}, Case{400, 1000}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         open(c.width, c.height);
+        if (HasFatalFailure()) return; // no window to push into
         double scale = std::min(c.width / 540.0, c.height / 960.0);
         float x = static_cast<float>(((c.width - 540 * scale) / 2 + 270 * scale) / c.width);
         float y = static_cast<float>(((c.height - 960 * scale) / 2 + 890 * scale) / c.height);
@@ -107,6 +108,7 @@ TEST_F(WindowInput, TouchPressesTheButtonUnderTheFinger) {
 // the east button is back; other buttons do nothing.
 TEST_F(WindowInput, GamepadButtonsAreTheGameKeys) {
     open(540, 960);
+    if (HasFatalFailure()) return;
     for (Uint8 button :
          {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A,
           SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_START}) {
