@@ -42,6 +42,31 @@ std::string onlyPng(const fs::path& dir) {
     return found;
 }
 
+// Plays `args` in a window on `x` with SDL's "disk" audio driver, which
+// writes the mixed samples (signed 16-bit stereo) to a file as they are
+// played. `available` is false when the driver is not there.
+struct DiskAudioRun {
+    RunResult run;
+    bool available = false;
+    std::vector<int16_t> samples;
+};
+
+DiskAudioRun playWithDiskAudio(PlayRunner& runner, const VirtualDisplay& x,
+                               std::vector<std::string> args) {
+    const fs::path file = runner.Path("samples.raw");
+    DiskAudioRun result;
+    result.run = runner.RunWith(
+        std::move(args), {},
+        {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + file.string()});
+    result.available = result.run.err.find("no audio device can be opened") == std::string::npos &&
+                       fs::exists(file);
+    if (!result.available) return result;
+    const std::string bytes = PlayRunner::ReadBytes(file);
+    result.samples.resize(bytes.size() / 2);
+    std::memcpy(result.samples.data(), bytes.data(), result.samples.size() * 2);
+    return result;
+}
+
 } // namespace
 
 // Plays the demo in the window and headless at `size` with an F12 at frame
@@ -106,20 +131,14 @@ TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     PlayRunner runner;
-    const fs::path samples = runner.Path("samples.raw");
-    RunResult run = runner.RunWith({"play", PlayRunner::FixtureGame("sound").string(), "--frames",
-                                    "600", "--dt", "0.016666666666666666", "--renderer", "software",
-                                    "--size", "270x480"},
-                                   {},
-                                   {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk",
-                                    "SDL_DISKAUDIOFILE=" + samples.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    if (run.err.find("no audio device can be opened") != std::string::npos || !fs::exists(samples))
-        GTEST_SKIP() << "SDL's disk audio driver is not available: " << run.err;
-
-    const std::string bytes = PlayRunner::ReadBytes(samples);
-    std::vector<int16_t> values(bytes.size() / 2);
-    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    DiskAudioRun audio = playWithDiskAudio(runner, x,
+                                           {"play", PlayRunner::FixtureGame("sound").string(),
+                                            "--frames", "600", "--dt", "0.016666666666666666",
+                                            "--renderer", "software", "--size", "270x480"});
+    ASSERT_EQ(audio.run.exitCode, 0) << audio.run.err;
+    if (!audio.available)
+        GTEST_SKIP() << "SDL's disk audio driver is not available: " << audio.run.err;
+    const std::vector<int16_t>& values = audio.samples;
     // About 44100 stereo frames a second; the first second after the window
     // opened holds the BGM, the last three seconds come well after its stop.
     const size_t perSecond = 2 * 44100;
@@ -156,22 +175,17 @@ TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
                                                     "3,21,0,0,0,2,0,0,0,0,0,0\n" // wait 2 s
                                                     "4,18,0,0,0,1,0,0,0,0,0,0\n" // play SE 0
                                                     "5,21,0,0,0,3600,0,0,0,0,0,0\n"); // wait
-    const fs::path samples = runner.Path("samples.raw");
-    RunResult run =
-        runner.RunWith({"play", game.string(), "--frames", "480", "--dt", "0.016666666666666666",
-                        "--renderer", "software", "--size", "270x480"},
-                       {},
-                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=disk",
-                        "SDL_DISKAUDIOFILE=" + samples.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    if (run.err.find("no audio device can be opened") != std::string::npos || !fs::exists(samples))
-        GTEST_SKIP() << "SDL's disk audio driver is not available: " << run.err;
+    DiskAudioRun audio =
+        playWithDiskAudio(runner, x,
+                          {"play", game.string(), "--frames", "480", "--dt", "0.016666666666666666",
+                           "--renderer", "software", "--size", "270x480"});
+    ASSERT_EQ(audio.run.exitCode, 0) << audio.run.err;
+    if (!audio.available)
+        GTEST_SKIP() << "SDL's disk audio driver is not available: " << audio.run.err;
 
     // One letter a block of 0.1 s (stereo at 44.1 kHz): L loud, S silent,
     // q faint.
-    const std::string bytes = PlayRunner::ReadBytes(samples);
-    std::vector<int16_t> values(bytes.size() / 2);
-    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    const std::vector<int16_t>& values = audio.samples;
     const size_t block = 2 * 4410;
     std::string blocks;
     for (size_t from = 0; from + block <= values.size(); from += block) {
