@@ -34,27 +34,17 @@ for tool in Xvfb /usr/bin/time python3; do
 done
 
 work=$(mktemp -d)
-xpid=
+XVFB_PID=
 cleanup() {
-    if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ]; then
-        echo "long-bgm-rss.sh: Xvfb did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-display=:$(cat "$work/display")
+. "$here/../tools/xvfb.sh"
+start_xvfb "$work/display" long-bgm-rss.sh
+display=$XVFB_DISPLAY
 
 # game KIND: a copy of the fixture whose title plays BGM 0 and waits.
 game() {

@@ -73,30 +73,17 @@ if [ -n "$missing" ]; then
 fi
 
 work=$(mktemp -d)
-xpid=
+XVFB_PID=
 cleanup() {
-    if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A virtual X server on a free display: it writes the display's number
-# once it accepts clients. -noreset: without it the server resets whenever
-# its last client leaves, and a run that starts then cannot connect.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-i=0
-while [ ! -s "$work/display" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ]; then
-        echo "window-vs-peer.sh: Xvfb did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$work/display")
+. "$here/../tools/xvfb.sh"
+start_xvfb "$work/display" window-vs-peer.sh
+DISPLAY=$XVFB_DISPLAY
 export DISPLAY
 SDL_AUDIODRIVER=none
 export SDL_AUDIODRIVER

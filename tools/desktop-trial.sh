@@ -50,21 +50,16 @@ out=$(cd "$out" && pwd)
 pids=()
 cleanup() {
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}" ${XVFB_PID:-}; do kill "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if [ -z "$display" ]; then
-    # An X server of the trial's own on a free display, and a window manager
-    # on it. -noreset: the server stays up between the trial's two runs.
-    : >"$out/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$out/display" \
-        >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.05; done
-    [ -s "$out/display" ] || { echo "desktop-trial.sh: Xvfb did not start" >&2; exit 1; }
-    display=:$(tr -d '\n' <"$out/display")
+    # An X server of the trial's own, and a window manager on it.
+    . "$root/tools/xvfb.sh"
+    start_xvfb "$out/display" desktop-trial.sh
+    display=$XVFB_DISPLAY
     rm "$out/display"
     DISPLAY=$display XDG_CONFIG_HOME=$out/none openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
