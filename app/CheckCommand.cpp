@@ -4,6 +4,7 @@
 #include "app/StoryLoad.h"
 #include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
+#include "platform/sdl/PictureCache.h"
 #include "platform/services/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -89,6 +90,23 @@ std::string place(const CheckProblem& problem) {
     return text;
 }
 
+// A picture is decoded only when it is first shown; an author wants to hear
+// of a broken one before a reader reaches it.
+void findUndecodablePictures(const std::filesystem::path& gameDir, MediaTableFacts& table) {
+    for (const auto& [name, file] : table.files) {
+        Result<PixelImage> decoded = PictureCache::Decode(file);
+        if (decoded) continue;
+        // The reason without the file, which the message names already.
+        std::string why = decoded.error();
+        if (why.starts_with(file.string())) {
+            why = why.substr(file.string().size());
+            size_t colon = why.find(": ");
+            if (colon != std::string::npos) why = why.substr(colon + 2);
+        }
+        table.undecodable[name] = {file.lexically_relative(gameDir).generic_string(), why};
+    }
+}
+
 } // namespace
 
 int RunCheck(const CheckOptions& options) {
@@ -123,7 +141,9 @@ int RunCheck(const CheckOptions& options) {
         input.pages = &loaded.pages;
         input.bgm = &loaded.bgm;
         input.se = &loaded.se;
-        if (loaded.bg.pictures) input.bg = &loaded.bg; // the game has a background display
+        MediaTableFacts bg = loaded.bg;
+        findUndecodablePictures(gameDir, bg);
+        if (bg.pictures) input.bg = &bg; // the game has a background display
         std::vector<CheckProblem> found = CheckStory(input);
         problems.insert(problems.end(), found.begin(), found.end());
     }

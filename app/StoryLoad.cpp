@@ -12,7 +12,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/sdl/PictureCache.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextWidget.h"
 #include "script/ScriptManager.h"
@@ -125,20 +124,7 @@ static void readImageTable(Engine& engine, LoadedStory& story) {
             engine.resources().FindPicture(GraphicManager::ImageFolder + *row.fileName);
         if (!file) continue;
         facts.clips.push_back(*row.fileName);
-        // A picture is decoded only when it is first shown; an author wants
-        // to hear of a broken one before a reader reaches it.
-        Result<PixelImage> decoded = PictureCache::Decode(*file);
-        if (!decoded) {
-            // The reason without the file, which the message names already.
-            std::string why = decoded.error();
-            if (why.starts_with(file->string())) {
-                why = why.substr(file->string().size());
-                size_t colon = why.find(": ");
-                if (colon != std::string::npos) why = why.substr(colon + 2);
-            }
-            facts.undecodable[*row.fileName] = {
-                file->lexically_relative(engine.resources().gameDir()).generic_string(), why};
-        }
+        facts.files[*row.fileName] = *file;
     }
 }
 

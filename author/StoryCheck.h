@@ -11,6 +11,7 @@
 #include "author/StoryGraph.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,8 +48,9 @@ struct MediaTableFacts {
     std::vector<std::string> names;        // by number: the clip name, empty for no row
     std::vector<std::string> clips;        // names the game has a clip or picture for
     std::vector<std::string> playedByName; // clips the program plays by name
-    // Names whose file cannot be decoded: the file, relative to the game
-    // folder, and why.
+    // For pictures: the file of each name that has one, and the names whose
+    // file cannot be decoded, with the file relative to the game folder and why.
+    std::map<std::string, std::filesystem::path> files;
     std::map<std::string, std::pair<std::string, std::string>> undecodable;
 };
 
