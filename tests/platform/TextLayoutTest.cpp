@@ -54,6 +54,17 @@ protected:
         return sum;
     }
     GlyphMetrics Glyph(char32_t cp) const { return font->AtSize(kSize).glyph(cp); }
+    // The width of a wrap case's box, pixels.
+    float FitWidth(std::u16string_view fitText, float extra) const {
+        float widest = 0;
+        for (size_t start = 0;;) {
+            const size_t bar = fitText.find(u'|', start);
+            widest = std::max(widest, Advance(fitText.substr(start, bar - start)));
+            if (bar == std::u16string_view::npos) break;
+            start = bar + 1;
+        }
+        return widest + extra;
+    }
 
     std::shared_ptr<Font> font;
 };
@@ -89,7 +100,10 @@ class TextLayoutCount : public TextLayout, public testing::WithParamInterface<st
 struct WrapCase {
     const char* name;
     std::u16string text;
-    std::u16string fitText; // the box is as wide as this text's advance plus `extra` pixels
+    // The box is as wide as this text's advance plus `extra` pixels; for texts
+    // parted by '|', as the widest part's, so that each part fits a line and
+    // no two do, in any font.
+    std::u16string fitText;
     float extra;
     std::vector<int32_t> starts;
     bool wrap = true;
@@ -155,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextLayoutCount,
 
 TEST_P(TextLayoutWrap, LineStarts) {
     const WrapCase& c = GetParam();
-    TextSettings settings = Box(Advance(c.fitText) + c.extra);
+    TextSettings settings = Box(FitWidth(c.fitText, c.extra));
     settings.horizontalWrap = c.wrap;
     TextGenerator gen;
     ASSERT_TRUE(gen.Populate(c.text, settings, kDefault));
@@ -166,7 +180,7 @@ TEST_P(TextLayoutWrap, LineFeedsAtTheLineStartsGiveTheSameLayout) {
     // The line-start pass inserts line feeds at startCharIdx and lays out again:
     // every original character must stay where it was.
     const WrapCase& c = GetParam();
-    TextSettings settings = Box(Advance(c.fitText) + c.extra);
+    TextSettings settings = Box(FitWidth(c.fitText, c.extra));
     settings.horizontalWrap = c.wrap;
     TextGenerator wrapped;
     ASSERT_TRUE(wrapped.Populate(c.text, settings, kDefault));
@@ -213,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"lineFeeds", u"あい\nう\n\nえ", u"ああああああああああ", 0, {0, 3, 5, 6}},
         WrapCase{"trailingLineFeed", u"あ\n", u"ああああ", 0, {0, 2}},
         WrapCase{"lineFeedAtFullLine", u"あいう\nえ", u"あああ", 0, {0, 4}},
-        WrapCase{"latinWordsAtSpaces", u"hello world foo", u"hello wor", 0, {0, 6, 12}},
+        WrapCase{"latinWordsAtSpaces", u"hello world foo", u"hello|world|foo", 0, {0, 6, 12}},
         WrapCase{"spacesHangAtTheEdge", u"hello     hello", u"hello", 0, {0, 10}},
         WrapCase{"longWordByCharacter", u"xxxxxxxxxx", u"xxxx", 0, {0, 4, 8}},
         WrapCase{"longWordAfterShortWord", u"xx xxxxxxxxxx", u"xxxx", 0, {0, 3, 7, 11}},
