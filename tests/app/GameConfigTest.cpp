@@ -1,4 +1,5 @@
 #include "app/GameConfig.h"
+#include "tests/support/PermissionBits.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ void PrintTo(const BadCase& c, std::ostream* out) {
     *out << c.json;
 }
 
-class GameConfigErrorTest : public testing::TestWithParam<BadCase> {};
+class GameConfigErrorTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(GameConfigErrorTest, NamesTheKey) {
     Result<GameConfig> config = GameConfig::Parse(GetParam().json);
@@ -70,7 +71,7 @@ TEST_P(GameConfigErrorTest, NamesTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameConfigErrorTest,
-    testing::Values(
+    ::testing::Values(
         BadCase{R"({"MaxSE": "10"})", R"(game.json: "MaxSE" must be an integer)"},
         BadCase{R"({"MaxSE": 2.5})", R"(game.json: "MaxSE" must be an integer)"},
         BadCase{R"({"MaxSE": -1})",
@@ -111,7 +112,7 @@ TEST(GameConfigTest, SyntaxErrorGivesThePosition) {
     EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
 }
 
-class GameConfigLoadTest : public testing::Test {
+class GameConfigLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
@@ -164,9 +165,14 @@ TEST_F(GameConfigLoadTest, AFileThatIsNoRegularOneOrLinksOutIsAnError) {
 TEST_F(GameConfigLoadTest, AnUnreadableFileIsReportedAsSuch) {
     std::ofstream(dir / "game.json") << "{}";
     std::filesystem::permissions(dir / "game.json", std::filesystem::perms::none);
-    if (std::ifstream(dir / "game.json")) GTEST_SKIP() << "running with rights that read anything";
-    Result<GameConfig> config = GameConfig::Load(dir);
-    EXPECT_EQ(config.error(), "game.json: cannot be read (Permission denied)");
+    std::string why;
+    bool ran = tsuzuri::testing::RunObeyingPermissionBits(
+        [&] {
+            Result<GameConfig> config = GameConfig::Load(dir);
+            EXPECT_EQ(config.error(), "game.json: cannot be read (Permission denied)");
+        },
+        why);
+    if (!ran) GTEST_SKIP() << why;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/services/Resources.h"
 
 #include "platform/services/Log.h"
+#include "tests/support/PermissionBits.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +68,14 @@ TEST(Resources, AnUnreadableFileIsReportedAsSuch) {
     Fixture f;
     f.dir.Write("Csv/secret.csv", "locked");
     std::filesystem::permissions(f.dir.path() / "Csv/secret.csv", std::filesystem::perms::none);
-    if (std::ifstream(f.dir.path() / "Csv/secret.csv"))
-        GTEST_SKIP() << "running with rights that read anything";
-    EXPECT_EQ(textOf(f.resources.LoadText("Csv/secret")),
-              "Csv/secret.csv: cannot be read (Permission denied)");
+    std::string why;
+    bool ran = tsuzuri::testing::RunObeyingPermissionBits(
+        [&] {
+            EXPECT_EQ(textOf(f.resources.LoadText("Csv/secret")),
+                      "Csv/secret.csv: cannot be read (Permission denied)");
+        },
+        why);
+    if (!ran) GTEST_SKIP() << why;
 }
 
 TEST(Resources, PicturesAndClipsTakeTheirExtensionsInOrder) {
