@@ -38,6 +38,10 @@ protected:
         }
         return -1;
     }
+    // Holds the down button from this frame on.
+    void HoldDown() {
+        game.engine().Find("Button_Down")->GetComponent<ActionButton>()->OnClickDown();
+    }
     SoundGame game;
 };
 
@@ -77,13 +81,29 @@ TEST_F(SoundManagerTest, AHeldButtonMakesTheRemainingStepsFiveTimesLarger) {
     Start();
     game.sound().FadeInBGM(0, 1.0f, 1.0f); // steps of 1/64
     game.Frames(3);                        // three steps done (the request's, frames 1 and 2)
-    game.engine().Find("Button_Down")->GetComponent<ActionButton>()->OnClickDown();
+    HoldDown();
     // 61/64 left in steps of 5/64: 13 steps in frames 3 to 15, the last one capped at 1.
     EXPECT_EQ(ReleaseFrame(), 16);
     std::vector<float> volumes = Volumes();
     ASSERT_EQ(volumes.size(), 16u);
     EXPECT_EQ(volumes[3], 8 / 64.0f);
     EXPECT_EQ(volumes.back(), 1.0f);
+}
+
+TEST_F(SoundManagerTest, AHeldButtonMakesTheRemainingStepsOfAFadeOutFiveTimesLarger) {
+    Start();
+    game.sound().PlayBGM(0, 1.0f);
+    game.sound().FadeOutBGM(1.0f); // steps of 1/64
+    game.Frames(3);                // three steps done (the request's, frames 1 and 2)
+    HoldDown();
+    // 61/64 left in steps of 5/64: 13 steps in frames 3 to 15, the last one capped at 0.
+    EXPECT_EQ(ReleaseFrame(), 16);
+    std::vector<float> volumes = Volumes();
+    ASSERT_EQ(volumes.size(), 16u);
+    EXPECT_EQ(volumes[2], 61 / 64.0f);
+    EXPECT_EQ(volumes[3], 56 / 64.0f);
+    EXPECT_EQ(volumes.back(), 0.0f);
+    EXPECT_EQ(game.Trace("bgm").back()["op"], "stop");
 }
 
 TEST_F(SoundManagerTest, FadeEdgeCases) {
