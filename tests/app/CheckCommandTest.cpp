@@ -17,6 +17,8 @@ struct BrokenGame {
     std::map<std::string, std::string> files; // besides a one-page scenario and chapter 0
     const char* line;                         // the line check prints
     bool warning = false;                     // a warning: it fails only with --werror
+    // Named by its name, so that a test's name does not change from build to build.
+    friend void PrintTo(const BrokenGame& game, std::ostream* os) { *os << game.name; }
 };
 
 const std::string Row0 = "0,43,0,0,0,0,0,0,0,0,0,0\n"; // title: on to the story
