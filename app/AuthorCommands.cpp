@@ -8,11 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,18 +33,44 @@ fs::path gameDirOf(const fs::path& given) {
     return given.empty() ? BundledGameDir() : given;
 }
 
+// How Graphviz's `dot` ended.
+struct DotEnd {
+    enum class Kind { NotStarted, Exited, Signalled } kind;
+    int code; // the spawn's error, the exit code or the signal
+};
+
+// True when standard output is a pipe or socket that nobody reads any more
+// (the reader, `head -1` say, has ended).
+bool outputClosed() {
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 // Runs Graphviz's `dot -Tsvg FILE`, its output going to standard output. No
-// shell is involved: the file name is an argument.
-int runDot(const fs::path& dotFile) {
+// shell is involved: the file name is an argument. dot gets the default
+// action of SIGPIPE, so that a reader that goes away ends it as it ends any
+// program of a pipeline, whatever this process inherited.
+DotEnd runDot(const fs::path& dotFile) {
     std::string file = dotFile.string();
     char dot[] = "dot", format[] = "-Tsvg";
     char* argv[] = {dot, format, file.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     std::fflush(stdout);
-    if (posix_spawnp(&pid, "dot", nullptr, nullptr, argv, environ) != 0) return -1;
+    const int spawned = posix_spawnp(&pid, "dot", nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return {DotEnd::Kind::NotStarted, spawned};
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return {DotEnd::Kind::NotStarted, errno};
+    if (WIFSIGNALED(status)) return {DotEnd::Kind::Signalled, WTERMSIG(status)};
+    return {DotEnd::Kind::Exited, WEXITSTATUS(status)};
 }
 
 std::string place(const ExploreReport& report, int32_t chapter, int32_t row) {
@@ -83,15 +113,26 @@ int RunGraph(const GraphOptions& options) {
         std::ofstream out(file, std::ios::binary);
         out << dot;
     }
-    int code = runDot(file);
+    const DotEnd end = runDot(file);
     std::error_code ec;
     fs::remove(file, ec);
-    if (code != 0) {
-        WriteStandardErrorLine("tsuzuri", std::string("--format svg needs Graphviz's dot, which ") +
-                                              (code < 0 ? "is not installed" : "failed"));
-        return 1;
-    }
-    return 0;
+    if (end.kind == DotEnd::Kind::Exited && end.code == 0) return 0;
+    // The reader of the output went away (SIGPIPE, or EPIPE where dot
+    // handles it): no fault of the graph nor of dot. End as a program of the
+    // pipeline that SIGPIPE stopped, without a word.
+    if ((end.kind == DotEnd::Kind::Signalled && end.code == SIGPIPE) ||
+        (end.kind == DotEnd::Kind::Exited && outputClosed()))
+        return 128 + SIGPIPE;
+    std::string why;
+    if (end.kind == DotEnd::Kind::NotStarted)
+        why = end.code == ENOENT ? "is not installed"
+                                 : std::string("cannot be run (") + std::strerror(end.code) + ")";
+    else if (end.kind == DotEnd::Kind::Signalled)
+        why = "was stopped by signal " + std::to_string(end.code);
+    else
+        why = "failed (exit code " + std::to_string(end.code) + ")";
+    WriteStandardErrorLine("tsuzuri", "--format svg needs Graphviz's dot, which " + why);
+    return 1;
 }
 
 int RunExplore(const ExploreCommandOptions& options) {

@@ -6,7 +6,8 @@ TSUZURI_PACKAGES=(
     libsqlite3-dev libfreetype-dev libfontconfig-dev
     nlohmann-json3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-ipaexfont-gothic
+    graphviz
+    fonts-ipaexfont-gothic fonts-dejavu-core
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
     libvorbis-dev
     xvfb xdotool openbox wmctrl
