@@ -53,6 +53,36 @@ TEST(StoryEndToEnd, SecondRunResumesTheSavedChapterAndParameters) {
     EXPECT_EQ(second.dump["prefs"]["StartCsv"], 3);
 }
 
+// With the main scene's DebugMode set in game.json, the main scene does not
+// take its chapter from the store: in a fresh process it runs chapter 0 (the
+// title's), with the parameters the store holds.
+TEST(StoryEndToEnd, DebugModeKeepsTheChapterOfTheProcessAndTheStoredParameters) {
+    PlayRunner runner;
+    std::filesystem::path copy = runner.Path("game");
+    std::filesystem::copy(PlayRunner::FixtureGame("resume"), copy,
+                          std::filesystem::copy_options::recursive);
+    const std::string store = runner.Path("prefs.sqlite").string();
+    RunResult first = runner.Play(copy, {"--frames", "50", "--prefs", store});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(first.dump["prefs"]["StartCsv"], 3);
+
+    runner.WriteFile("game/game.json", R"({ "title": "resume fixture",
+                                            "scenes": { "main": { "DebugMode": true } } })");
+    RunResult debug = runner.Play(copy, {"--frames", "20", "--prefs", store});
+    ASSERT_EQ(debug.exitCode, 0) << debug.err;
+    const std::vector<std::string> names = scenes(debug);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[2], "main");
+    EXPECT_EQ(names[3], "main") << "chapter 0 in the main scene moves to the main scene again";
+    for (const auto& [chapter, row] : chapterRows(debug))
+        EXPECT_EQ(chapter, 0) << "row " << row;
+    const auto& interpreter = debug.dump["interpreter"];
+    EXPECT_EQ(interpreter["chapter"], 0);
+    EXPECT_EQ(interpreter["parameters"][5], 7) << "the stored parameters, not zeros";
+    EXPECT_EQ(interpreter["parameters"][17], 2);
+    EXPECT_EQ(debug.dump["prefs"]["StartCsv"], 3) << "the store's chapter is left alone";
+}
+
 TEST(StoryEndToEnd, StoppedStoryComesToRestAndReportsItsFault) {
     PlayRunner runner;
     const auto game = PlayRunner::FixtureGame("resume");
