@@ -3,7 +3,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/Resources.h"
 
-#include <cassert>
+#include "platform/base/Assert.h"
 #include <set>
 
 namespace tsuzuri {
@@ -11,18 +11,18 @@ namespace tsuzuri {
 // ---- rows ----
 
 int32_t TableRow::Int(size_t column) const {
-    assert(column < values_.size() && columns_[column].kind == ColumnKind::Integer);
+    TSUZURI_ASSERT(column < values_.size() && columns_[column].kind == ColumnKind::Integer);
     return values_[column].integer;
 }
 
 float TableRow::Real(size_t column) const {
-    assert(column < values_.size() && columns_[column].kind == ColumnKind::Real);
+    TSUZURI_ASSERT(column < values_.size() && columns_[column].kind == ColumnKind::Real);
     return values_[column].real;
 }
 
 std::string_view TableRow::Text(size_t column) const {
-    assert(column < values_.size() && (columns_[column].kind == ColumnKind::Text ||
-                                       columns_[column].kind == ColumnKind::Name));
+    TSUZURI_ASSERT(column < values_.size() && (columns_[column].kind == ColumnKind::Text ||
+                                               columns_[column].kind == ColumnKind::Name));
     return values_[column].text;
 }
 

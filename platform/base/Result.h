@@ -1,15 +1,20 @@
 // The outcome of an operation that can fail with a message: a value, or the
 // one line that says what went wrong ("FILE:LINE: what" for content).
 //
-//   Result<GameConfig> config = GameConfig::Load(dir);
-//   if (!config) return Fail(config.error());
-//   use(*config);
+//   GameConfig config = TRY(GameConfig::Load(dir));
+//   use(config);
 //
-// `Result<void>` carries no value. A function returns `Fail("...")` for an
-// error; a value converts to a success.
+// `TRY(expression)` hands a failure on to the caller unchanged and gives the
+// value of a success; where the caller adds to the message, it tests the
+// result itself. `Result<void>` carries no value. A function returns
+// `Fail("...")` for an error; a value converts to a success.
+//
+// A success that came with something to report ("opened, with a warning")
+// is a `WithWarning<T>`: the value, and a line for the log that may be empty.
 #pragma once
 
-#include <cassert>
+#include "platform/base/Assert.h"
+
 #include <string>
 #include <utility>
 #include <variant>
@@ -34,17 +39,19 @@ public:
     explicit operator bool() const { return ok(); }
 
     T& value() {
-        assert(ok());
+        TSUZURI_ASSERT(ok());
         return std::get<0>(state_);
     }
     const T& value() const {
-        assert(ok());
+        TSUZURI_ASSERT(ok());
         return std::get<0>(state_);
     }
     T& operator*() { return value(); }
     const T& operator*() const { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
+    // Moves the value out, for TRY.
+    T releaseValue() { return std::move(value()); }
 
     // The message of a failure; empty on success.
     const std::string& error() const {
@@ -64,10 +71,27 @@ public:
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
     const std::string& error() const { return error_; }
+    void releaseValue() {}
 
 private:
     std::string error_;
     bool ok_ = true;
 };
+
+// A value that was had, with the one line to report about how: a store
+// opened in memory because its file could not serve, a silent audio device.
+template <typename T> struct WithWarning {
+    T value;
+    std::string warning; // empty when there is nothing to report
+};
+
+// Evaluates a `Result`; on failure returns its message from the enclosing
+// function (which returns a `Result` too), else yields the value.
+#define TRY(expression)                                                                            \
+    ({                                                                                             \
+        auto _tsuzuri_result = (expression);                                                       \
+        if (!_tsuzuri_result) return ::tsuzuri::Fail(_tsuzuri_result.error());                     \
+        _tsuzuri_result.releaseValue();                                                            \
+    })
 
 } // namespace tsuzuri

@@ -1,5 +1,6 @@
 #include "platform/engine/Engine.h"
 
+#include "platform/base/Assert.h"
 #include "platform/engine/PointerTarget.h"
 
 #include <algorithm>
@@ -197,6 +198,15 @@ void Engine::awake(Component* component) {
 // ---- the frame ----
 
 void Engine::RunFrame() {
+    // A frame runs to its end before the next begins: game code that asked
+    // for a frame from inside one would run steps twice and out of order.
+    TSUZURI_ASSERT(!inFrame_);
+    struct FrameScope {
+        bool& inFrame;
+        explicit FrameScope(bool& flag) : inFrame(flag) { inFrame = true; }
+        ~FrameScope() { inFrame = false; }
+    } scope(inFrame_);
+
     // 1. Start-ups of components that have not had their first frame.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];

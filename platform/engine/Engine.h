@@ -177,6 +177,7 @@ private:
 
     Clock clock_;
     double frameTime_ = 0; // this frame's time as the back end gave it
+    bool inFrame_ = false; // RunFrame is running
     Input input_;
     Log log_;
     Trace trace_;

@@ -1,7 +1,7 @@
 #include "platform/window/ChannelPool.h"
 
+#include "platform/base/Assert.h"
 #include <algorithm>
-#include <cassert>
 
 namespace tsuzuri {
 
@@ -13,7 +13,7 @@ int ChannelPool::Acquire() {
 }
 
 void ChannelPool::Release(int channel) {
-    assert(channel >= 0 && channel < size() && taken_[static_cast<size_t>(channel)]);
+    TSUZURI_ASSERT(channel >= 0 && channel < size() && taken_[static_cast<size_t>(channel)]);
     if (channel >= 0 && channel < size()) taken_[static_cast<size_t>(channel)] = false;
 }
 

@@ -90,6 +90,19 @@ TEST(Engine, AnExceptionInAStepIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(h.errors[0], "Counter.Update: boom");
 }
 
+class Reenterer : public Component {
+    TSUZURI_COMPONENT(Reenterer)
+public:
+    void Update() override { engine().RunFrame(); }
+};
+
+TEST(EngineDeathTest, AFrameAskedForFromInsideAFrameStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Harness h;
+    h.engine.Find("Keeper")->AddComponent<Reenterer>();
+    EXPECT_DEATH(h.engine.RunFrame(), "internal error: !inFrame_ does not hold");
+}
+
 class Thrower : public Component {
     TSUZURI_COMPONENT(Thrower)
 public:

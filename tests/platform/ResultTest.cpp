@@ -33,3 +33,21 @@ TEST(Result, CarriesAValueOrOneMessage) {
     EXPECT_TRUE(check(true));
     EXPECT_EQ(check(false).error(), "refused");
 }
+
+namespace {
+
+// Doubles what parse gives, handing a failure on as it came.
+Result<int> doubled(bool good) {
+    std::unique_ptr<int> value = TRY(parse(good));
+    TRY(check(true));
+    return *value * 2;
+}
+
+} // namespace
+
+TEST(Result, TryYieldsTheValueOrHandsTheFailureOn) {
+    Result<int> good = doubled(true);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(*good, 14);
+    EXPECT_EQ(doubled(false).error(), "in.txt:3: not a number");
+}
