@@ -81,6 +81,12 @@ std::string place(const ExploreReport& report, int32_t chapter, int32_t row) {
            std::to_string(chapter) + ", row " + std::to_string(row) + ")";
 }
 
+void printJson(const nlohmann::ordered_json& document) {
+    std::string text =
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+}
+
 std::string answersText(const std::vector<int32_t>& answers) {
     if (answers.empty()) return "no choice";
     std::string text = "answers";
@@ -177,6 +183,12 @@ int RunExplore(const ExploreCommandOptions& options) {
     ExploreReport report = Explore(explore);
     if (!report.error.empty()) {
         WriteStandardErrorLine("tsuzuri", report.error);
+        // A reader of the JSON gets a document in every case.
+        if (options.format == "json")
+            printJson({{"paths", nlohmann::ordered_json::array()},
+                       {"rowsNeverRun", nlohmann::ordered_json::array()},
+                       {"truncated", false},
+                       {"error", report.error}});
         return 2;
     }
     size_t problems = 0;
@@ -207,9 +219,7 @@ int RunExplore(const ExploreCommandOptions& options) {
         out["paths"] = std::move(paths);
         out["rowsNeverRun"] = std::move(never);
         out["truncated"] = report.truncated;
-        std::string text =
-            out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        std::printf("%s\n", text.c_str());
+        printJson(out);
         return problems ? 1 : 0;
     }
 

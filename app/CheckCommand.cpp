@@ -79,6 +79,12 @@ CheckProblem fromConfigError(const std::string& error) {
     return problem;
 }
 
+void printJson(const nlohmann::ordered_json& document) {
+    std::printf(
+        "%s\n",
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
 const char* severityName(CheckProblem::Severity severity) {
     return severity == CheckProblem::Severity::Error ? "error" : "warning";
 }
@@ -117,7 +123,14 @@ int RunCheck(const CheckOptions& options) {
     std::filesystem::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {
-        WriteStandardErrorLine("tsuzuri", "game folder " + gameDir.string() + " cannot be read");
+        const std::string error = "game folder " + gameDir.string() + " cannot be read";
+        WriteStandardErrorLine("tsuzuri", error);
+        // A reader of the JSON gets a document in every case.
+        if (options.format == "json")
+            printJson({{"problems", nlohmann::ordered_json::array()},
+                       {"errors", 0},
+                       {"warnings", 0},
+                       {"error", error}});
         return 2;
     }
 
@@ -171,11 +184,7 @@ int RunCheck(const CheckOptions& options) {
                             {"column", problem.column},
                             {"severity", severityName(problem.severity)},
                             {"message", problem.message}});
-        nlohmann::ordered_json out = {
-            {"problems", std::move(list)}, {"errors", errors}, {"warnings", warnings}};
-        std::printf(
-            "%s\n",
-            out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        printJson({{"problems", std::move(list)}, {"errors", errors}, {"warnings", warnings}});
         return failed ? 1 : 0;
     }
     const bool color = isatty(fileno(stdout));

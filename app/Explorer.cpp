@@ -278,8 +278,18 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
             finish(looping ? ExplorePath::Outcome::Loop : ExplorePath::Outcome::DeadEnd,
                    ScriptManager::StartCsvNumber, ScriptManager::gameData.index);
         } else if (after > options.maxGameSeconds) {
-            finish(ExplorePath::Outcome::Cut, ScriptManager::StartCsvNumber,
-                   ScriptManager::gameData.index);
+            // The reader's presses go on through pages, but a story that
+            // comes to no choice, ending or stop in all that time does not
+            // need them: it goes round by itself.
+            ScenarioManager* display = displayOf(engine);
+            bool choosing = display && display->GetStatus().gameStatus ==
+                                           ScenarioManager::GameStatus::PlayerSelect;
+            if (!choosing)
+                path.message = "no choice, ending or stop in " +
+                               std::to_string(static_cast<int64_t>(options.maxGameSeconds)) +
+                               " seconds of game time; the story goes round by itself";
+            finish(choosing ? ExplorePath::Outcome::Cut : ExplorePath::Outcome::Loop,
+                   ScriptManager::StartCsvNumber, ScriptManager::gameData.index);
         }
     }
     engine.trace().Open(nullptr, false);
@@ -297,9 +307,13 @@ ExploreReport Explore(const ExploreOptions& options) {
         report.scriptFiles.push_back(file);
 
     using Clock = std::chrono::steady_clock;
+    // Bounded before the cast: a double of seconds past the clock's range
+    // does not convert to its ticks.
+    const double maxSeconds =
+        options.maxSeconds > 0 ? std::min(options.maxSeconds, MaxExploreSeconds) : 0.0;
     const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(options.maxSeconds));
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
     std::deque<std::vector<int32_t>> queue{{}};
     struct Worker {
         pid_t pid;

@@ -20,15 +20,22 @@
 
 namespace tsuzuri {
 
+// The wall-clock bound of a search (`--max-seconds`), in seconds: from a
+// tenth of a second to a day.
+inline constexpr double MinExploreSeconds = 0.1;
+inline constexpr double MaxExploreSeconds = 24 * 3600;
+
 struct ExploreOptions {
     std::filesystem::path gameDir;
     size_t maxPaths = 1000;
-    double maxSeconds = 60;
+    double maxSeconds =
+        60; // wall seconds after which no new path starts; at most MaxExploreSeconds
     uint64_t seed = 0;
     int jobs = 1;
     // Game time with no input given after which a run counts as stalled or looping.
     double restSeconds = 600;
-    // Game time after which a run is cut off.
+    // Game time after which a run is cut off. A run cut there without a
+    // choice on screen is a loop: it went on without needing the reader.
     double maxGameSeconds = 4 * 3600;
     // Draws of a few outcomes branch the path; off, every draw comes from
     // `seed`, as in `play` (an input file written for a path replays then).
@@ -41,8 +48,8 @@ struct ExplorePath {
         Ticket,  // moveScene_Ticket: the ticket scene
         Title,   // moveScene_Title: back to the title with progress saved
         DeadEnd, // the story stopped, or stalls with no way on
-        Loop,    // rows run on and on with no input
-        Cut,     // the run hit the game-time bound
+        Loop,    // rows run on and on with no input, or pages follow pages for ever
+        Cut,     // the run hit the game-time bound with a choice on screen
         Choice,  // (internal) met a choice beyond its answers
     };
     std::vector<int32_t> answers;

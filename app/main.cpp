@@ -2,6 +2,7 @@
 // `--version`. Bad arguments exit 2 with one line on standard error.
 #include "app/AuthorCommands.h"
 #include "app/CheckCommand.h"
+#include "app/Explorer.h"
 #include "app/PlayCommand.h"
 #include "app/PrefsCommand.h"
 #include "platform/services/Log.h"
@@ -40,15 +41,27 @@ const CLI::Validator Count(
     },
     "");
 
-const CLI::Validator FrameSeconds(
-    [](std::string& text) -> std::string {
-        double seconds = 0;
-        if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
-            seconds < MinFrameSeconds || seconds > MaxFrameSeconds)
-            return "must be a number of seconds from 0.0001 to 10, not " + text;
-        return {};
-    },
-    "");
+// A number of seconds from `minimum` to `maximum`, for every option that
+// takes seconds. CLI11's own number checks let "nan" through and print their
+// bounds with every digit, so the text is read and bounded here, once.
+CLI::Validator Seconds(double minimum, double maximum) {
+    auto shortest = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    const std::string range =
+        "must be a number of seconds from " + shortest(minimum) + " to " + shortest(maximum);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double seconds = 0;
+            if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
+                seconds < minimum || seconds > maximum)
+                return range + ", not " + text;
+            return {};
+        },
+        "");
+}
 
 // "WxH", each a whole number of pixels from 1 to 8192.
 std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text) {
@@ -84,7 +97,7 @@ void addPlay(CLI::App& app, PlayOptions& play) {
             },
             "Seconds of a frame: headless always (default 1/60), in the window when given")
         ->type_name("SECONDS")
-        ->check(FrameSeconds);
+        ->check(Seconds(MinFrameSeconds, MaxFrameSeconds));
     command->add_option("--input", play.inputFile, "Scripted input: one FRAME ACTION a line")
         ->type_name("FILE");
     command->add_option("--trace", play.traceFile, "Write the trace to FILE (- is standard output)")
@@ -174,7 +187,7 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         ->transform(Count);
     e->add_option("--max-seconds", explore.maxSeconds, "Stop after S seconds (default 60)")
         ->type_name("S")
-        ->check(CLI::PositiveNumber.description(""));
+        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
     e->add_option_function<std::string>(
          "--input-of",
          [&explore](const std::string& answers) {
