@@ -2,7 +2,8 @@
 // key; each press starts its own capture routine, which asks for the frame's
 // picture, waits for the end of the frame (after drawing) and writes
 // SnapName + "yyyy-MM-dd HH.mm.ss" (local time) + ".png" into the working
-// directory, overwriting a file of that name. A written file is traced as
+// directory, replacing a file of that name (through a temporary file and a
+// rename, so a failed write leaves nothing behind). A written file is traced as
 // `screenshot`; a file that cannot be written is one error line and ends
 // that capture only.
 #pragma once

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tsuzuri;
@@ -82,6 +86,16 @@ PixelImage decode(const fs::path& file) {
     Result<PixelImage> image = PictureCache::Decode(file);
     EXPECT_TRUE(image.ok()) << image.error();
     return image.ok() ? *image : PixelImage{};
+}
+
+// The files of the working directory, the game's own folders left out.
+std::vector<std::string> filesOf(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "Image" && entry.path().filename() != "Csv")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST_F(ScreenShotTest, F12WritesWhatIsOnScreenPixelForPixel) {
@@ -167,6 +181,36 @@ TEST_F(ScreenShotTest, AFileThatCannotBeWrittenIsOneErrorAndTheGameGoesOn) {
                                       " cannot be written in the working directory: "))
         << errors[0];
     EXPECT_EQ(game.engine().clock().frame, 3u);
+    EXPECT_EQ(filesOf(game.dir.path()), std::vector<std::string>{FixedName})
+        << "the folder, and no temporary file";
+}
+
+// A disk that fills up while the picture is written: the file size limit
+// fails the write as a full disk does, for this process only.
+TEST_F(ScreenShotTest, AFullDiskLeavesTheFileThatWasThereAndNothingElse) {
+    { std::ofstream(FixedName, std::ios::binary) << "an earlier picture"; }
+    start("0 key:f12\n");
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 1024; // far less than a PNG of the screen
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    game.Frames(3);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(game.Trace("screenshot").empty());
+    std::vector<std::string> errors;
+    for (const std::string& e : game.Errors())
+        if (e.starts_with("screenshot")) errors.push_back(e);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string("screenshot ") + FixedName +
+                             " cannot be written in the working directory: File too large");
+    EXPECT_EQ(filesOf(game.dir.path()), std::vector<std::string>{FixedName})
+        << "no temporary file is left";
+    std::ifstream in(FixedName, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier picture");
 }
 
 TEST_F(ScreenShotTest, APictureThatCannotBeDecodedIsOneWarningAndNoPicture) {
