@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
 
 namespace tsuzuri {
 
@@ -73,7 +76,12 @@ public:
     bool readStringList(const json& value, const std::string& key,
                         std::optional<std::vector<std::string>>& out) {
         if (!value.is_array()) return fail(key, "must be a list of texts");
+        if (value.size() > GameConfig::MaxClipListNames)
+            return fail(key, "has " + std::to_string(value.size()) +
+                                 " names; a clip list holds at most " +
+                                 std::to_string(GameConfig::MaxClipListNames));
         std::vector<std::string> list;
+        list.reserve(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_string())
                 return fail(key + "[" + std::to_string(i) + "]", "must be a text");
@@ -191,7 +199,9 @@ private:
 // ("1e999") is an error that names its key, as every other fault is.
 class PathTrackingSax {
 public:
-    explicit PathTrackingSax(json& root) : dom_(root, false) {}
+    // `text` is the document; `read` points at the first byte the parser has not read yet.
+    PathTrackingSax(json& root, std::string_view text, const char* const& read)
+        : dom_(root, false), text_(text), read_(read) {}
 
     bool null() { return value(dom_.null()); }
     bool boolean(bool v) { return value(dom_.boolean(v)); }
@@ -203,11 +213,18 @@ public:
     bool string(json::string_t& v) { return value(dom_.string(v)); }
     bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
     bool start_object(std::size_t n) {
-        path_.push_back({false, {}, 0});
+        path_.push_back({false, {}, 0, {}});
         return dom_.start_object(n);
     }
     bool key(json::string_t& k) {
         path_.back().key = k;
+        // nlohmann keeps the last of two equal keys; which one the reader
+        // then sees would depend on their order, so a second is an error.
+        if (!path_.back().keys.insert(k).second) {
+            error_ = "game.json: \"" + dottedPath() + "\" is given twice (again at line " +
+                     std::to_string(lineRead()) + "); give each key once";
+            return false;
+        }
         return dom_.key(k);
     }
     bool end_object() {
@@ -215,7 +232,7 @@ public:
         return value(dom_.end_object());
     }
     bool start_array(std::size_t n) {
-        path_.push_back({true, {}, 0});
+        path_.push_back({true, {}, 0, {}});
         return dom_.start_array(n);
     }
     bool end_array() {
@@ -252,8 +269,14 @@ private:
     struct Level {
         bool array;
         std::string key;
-        size_t index; // of the next element of an array
+        size_t index;               // of the next element of an array
+        std::set<std::string> keys; // of an object, so far
     };
+    // The line of the last byte read, from 1.
+    size_t lineRead() const {
+        size_t end = static_cast<size_t>(read_ - text_.data());
+        return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
+    }
     bool value(bool ok) {
         if (!path_.empty() && path_.back().array) ++path_.back().index;
         return ok;
@@ -272,7 +295,43 @@ private:
     nlohmann::detail::json_sax_dom_parser<json> dom_;
     std::vector<Level> path_;
     std::string error_;
+    std::string_view text_;
+    const char* const& read_;
 };
+
+// A character iterator over the document that keeps the parser's reading
+// position in `read`, so that a fault found between tokens can name its line.
+class ReadingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    ReadingIterator(const char* at, const char** read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    ReadingIterator& operator++() {
+        *read_ = ++at_;
+        return *this;
+    }
+    ReadingIterator operator++(int) {
+        ReadingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const ReadingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    const char** read_;
+};
+
+std::string tooLarge(uintmax_t bytes) {
+    return "game.json: the file has " + std::to_string(bytes) +
+           " bytes; a game.json may have at most " + std::to_string(GameConfig::MaxFileBytes) +
+           " (1 MiB)";
+}
 
 } // namespace
 
@@ -282,9 +341,13 @@ SceneConfig GameConfig::Scene(const std::string& sceneName) const {
 }
 
 Result<GameConfig> GameConfig::Parse(std::string_view text) {
+    if (text.size() > MaxFileBytes) return Fail(tooLarge(text.size()));
     json root;
-    PathTrackingSax sax(root);
-    if (!json::sax_parse(text, &sax) || !sax.error().empty())
+    const char* read = text.data();
+    PathTrackingSax sax(root, text, read);
+    if (!json::sax_parse(ReadingIterator(text.data(), &read),
+                         ReadingIterator(text.data() + text.size(), &read), &sax) ||
+        !sax.error().empty())
         return Fail(sax.error().empty() ? "game.json: cannot be parsed" : sax.error());
     if (!root.is_object()) return Fail("game.json: the top level must be an object");
 
@@ -311,7 +374,14 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
 Result<GameConfig> GameConfig::Load(const std::filesystem::path& gameDir) {
     // Read as a resource, so it is confined to the game folder like every other file.
     static constexpr std::string_view asNamed[] = {""};
-    Result<std::optional<TextFile>> file = Resources(gameDir).LoadText("game.json", asNamed);
+    Resources resources(gameDir);
+    // The size is checked before the file is read, so a huge one costs nothing.
+    if (Result<std::filesystem::path> found = resources.FindFile("game.json")) {
+        std::error_code ec;
+        uintmax_t bytes = std::filesystem::file_size(*found, ec);
+        if (!ec && bytes > MaxFileBytes) return Fail(tooLarge(bytes));
+    }
+    Result<std::optional<TextFile>> file = resources.LoadText("game.json", asNamed);
     if (!file) return Fail(file.error());
     if (!*file) return GameConfig{};
     return Parse((*file)->text);

@@ -1,6 +1,6 @@
 // The settings of a game folder, from its "game.json". Every key is
-// optional; absent keys take the defaults below. An unknown key or a value of
-// the wrong type is an error that names the key.
+// optional; absent keys take the defaults below. An unknown key, a key given
+// twice or a value of the wrong type is an error that names the key.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -34,6 +34,12 @@ struct AdvertsConfig {
 };
 
 struct GameConfig {
+    // Bounds of what a game can use, checked before anything is built:
+    // the file's size, and the names of each clip list (the BGM and SE
+    // tables address 20 and 30 clips).
+    static constexpr size_t MaxFileBytes = 1 << 20;
+    static constexpr size_t MaxClipListNames = 4096;
+
     std::string title = "Tsuzuri";
     std::map<std::string, SceneConfig> scenes; // by scene name: "title", "main", "ticket"
     int32_t MaxSE = 10;

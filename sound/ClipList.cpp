@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 
 #include <filesystem>
+#include <map>
 
 namespace tsuzuri {
 
@@ -28,7 +29,19 @@ std::vector<ClipPtr> LoadClipList(Engine& engine, std::string_view folder,
         }
         return clips;
     }
+    // A name listed again would load its clip again and repeat its warning.
+    std::map<std::string_view, size_t> listed;
+    for (const std::string& name : *names)
+        ++listed[name];
+    for (const auto& [name, times] : listed)
+        if (times > 1)
+            engine.log().Warning(std::string(listName) + ": clip \"" + std::string(name) +
+                                 "\" is listed " + std::to_string(times) +
+                                 " times; it counts once");
     for (const std::string& name : *names) {
+        auto first = listed.find(name);
+        if (first->second == 0) continue;
+        first->second = 0;
         std::optional<std::filesystem::path> file =
             engine.resources().FindClip(std::string(folder) + "/" + name);
         if (file)

@@ -5,7 +5,8 @@
 //
 // Errors: a listed name with no file, and a file that cannot be decoded, are
 // one warning each naming the list and the file; the clip is left out, so
-// playing it is a "not found" error.
+// playing it is a "not found" error. A name listed more than once is one
+// warning; it counts once, where it is first listed.
 #pragma once
 
 #include "platform/services/AudioDevice.h"

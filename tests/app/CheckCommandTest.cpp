@@ -152,6 +152,13 @@ const BrokenGame brokenGames[] = {
      "game.json: warning: SEList: clip \"gone\" has no file Sound/se/gone.ogg or .wav; it is left "
      "out",
      true},
+    {"SettingGivenTwice",
+     {{"game.json", "{\"MaxSE\": 1,\n \"MaxSE\": 2}"}},
+     "game.json:2: error: \"MaxSE\" is given twice (again at line 2); give each key once"},
+    {"ClipListedTwice",
+     {{"game.json", "{\"SEList\": [\"gone\", \"gone\"]}"}},
+     "game.json: warning: SEList: clip \"gone\" is listed 2 times; it counts once",
+     true},
 };
 
 } // namespace

@@ -65,6 +65,8 @@ TEST(CommandBounds, TheLongestWallClockBoundExploresEveryPath) {
 // An editor or CI job reads standard output as JSON whatever happened.
 TEST(CommandBounds, JsonFormatIsOneDocumentWhenTheGameCannotBeRead) {
     PlayRunner runner;
+    std::filesystem::create_directories(runner.Path("twice"));
+    runner.WriteFile("twice/game.json", "{\"MaxSE\": 1,\n \"MaxSE\": 2}\n");
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -72,6 +74,7 @@ TEST(CommandBounds, JsonFormatIsOneDocumentWhenTheGameCannotBeRead) {
     const Case cases[] = {
         {{"check", runner.Path("missing").string()}, "cannot be read"},
         {{"explore", runner.Path("missing").string()}, "cannot be read"},
+        {{"explore", runner.Path("twice").string()}, "\"MaxSE\" is given twice (again at line 2)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -101,7 +101,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"scenes": {"main": {"StartScriptNumber": -1e999}}})",
                 R"(game.json: "scenes.main.StartScriptNumber" is out of range (-1e999))"},
         BadCase{R"({"SEList": ["a", 1e999]})", R"(game.json: "SEList[1]" is out of range (1e999))"},
-        BadCase{R"([1, 2])", "game.json: the top level must be an object"}));
+        BadCase{R"([1, 2])", "game.json: the top level must be an object"},
+        // Of two equal keys nlohmann keeps the last; the reader must not have to guess.
+        BadCase{R"({"MaxSE": 2, "MaxSE": 3})",
+                R"(game.json: "MaxSE" is given twice (again at line 1); give each key once)"},
+        BadCase{"{\n  \"scenes\": {\"main\": {\"DebugMode\": true,\n"
+                "                       \"DebugMode\": false}}}",
+                R"(game.json: "scenes.main.DebugMode" is given twice (again at line 3); give )"
+                R"(each key once)"},
+        BadCase{"{\"adverts\": {\"rewarded\": {},\n\n \"rewarded\": {}}}",
+                R"(game.json: "adverts.rewarded" is given twice (again at line 3); give each )"
+                R"(key once)"},
+        BadCase{R"({"SEList": [{"a": 1, "a": 2}]})",
+                R"(game.json: "SEList[0].a" is given twice (again at line 1); give each key once)"},
+        // The same key in two objects is no repetition.
+        BadCase{R"({"scenes": {"main": {"DebugMode": 1}, "title": {"DebugMode": true}}})",
+                R"(game.json: "scenes.main.DebugMode" must be true or false)"}));
+
+// A list or a file past what a game can use is refused before it is built.
+TEST(GameConfigTest, ListsAndFilesPastTheirBoundsAreRefused) {
+    auto list = [](size_t names) {
+        std::string json = R"({"BGMList": [)";
+        for (size_t i = 0; i < names; ++i)
+            json += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+        return json + "]}";
+    };
+    Result<GameConfig> most = GameConfig::Parse(list(GameConfig::MaxClipListNames));
+    ASSERT_TRUE(most) << most.error();
+    EXPECT_EQ(most->BGMList->size(), GameConfig::MaxClipListNames);
+    EXPECT_EQ(GameConfig::Parse(list(GameConfig::MaxClipListNames + 1)).error(),
+              R"(game.json: "BGMList" has 4097 names; a clip list holds at most 4096)");
+
+    std::string large = R"({"title": ")" + std::string(GameConfig::MaxFileBytes, 'a') + R"("})";
+    EXPECT_EQ(GameConfig::Parse(large).error(),
+              "game.json: the file has " + std::to_string(large.size()) +
+                  " bytes; a game.json may have at most 1048576 (1 MiB)");
+}
 
 TEST(GameConfigTest, SyntaxErrorGivesThePosition) {
     Result<GameConfig> config = GameConfig::Parse("{\n  \"MaxSE\": 3,\n  }");
@@ -160,6 +195,19 @@ TEST_F(GameConfigLoadTest, AFileThatIsNoRegularOneOrLinksOutIsAnError) {
         EXPECT_EQ(config.error(), c.error);
     }
     std::filesystem::remove(outside);
+}
+
+TEST_F(GameConfigLoadTest, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+    // A sparse file: 4 GiB on its face, nothing on the disk.
+    {
+        std::ofstream out(dir / "game.json", std::ios::binary);
+        out << "{\"MaxSE\": 2}";
+    }
+    std::filesystem::resize_file(dir / "game.json", uintmax_t{4} << 30);
+    Result<GameConfig> config = GameConfig::Load(dir);
+    EXPECT_EQ(config.error(),
+              "game.json: the file has 4294967296 bytes; a game.json may have at most 1048576 "
+              "(1 MiB)");
 }
 
 TEST_F(GameConfigLoadTest, AnUnreadableFileIsReportedAsSuch) {
