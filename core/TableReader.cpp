@@ -128,6 +128,7 @@ const TableRow* TableReader::Next() {
         } else if (column.kind == ColumnKind::Name && fields_[c].empty()) {
             return bad("is empty (a " + std::string(shape_.name) + " row needs a name)");
         }
+        if (column.maxChars > 0) cutLongText(i, c, value.text);
     }
     if (fields_.size() > columns && shape_.extraFieldsHint) {
         if (firstWideRow_ < 0) {
@@ -138,6 +139,25 @@ const TableRow* TableReader::Next() {
     }
     row_.index_ = static_cast<int32_t>(i);
     return &row_;
+}
+
+// A text of more than its column's characters keeps the first of them. A
+// text can be as long as its file; what reads it may cost more than its length
+// (the typing traces every prefix of a page).
+void TableReader::cutLongText(size_t row, size_t column, std::string_view& text) {
+    const auto limit = static_cast<size_t>(shape_.columns[column].maxChars);
+    size_t characters = 0, cut = text.size();
+    for (size_t k = 0; k < text.size(); ++k) {
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) continue; // a continuation byte
+        if (characters == limit) cut = k;
+        ++characters;
+    }
+    if (characters <= limit) return;
+    text = text.substr(0, cut);
+    report(true, where(row) + "field " + std::to_string(column + 1) + " (" +
+                     shape_.columns[column].name + ") has " + std::to_string(characters) +
+                     " characters; a text holds at most " + std::to_string(limit) +
+                     ", the rest is not loaded");
 }
 
 // ---- reports ----

@@ -28,7 +28,9 @@
 //   column's kind or is out of its range, or an empty name: one error, and
 //   reading ends at that row; the rows before it have been handed out;
 // - more than `maxRows` rows: one error at row `maxRows`; the rows before it
-//   have been handed out.
+//   have been handed out;
+// - a text longer than its column's `maxChars`: one error naming the row,
+//   the field and its length; the row is handed out with the text cut there.
 // Warnings (the rows load as they stand; the author is told):
 // - an empty text: no row;
 // - a last line without a line end: it is not a row, so it is not loaded;
@@ -61,6 +63,9 @@ enum class ColumnKind : int32_t {
 struct TableColumn {
     const char* name; // the record's field, for messages ("commandNum")
     ColumnKind kind;
+    // For a text: the most characters (code points) it may have; the rest
+    // is not loaded. 0: no bound.
+    int32_t maxChars = 0;
 };
 
 // What a loader says about its table. The texts are the ends of messages.
@@ -148,6 +153,7 @@ public:
 private:
     void start(std::string text);
     void fault(size_t row, const std::string& what);
+    void cutLongText(size_t row, size_t column, std::string_view& text);
     void finish();
     static void report(Log& log, bool error, const std::string& line);
     static std::string missingLine(std::string_view path, const TableShape& shape);

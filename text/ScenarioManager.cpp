@@ -100,9 +100,9 @@ void ScenarioManager::initSelectData() {
 static constexpr TableColumn ScenarioColumns[] = {
     {"num", ColumnKind::Integer},
     {"dispType_Up", ColumnKind::Integer},
-    {"scenarioText_Up", ColumnKind::Text},
+    {"scenarioText_Up", ColumnKind::Text, ScenarioManager::PageLengthMax},
     {"dispType_Down", ColumnKind::Integer},
-    {"scenarioText_Down", ColumnKind::Text},
+    {"scenarioText_Down", ColumnKind::Text, ScenarioManager::PageLengthMax},
 };
 
 static constexpr TableShape ScenarioTable{

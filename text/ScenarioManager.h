@@ -8,7 +8,8 @@
 // decision blink; typing runs in one routine per screen.
 //
 // Errors: a malformed scenario table is reported as "FILE:LINE: what" and the
-// rows before the fault stay loaded. A request with a page, screen, colour or
+// rows before the fault stay loaded; a text longer than `PageLengthMax` is
+// reported and cut there. A request with a page, screen, colour or
 // display kind outside its table, an empty page and a choice page that breaks
 // the answer layout are reported once with the page and screen, and never
 // leave a screen typing or a choice undecided.
@@ -53,6 +54,10 @@ public:
     static constexpr const char* IconArrowSprite = "Image/icon/icon_arrow";
     static constexpr float SelectCursolX = -247.5f; // choice cursor x, text object's local units
     static constexpr const char* ScenarioTablePath = "Csv/scenario/scenario";
+    // Characters of a page's text as written, far more than a text box shows
+    // (a few hundred): typing a page traces each of its prefixes, so the
+    // trace grows with the square of a page's length. The rest is not loaded.
+    static constexpr int32_t PageLengthMax = 2000;
 
     // ---- data model ----
     enum class DispType : int32_t { Normal = 0, Select = 1 };

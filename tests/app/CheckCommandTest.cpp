@@ -21,6 +21,13 @@ struct BrokenGame {
     friend void PrintTo(const BrokenGame& game, std::ostream* os) { *os << game.name; }
 };
 
+std::string repeated(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 const std::string Row0 = "0,43,0,0,0,0,0,0,0,0,0,0\n"; // title: on to the story
 
 void writeGame(const fs::path& dir, const BrokenGame& game) {
@@ -159,6 +166,10 @@ const BrokenGame brokenGames[] = {
      {{"game.json", "{\"SEList\": [\"gone\", \"gone\"]}"}},
      "game.json: warning: SEList: clip \"gone\" is listed 2 times; it counts once",
      true},
+    {"PageLongerThanAPageMayBe",
+     {{"Csv/scenario/scenario.csv", "0,0," + repeated("あ", 2001) + ",0,\n"}},
+     "Csv/scenario/scenario.csv:1: error: row 0: field 3 (scenarioText_Up) has 2001 characters; "
+     "a text holds at most 2000, the rest is not loaded"},
 };
 
 } // namespace

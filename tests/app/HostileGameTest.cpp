@@ -1,6 +1,6 @@
-// What a game's own files can make a run cost stays bounded: clip lists of
-// thousands of names, a game.json of many megabytes. Each is one line naming
-// the file; nothing grows with it.
+// What a game's own files can make a run cost stays bounded: a page of tens
+// of thousands of characters, clip lists of thousands of names, a game.json
+// of many megabytes. Each is one line naming the file; nothing grows with it.
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,30 @@ std::vector<std::string> logLines(const RunResult& run, std::string_view part) {
         if (event["message"].get<std::string>().find(part) != std::string::npos)
             lines.push_back(event["message"]);
     return lines;
+}
+
+// Each typing step traces the page so far: unbounded, a page of 32,000
+// characters made a trace of 1.5 GB.
+TEST(HostileGame, APageOfTensOfThousandsOfCharactersIsCutWithOneError) {
+    PlayRunner runner;
+    writeOnePageGame(runner, repeated("あ", 32000));
+    RunResult run = runner.Play(runner.Path("game"), {"--frames", "4200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> errors = logLines(run, "characters");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Csv/scenario/scenario.csv:1: row 0: field 5 (scenarioText_Down) has "
+                         "32000 characters; a text holds at most 2000, the rest is not loaded");
+    std::vector<nlohmann::json> texts = run.Events("text");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back()["text"], repeated("あ", 2000)) << "the page is typed to its cut";
+    EXPECT_LT(run.traceBytes.size(), size_t{16} << 20);
+
+    RunResult check = runner.Run({"check", runner.Path("game").string()});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("Csv/scenario/scenario.csv:1: error: row 0: field 5 "
+                             "(scenarioText_Down) has 32000 characters"),
+              std::string::npos)
+        << check.out;
 }
 
 TEST(HostileGame, AGameJsonOfManyMegabytesIsRefusedInOneLine) {

@@ -81,6 +81,40 @@ TEST(TableReader, WarnsOfWhatLoadsAsDesignedButLosesContent) {
     EXPECT_TRUE(read("1,1,a,extra\n").lines.empty()) << "no hint given: extra fields are ignored";
 }
 
+TEST(TableReader, ATextPastItsBoundIsCutAtACharacterWithOneError) {
+    static constexpr TableColumn Bounded[] = {{"num", ColumnKind::Integer},
+                                              {"text", ColumnKind::Text, 3}};
+    static constexpr TableShape BoundedShape{.name = "scenario",
+                                             .title = "the scenario table",
+                                             .columns = Bounded,
+                                             .maxRows = 10,
+                                             .onFault = "the rest is not loaded"};
+    TableReader::ForgetReported();
+    Log log;
+    log.toStandardError = false;
+    std::vector<std::string> lines;
+    log.listener = [&](LogLevel level, std::string_view line) {
+        lines.push_back(std::string(LogLevelName(level)) + ": " + std::string(line));
+    };
+    auto texts = [&] {
+        // Three-byte characters: a cut between bytes would show as a broken one.
+        TableReader reader("0,あいう\n1,あいうえお\n2,ab\n3,abcd\n", "Csv/scenario/scenario.csv",
+                           log, BoundedShape);
+        std::vector<std::string> out;
+        while (const TableRow* row = reader.Next())
+            out.emplace_back(row->Text(1));
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"あいう", "あいう", "ab", "abc"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "error: Csv/scenario/scenario.csv:2: row 1: field 2 (text) has 5 "
+                         "characters; a text holds at most 3, the rest is not loaded",
+                         "error: Csv/scenario/scenario.csv:4: row 3: field 2 (text) has 4 "
+                         "characters; a text holds at most 3, the rest is not loaded"}));
+    texts();
+    EXPECT_EQ(lines.size(), 2u) << "a scene that reloads the table is not told again";
+}
+
 TEST(TableReader, AnOptionalTableIsReportedMissingOnlyWhenAskedForAndOnce) {
     TableReader::ForgetReported();
     Log log;
