@@ -65,6 +65,22 @@ public:
         return true;
     }
 
+    // A game id: a folder name of its own on every system (see GameConfig::id).
+    bool readGameId(const json& value, const std::string& key, std::string& out) {
+        if (!readString(value, key, out)) return false;
+        auto fine = [](char c, bool first) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   (!first && (c == '.' || c == '_' || c == '-'));
+        };
+        bool ok = !out.empty() && out.size() <= 64;
+        for (size_t i = 0; ok && i < out.size(); ++i)
+            ok = fine(out[i], i == 0);
+        if (!ok)
+            return fail(key, "must be 1 to 64 letters, digits, '.', '_' or '-', starting with a "
+                             "letter or a digit");
+        return true;
+    }
+
     // The start of a file name in the working directory: no folder part.
     bool readFileStart(const json& value, const std::string& key, std::string& out) {
         if (!readString(value, key, out)) return false;
@@ -355,7 +371,8 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
     std::string error;
     Reader reader(error);
     for (const auto& [key, value] : root.items()) {
-        bool ok = key == "title"           ? reader.readString(value, key, config.title)
+        bool ok = key == "id"              ? reader.readGameId(value, key, config.id)
+                  : key == "title"         ? reader.readString(value, key, config.title)
                   : key == "scenes"        ? reader.readScenes(value, config.scenes)
                   : key == "MaxSE"         ? reader.readInt(value, key, config.MaxSE, 0)
                   : key == "BGMList"       ? reader.readStringList(value, key, config.BGMList)

@@ -40,6 +40,10 @@ struct GameConfig {
     static constexpr size_t MaxFileBytes = 1 << 20;
     static constexpr size_t MaxClipListNames = 4096;
 
+    // The game's own name for its files outside its folder (store, window
+    // size, reader settings): 1 to 64 of [A-Za-z0-9._-], starting with a
+    // letter or digit. Empty: made from the folder's path (GamePaths.h).
+    std::string id;
     std::string title = "Tsuzuri";
     std::map<std::string, SceneConfig> scenes; // by scene name: "title", "main", "ticket"
     int32_t MaxSE = 10;

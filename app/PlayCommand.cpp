@@ -136,16 +136,27 @@ InputScript loadInput(const std::string& inputFile) {
 }
 
 // The store and, for a damaged file, the one line that says so.
-std::unique_ptr<PrefStore> openPrefs(const PlayOptions& options, const fs::path& gameDir,
+std::unique_ptr<PrefStore> openPrefs(const PlayOptions& options,
+                                     const std::optional<PlacedFiles>& placed,
                                      std::string& problem) {
     if (options.prefsFile.empty() && options.headless) return PrefStore::InMemory();
-    fs::path file = options.prefsFile;
-    if (file.empty()) {
-        Result<fs::path> found = DefaultPrefsFile(gameDir);
-        if (!found) fail(1, found.error());
-        file = *found;
+    return PrefStore::Open(
+        options.prefsFile.empty() ? placed->files.store : fs::path(options.prefsFile), problem);
+}
+
+// A window run's files outside the game folder (its default store and its
+// window size), an earlier version's moved into place; nothing headless,
+// which keeps no file of its own. Without a user folder, a run that needs
+// the default store stops; one with --prefs only forgets the window size.
+std::optional<PlacedFiles> placeFiles(const PlayOptions& options, const fs::path& gameDir,
+                                      const GameConfig& config) {
+    if (options.headless) return std::nullopt;
+    Result<PlacedFiles> placed = PlaceGameFiles(gameDir, config.id);
+    if (!placed) {
+        if (options.prefsFile.empty()) fail(1, placed.error());
+        return std::nullopt;
     }
-    return PrefStore::Open(file, problem);
+    return std::move(*placed);
 }
 
 EngineSettings settingsFor(const PlayOptions& options) {
@@ -197,8 +208,9 @@ int play(const PlayOptions& options) {
     // line, so that a tool or a person can follow it as it happens.
     if (!options.headless && trace.get()) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
     OutputFile dump(options.dumpFile, "dump file");
+    std::optional<PlacedFiles> placed = placeFiles(options, gameDir, config);
     std::string prefsProblem;
-    std::unique_ptr<PrefStore> prefs = openPrefs(options, gameDir, prefsProblem);
+    std::unique_ptr<PrefStore> prefs = openPrefs(options, placed, prefsProblem);
 
     // The window's size and full-screen state of the last run, unless --size says otherwise.
     std::optional<fs::path> windowFile;
@@ -214,7 +226,7 @@ int play(const PlayOptions& options) {
         window_.canvasHeight = layout::CanvasHeight;
         window_.width = options.width;
         window_.height = options.height;
-        windowFile = WindowSettings::FileFor(gameDir);
+        if (placed) windowFile = placed->files.windowSettings;
         if (windowFile && !options.sizeGiven) {
             WindowSettings kept = WindowSettings::Load(*windowFile);
             if (kept.width) {
@@ -242,6 +254,12 @@ int play(const PlayOptions& options) {
     }
     engine->trace().Open(trace.get(), false);
     if (!audioWarning.empty()) engine->log().Warning(audioWarning);
+    if (placed) {
+        for (const std::string& line : placed->moved)
+            engine->log().Info(line);
+        for (const std::string& line : placed->problems)
+            engine->log().Warning(line);
+    }
     if (!prefsProblem.empty()) {
         // One log line, even when the store's check reports several.
         for (char& c : prefsProblem)

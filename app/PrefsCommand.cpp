@@ -1,5 +1,6 @@
 #include "app/PrefsCommand.h"
 
+#include "app/GameConfig.h"
 #include "app/GamePaths.h"
 #include "platform/services/Log.h"
 #include "platform/services/PrefStore.h"
@@ -66,9 +67,18 @@ int RunPrefs(const PrefsOptions& options) {
     }
     std::filesystem::path file = options.prefsFile;
     if (file.empty()) {
-        Result<std::filesystem::path> found = DefaultPrefsFile(BundledGameDir());
-        if (!found) return error(found.error());
-        file = *found;
+        // The bundled game's store, where a window run of it keeps its
+        // progress (an earlier version's store moved there first).
+        std::filesystem::path gameDir = BundledGameDir();
+        Result<GameConfig> config = GameConfig::Load(gameDir);
+        if (!config) return error((gameDir / config.error()).string());
+        Result<PlacedFiles> placed = PlaceGameFiles(gameDir, config->id);
+        if (!placed) return error(placed.error());
+        for (const std::string& line : placed->moved)
+            WriteStandardErrorLine("tsuzuri", line);
+        for (const std::string& line : placed->problems)
+            WriteStandardErrorLine("tsuzuri", line);
+        file = placed->files.store;
     }
     // Reading never creates a store, and reads a read-only one without
     // writing anything beside it.

@@ -1,6 +1,5 @@
 #include "app/WindowSettings.h"
 
-#include "app/GamePaths.h"
 #include "platform/services/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -9,12 +8,6 @@
 #include <string>
 
 namespace tsuzuri {
-
-std::optional<std::filesystem::path> WindowSettings::FileFor(const std::filesystem::path& gameDir) {
-    Result<std::filesystem::path> prefs = DefaultPrefsFile(gameDir);
-    if (!prefs) return std::nullopt;
-    return prefs->parent_path() / "window.json";
-}
 
 WindowSettings WindowSettings::Load(const std::filesystem::path& file) {
     WindowSettings settings;

@@ -1,11 +1,11 @@
 // The window's size and full-screen state, kept between runs in a settings
-// file of the player's own ("window.json" beside the game's default store),
-// never in the game's store, whose keys belong to the game.
+// file of the player's own (the game's "window.json" in the user's state
+// folder, see GamePaths.h), never in the game's store, whose keys belong to
+// the game.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 namespace tsuzuri {
 
@@ -13,8 +13,6 @@ struct WindowSettings {
     int32_t width = 0, height = 0; // 0: the canvas size
     bool fullscreen = false;
 
-    // The settings file of `gameDir`'s player; nothing when no data folder is known.
-    static std::optional<std::filesystem::path> FileFor(const std::filesystem::path& gameDir);
     // The kept settings, or the defaults when the file is missing or unusable.
     static WindowSettings Load(const std::filesystem::path& file);
     // Writes the settings through a temporary file, so a crash never leaves half a file.

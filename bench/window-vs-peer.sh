@@ -37,7 +37,7 @@
 # (fonts-ipaexfont-gothic), a page wait with a two-cell cursor blinking every
 # 500 ms. Each opens its window at its own default size (tsuzuri 540x960,
 # the canvas; the peer 640x480): tsuzuri runs with a data folder of its own
-# (XDG_DATA_HOME), so that no window size kept by an earlier run elsewhere
+# (XDG_DATA_HOME, XDG_STATE_HOME), so that no window size kept by an earlier run elsewhere
 # changes what it draws. Neither program gets a sound device (the window back end plays
 # silent players so far; the peer would otherwise run a mixer thread).
 #
@@ -174,8 +174,8 @@ echo "peer:    $peer, ${version:-version unknown} (Debian package onscripter $(d
 echo "display: $DISPLAY (Xvfb), software drawing, $runs runs each, idle span ${idle} s"
 
 prefs=$work/prefs.db
-XDG_DATA_HOME=$work/data
-export XDG_DATA_HOME
+XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+export XDG_DATA_HOME XDG_STATE_HOME
 for f in ts-start peer-start ts-now peer-now ts-idle peer-idle; do : >"$work/$f"; done
 # One run of each first, not counted: it creates the stores (the game's and
 # the peer's save files), so every counted run is a returning reader's start,

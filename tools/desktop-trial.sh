@@ -108,7 +108,8 @@ class Run:
         args = [BIN, "play", GAME, "--renderer", "software", "--trace", self.trace_path] + extra
         if DT:
             args += ["--dt", DT]
-        env = dict(os.environ, XDG_DATA_HOME=os.path.join(OUT, "data"), SDL_AUDIODRIVER="disk",
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(OUT, "data"),
+                   XDG_STATE_HOME=os.path.join(OUT, "state"), SDL_AUDIODRIVER="disk",
                    SDL_DISKAUDIOFILE=os.path.join(OUT, "samples-" + trace.replace(".jsonl", ".raw")))
         self.err = open(os.path.join(OUT, trace.replace(".jsonl", ".stderr")), "w")
         self.proc = subprocess.Popen(args, cwd=OUT, env=env, stdin=subprocess.DEVNULL,
@@ -340,7 +341,7 @@ run2 = Run([], "trace-close.jsonl")
 run2.wait_for(lambda e: e["event"] == "scene" and e["name"] == "title")
 time.sleep(0.5)
 w, h = run2.size()
-kept = json.load(open(os.path.join(OUT, "data/tsuzuri/game/window.json")))
+kept = json.load(open(os.path.join(OUT, "state/tsuzuri/tsuzuri-demo/window.json")))
 say(f"second run: the window opened at {w}x{h}; window.json of the first run: {json.dumps(kept, sort_keys=True)}")
 screenshot("11-reopened.png", f"opened again at the kept size, {w}x{h}")
 # The close button is the title bar's last one, at its right end.

@@ -423,7 +423,7 @@ TEST(CommandLineTest, PrefsRoundTrip) {
 TEST(CommandLineTest, PrefsDefaultStoreIsUnderTheDataFolder) {
     PlayRunner runner;
     ASSERT_EQ(runner.Run({"prefs", "set", "Coin", "3"}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(runner.Path("data/tsuzuri/game/prefs.sqlite")));
+    EXPECT_TRUE(std::filesystem::exists(runner.Path("data/tsuzuri/tsuzuri-demo/prefs.sqlite")));
     EXPECT_EQ(runner.Run({"prefs", "get", "Coin"}).out, "3\n");
 }
 

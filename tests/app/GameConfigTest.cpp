@@ -31,6 +31,7 @@ TEST(GameConfigTest, EmptyObjectGivesTheDefaults) {
 
 TEST(GameConfigTest, EveryKeyIsRead) {
     Result<GameConfig> config = GameConfig::Parse(R"({
+        "id": "spring-day.2",
         "title": "綴り",
         "scenes": { "title": { "StartScriptNumber": 0 },
                     "main": { "DebugMode": true, "StartScriptNumber": 3 } },
@@ -38,6 +39,7 @@ TEST(GameConfigTest, EveryKeyIsRead) {
         "SnapName": "Shot", "BlinkPeriod": 2, "BlinkDispTime": 0.5, "font": "Fonts/f.otf"
     })");
     ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->id, "spring-day.2");
     EXPECT_EQ(config->title, "綴り");
     EXPECT_TRUE(config->Scene("main").DebugMode);
     EXPECT_EQ(config->Scene("main").StartScriptNumber, 3);
@@ -68,6 +70,9 @@ TEST_P(GameConfigErrorTest, NamesTheKey) {
     EXPECT_FALSE(config);
     EXPECT_EQ(config.error(), GetParam().error);
 }
+
+constexpr const char* IdError =
+    R"(game.json: "id" must be 1 to 64 letters, digits, '.', '_' or '-', starting with a letter or a digit)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameConfigErrorTest,
@@ -101,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"scenes": {"main": {"StartScriptNumber": -1e999}}})",
                 R"(game.json: "scenes.main.StartScriptNumber" is out of range (-1e999))"},
         BadCase{R"({"SEList": ["a", 1e999]})", R"(game.json: "SEList[1]" is out of range (1e999))"},
+        BadCase{R"({"id": 7})", R"(game.json: "id" must be a text)"},
+        BadCase{R"({"id": ""})", IdError}, BadCase{R"({"id": ".."})", IdError},
+        BadCase{R"({"id": "a/b"})", IdError}, BadCase{R"({"id": "春"})", IdError},
+        BadCase{R"({"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
+                IdError},
         BadCase{R"([1, 2])", "game.json: the top level must be an object"},
         // Of two equal keys nlohmann keeps the last; the reader must not have to guess.
         BadCase{R"({"MaxSE": 2, "MaxSE": 3})",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -88,11 +89,19 @@ pid_t PlayRunner::Start(const std::vector<std::string>& args, const fs::path& wo
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    // The environment as it is, but with the data folder inside the scratch folder.
+    // The environment as it is, but with the user's data, state and config
+    // folders inside the scratch folder.
     std::vector<std::string> envStrings;
+    static constexpr std::string_view own[] = {
+        "XDG_DATA_HOME=", "XDG_STATE_HOME=", "XDG_CONFIG_HOME="};
     for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) envStrings.emplace_back(*e);
+        if (std::none_of(std::begin(own), std::end(own), [&](std::string_view name) {
+                return std::string_view(*e).starts_with(name);
+            }))
+            envStrings.emplace_back(*e);
     envStrings.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
+    envStrings.push_back("XDG_STATE_HOME=" + (dir_ / "state").string());
+    envStrings.push_back("XDG_CONFIG_HOME=" + (dir_ / "config").string());
     for (const std::string& entry : env) {
         std::string name = entry.substr(0, entry.find('=') + 1);
         std::erase_if(envStrings, [&](const std::string& e) { return e.starts_with(name); });

@@ -92,7 +92,7 @@ protected:
         EXPECT_EQ(run.Wait(), 0) << run.Err();
     }
 
-    fs::path windowFile() const { return runner_.Path("data/tsuzuri/game/window.json"); }
+    fs::path windowFile() const { return runner_.Path("state/tsuzuri/tsuzuri-demo/window.json"); }
     nlohmann::json keptWindow() const {
         return nlohmann::json::parse(PlayRunner::ReadBytes(windowFile()), nullptr, false);
     }
