@@ -48,10 +48,11 @@ arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 deb=$out/tsuzuri_${version}_${arch}.deb
 [ -f "$deb" ] || { echo "tools/package.sh: $deb was not made" >&2; exit 1; }
 
-# Every tag, informational and pedantic ones included; lintian exits
+# Every tag, informational, pedantic and overridden ones included (the
+# overrides are explained in debian/tsuzuri.lintian-overrides); lintian exits
 # non-zero for errors only.
 lintian_status=0
-lintian --info --display-info --pedantic "$out"/tsuzuri_"${version}"_"${arch}".changes \
+lintian --display-info --pedantic --show-overrides "$out"/tsuzuri_"${version}"_"${arch}".changes \
     >"$out/lintian.txt" 2>&1 || lintian_status=$?
 echo "tools/package.sh: lintian (exit $lintian_status):" >&2
 if [ -s "$out/lintian.txt" ]; then sed 's/^/  /' "$out/lintian.txt" >&2; else echo "  (no tags)" >&2; fi
