@@ -30,6 +30,7 @@ Engine::Engine(Platform platform, std::unique_ptr<Resources> resources,
             line.Field("value", std::get<std::string>(value));
     };
     prefs_->onError = [this](const std::string& message) { log_.Error(message); };
+    prefs_->onWarning = [this](const std::string& message) { log_.Warning(message); };
 }
 
 Engine::~Engine() {
@@ -38,6 +39,7 @@ Engine::~Engine() {
         kept_.pop_back();
     prefs_->onWrite = nullptr;
     prefs_->onError = nullptr;
+    prefs_->onWarning = nullptr;
 }
 
 // ---- scenes ----

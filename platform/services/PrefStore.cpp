@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tsuzuri {
@@ -73,6 +74,27 @@ Trouble troubleOf(sqlite3* db, int rc) {
         break;
     }
     return {false, "cannot be used (" + detail + ")"};
+}
+
+// What the path names, when it is no file a store can be in: anything but a
+// regular file (a FIFO would hold the opening up until a writer came, a folder
+// or a device is no store), or a name that cannot be looked up (a loop of
+// links, a folder on the way that cannot be searched). A missing file is no
+// trouble. Checked before any opening, by every way a store is opened.
+std::optional<Trouble> pathTrouble(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return Trouble{false, "cannot be opened (" + std::string(std::strerror(errno)) + ")"};
+    }
+    const char* kind = S_ISREG(status.st_mode)                              ? nullptr
+                       : S_ISDIR(status.st_mode)                            ? "a folder"
+                       : S_ISFIFO(status.st_mode)                           ? "a FIFO"
+                       : S_ISSOCK(status.st_mode)                           ? "a socket"
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                                                                            : "no regular file";
+    if (!kind) return std::nullopt;
+    return Trouble{false, std::string("is ") + kind + ", not a regular file"};
 }
 
 bool present(const fs::path& file) {
@@ -234,6 +256,8 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string& pr
         return fallback("is read-only (" + reason + ")", KeptNote);
     };
 
+    if (std::optional<Trouble> trouble = pathTrouble(file))
+        return fallback(trouble->text, EmptyNote);
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (std::optional<std::string> reason = readOnlyReason(file)) return readOnlyFallback(*reason);
@@ -274,12 +298,18 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string& pr
         return fallback(why, KeptNote);
     }
     sqlite3_busy_timeout(db, WriteWaitMs);
+    store->remember();
     return store;
 }
 
 std::unique_ptr<PrefStore> PrefStore::OpenToRead(const fs::path& file, std::string& problem) {
     problem.clear();
     std::unique_ptr<PrefStore> store(new PrefStore(file));
+    if (std::optional<Trouble> trouble = pathTrouble(file)) {
+        problem =
+            "preference store " + file.string() + " " + trouble->text + std::string(EmptyNote);
+        return store;
+    }
     if (!present(file)) return store;
     // A file that can be written is opened as a game opens it (but never
     // created), so that what a crash left in it is recovered first; one that
@@ -324,6 +354,94 @@ void PrefStore::close() {
     sqlite3_close(db_);
     set_ = delete_ = clear_ = nullptr;
     db_ = nullptr;
+}
+
+int PrefStore::synchronousLevel() const {
+    if (!db_) return -1;
+    sqlite3_stmt* statement = nullptr;
+    int level = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        level = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return level;
+}
+
+PrefStore::FileId PrefStore::idOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return {};
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino), true};
+}
+
+void PrefStore::remember() {
+    id_ = idOf(file_);
+    walId_ = idOf(besideFile(file_, "-wal"));
+    shmId_ = idOf(besideFile(file_, "-shm"));
+}
+
+// A write to a file that another program deleted, or replaced with another
+// (a rename over it, a new file made in its place), would go where no one
+// reads it again. Before each write the file at the path must still be the
+// one open here: a stat, little beside the write's own flush to the disk.
+// When it is not, the store says so once and goes on with the file at the
+// path (made again when it was deleted), into which it first writes the
+// run's values so far, so that the file holds the whole run.
+void PrefStore::follow() {
+    FileId now = idOf(file_);
+    if (now == id_) return;
+    bool gone = !now.known;
+    // Closing first: the connection's last flush goes to the old file. SQLite
+    // leaves the journal and its index beside a file gone from its path, and
+    // the file now at the path would take that journal for its own (its
+    // pages over the new file's): they are removed, unless another program
+    // put files of its own there.
+    close();
+    for (const auto& [suffix, id] : {std::pair{"-wal", walId_}, std::pair{"-shm", shmId_}}) {
+        fs::path beside = besideFile(file_, suffix);
+        if (id.known && idOf(beside) == id) ::unlink(beside.c_str());
+    }
+    const std::string name = "preference store " + file_.string() + " ";
+    const std::string what =
+        gone ? "was deleted by another program" : "was replaced by another file";
+    std::string problem;
+    std::unique_ptr<PrefStore> fresh = Open(file_, problem);
+    if (!fresh->persistent()) {
+        std::string why(WithoutNote(problem));
+        if (why.starts_with(name)) why.erase(0, name.size());
+        if (onError)
+            onError(name + what + ", and the file at its path " + why + std::string(FromHereNote));
+        return;
+    }
+    std::swap(db_, fresh->db_);
+    std::swap(set_, fresh->set_);
+    std::swap(delete_, fresh->delete_);
+    std::swap(clear_, fresh->clear_);
+    id_ = fresh->id_;
+    walId_ = fresh->walId_;
+    shmId_ = fresh->shmId_;
+    fresh.reset();
+
+    // The run's values in one transaction: the file has all of them or none.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) {
+        bind(it->first, it->second);
+        rc = sqlite3_step(set_);
+        sqlite3_reset(set_);
+        sqlite3_clear_bindings(set_);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string line = name + what + ", and the file at its path " + troubleOf(db_, rc).text +
+                           std::string(FromHereNote);
+        close();
+        if (onError) onError(line);
+        return;
+    }
+    if (onWarning)
+        onWarning(name + what +
+                  "; this run's values so far are written to the file now at its "
+                  "path, and its later writes go there");
 }
 
 // ---- reading ----
@@ -375,16 +493,20 @@ void PrefStore::reach(sqlite3_stmt* statement) {
     if (onError) onError(line);
 }
 
+void PrefStore::bind(std::string_view key, const PrefValue& value) {
+    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (const int32_t* number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int64(set_, 2, *number);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
 void PrefStore::write(std::string_view key, PrefValue value) {
+    if (db_) follow();
     if (db_) {
-        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (const int32_t* number = std::get_if<int32_t>(&value)) {
-            sqlite3_bind_int64(set_, 2, *number);
-        } else {
-            const std::string& text = std::get<std::string>(value);
-            sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        }
+        bind(key, value);
         reach(set_);
     }
     auto found = values_.find(key);
@@ -404,6 +526,7 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool PrefStore::DeleteKey(std::string_view key) {
+    if (db_) follow();
     if (db_) {
         sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         reach(delete_);
@@ -415,6 +538,7 @@ bool PrefStore::DeleteKey(std::string_view key) {
 }
 
 bool PrefStore::DeleteAll() {
+    if (db_) follow();
     values_.clear();
     if (!db_) return true;
     reach(clear_);

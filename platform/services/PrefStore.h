@@ -10,7 +10,12 @@
 //   the values are read without writing anything, not even beside the file;
 // - a write that fails (another program's lock, a full disk): the values so
 //   far are kept, and no later write goes to the file, so the file holds one
-//   consistent earlier state instead of a mix.
+//   consistent earlier state instead of a mix;
+// - not a regular file (a FIFO, a folder), or a name that cannot be looked up
+//   (a loop of links): an empty store, the path never opened.
+// A file another program deletes or replaces during the run is noticed at
+// the next write: the store says so once and goes on with the file at the
+// path, writing the run's values so far into it first.
 // A write waits at most `WriteWaitMs` for another program's lock, so no frame
 // is held up longer than that.
 #pragma once
@@ -91,11 +96,18 @@ public:
 
     // True while writes reach the file.
     bool persistent() const { return db_ != nullptr; }
+    // The file's PRAGMA synchronous as its connection has it (2: FULL, each
+    // write flushed to the disk before it returns); -1 without a file.
+    int synchronousLevel() const;
     // Called after every write, with the key and the new value.
     std::function<void(std::string_view, const PrefValue&)> onWrite;
     // Called once, when a write or a deletion cannot reach the file; the line
     // ends with the note that the run's progress is kept in memory.
     std::function<void(const std::string&)> onError;
+    // Called once each time the file was found deleted or replaced by another
+    // program (checked before every write), when the store goes on with the
+    // file at the path; a file there that cannot serve goes to `onError`.
+    std::function<void(const std::string&)> onWarning;
 
 private:
     explicit PrefStore(std::filesystem::path file);
@@ -103,6 +115,9 @@ private:
     void reach(sqlite3_stmt* statement);
     void close();
     void write(std::string_view key, PrefValue value);
+    void bind(std::string_view key, const PrefValue& value);
+    void remember();
+    void follow();
 
     std::filesystem::path file_;
     std::map<std::string, PrefValue, std::less<>> values_;
@@ -110,6 +125,14 @@ private:
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
+    // The identity of a file (device and inode) as it was opened.
+    struct FileId {
+        uint64_t device = 0, inode = 0;
+        bool known = false; // false: there was no file
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId idOf(const std::filesystem::path& file);
+    FileId id_, walId_, shmId_; // the store's file, its journal and the journal's index
 };
 
 } // namespace tsuzuri

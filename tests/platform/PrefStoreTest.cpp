@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -155,6 +157,41 @@ TEST_F(PrefStoreTest, FileIsInWalJournalMode) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
     sqlite3_finalize(mode);
     sqlite3_close(db);
+}
+
+// The durability promise (a write that has returned survives a crash of the
+// machine) rests on each commit being flushed to the disk.
+TEST_F(PrefStoreTest, EachWriteIsFlushedToTheDisk) {
+    auto store = open(dir / "prefs.db");
+    EXPECT_EQ(store->synchronousLevel(), 2); // FULL
+    EXPECT_EQ(PrefStore::InMemory()->synchronousLevel(), -1);
+}
+
+// What is no regular file is refused before it is opened, in one line, the
+// same for a game (Open) and for reading (OpenToRead): a FIFO would hold the
+// opening up for ever.
+TEST_F(PrefStoreTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("loop", dir / "loop");
+    struct Case {
+        const char* name;
+        const char* trouble;
+    };
+    for (const Case& c : {Case{"fifo", "is a FIFO, not a regular file"},
+                          Case{"folder", "is a folder, not a regular file"},
+                          Case{"loop", "cannot be opened (Too many levels of symbolic links)"}}) {
+        const fs::path file = dir / c.name;
+        const std::string line = "preference store " + file.string() + " " + c.trouble;
+        std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+        EXPECT_FALSE(store->persistent()) << c.name;
+        EXPECT_EQ(PrefStore::WithoutNote(problem), line) << problem;
+        EXPECT_NE(problem.find("progress is kept in memory"), std::string::npos) << problem;
+        store = PrefStore::OpenToRead(file, problem);
+        EXPECT_EQ(PrefStore::WithoutNote(problem), line) << problem;
+    }
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(dir / "fifo-wal"));
 }
 
 TEST_F(PrefStoreTest, DamagedFileIsReportedAndLeftAsItIs) {
@@ -406,4 +443,79 @@ TEST_F(PrefStoreTest, ProblemLineWithoutItsNote) {
     PrefStore::Open(file, problem);
     EXPECT_EQ(PrefStore::WithoutNote(problem),
               "preference store " + file.string() + " is damaged (file is not a database)");
+}
+
+// Another program deletes the file or puts another in its place while the
+// store is open. The next write notices it, says so once, and goes on with
+// the file at the path, into which the run's values so far are written first.
+TEST_F(PrefStoreTest, AFileDeletedOrReplacedDuringARunIsFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> deed;
+        const char* said;
+        bool follows;                 // false: the file at the path cannot serve
+        std::optional<int32_t> other; // the replacement's own key, kept
+    };
+    auto replaceWith = [&](const fs::path& file, const std::function<void(const fs::path&)>& make) {
+        fs::path made = dir / "replacement.db";
+        make(made);
+        fs::rename(made, file);
+    };
+    const Case cases[] = {
+        {"the file deleted", [](const fs::path& file) { fs::remove(file); },
+         "was deleted by another program", true, std::nullopt},
+        {"the file and its journal deleted",
+         [](const fs::path& file) {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 fs::remove(file.string() + suffix);
+         },
+         "was deleted by another program", true, std::nullopt},
+        {"another store renamed over it",
+         [&](const fs::path& file) {
+             replaceWith(file, [&](const fs::path& made) {
+                 std::string ignored;
+                 PrefStore::Open(made, ignored)->SetInt("Other", 9);
+             });
+         },
+         "was replaced by another file", true, 9},
+        {"a damaged file renamed over it",
+         [&](const fs::path& file) {
+             replaceWith(file,
+                         [](const fs::path& made) { writeBytes(made, std::string(4096, 'x')); });
+         },
+         "was replaced by another file, and the file at its path is damaged", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "prefs.db";
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file.string() + suffix);
+        std::vector<std::string> lines;
+        {
+            auto store = open(file);
+            store->onWarning = [&](const std::string& line) { lines.push_back("warning " + line); };
+            store->onError = [&](const std::string& line) { lines.push_back("error " + line); };
+            store->SetInt("PlayCount", 1);
+            store->SetString("Name", "before");
+            c.deed(file);
+            store->SetInt("Chapter", 3);
+            store->SetString("Name", "after");
+            EXPECT_TRUE(store->DeleteKey("PlayCount"));
+            EXPECT_EQ(store->persistent(), c.follows);
+        }
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(lines[0].starts_with(std::string(c.follows ? "warning" : "error") +
+                                         " preference store " + file.string() + " " + c.said))
+            << lines[0];
+        if (!c.follows) {
+            EXPECT_EQ(bytesOf(file), std::string(4096, 'x')) << "the file changed";
+            continue;
+        }
+        EXPECT_EQ(integrityOf(file), "ok");
+        auto store = open(file);
+        EXPECT_EQ(store->GetInt("Chapter"), 3);
+        EXPECT_EQ(store->GetString("Name"), "after");
+        EXPECT_FALSE(store->HasKey("PlayCount"));
+        EXPECT_EQ(store->Get("Other"), c.other ? std::optional<PrefValue>(*c.other) : std::nullopt);
+    }
 }
