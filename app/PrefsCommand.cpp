@@ -5,6 +5,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/PrefStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -38,6 +39,37 @@ std::string valueText(const PrefValue& value) {
     return std::get<std::string>(value);
 }
 
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+// A key or a text as `list` prints it: a control character (a line feed would
+// start a line of its own, as if it were another key) as \n, \r, \t or
+// \xHH, and a backslash as \\, so that every entry is one line and reads
+// back unambiguously. Other bytes are printed as they are stored.
+std::string listed(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (isControl(c)) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // One line on standard error, whatever the message holds (a store's check can
 // report several lines).
 int error(std::string message) {
@@ -57,6 +89,16 @@ void print(const std::string& line) {
 int RunPrefs(const PrefsOptions& options) {
     using Action = PrefsOptions::Action;
     SetValue setValue;
+    // A key is a name: one with a control character could only have been
+    // given by mistake, and its line in `list` would need escaping.
+    bool named = options.action == Action::Get || options.action == Action::Set ||
+                 options.action == Action::Delete;
+    if (named && std::any_of(options.key.begin(), options.key.end(),
+                             [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
+        error("KEY " + listed(options.key) +
+              " holds a control character (a line feed, a tab, ...); keys are printable names");
+        return 2;
+    }
     if (options.action == Action::Set && !options.text) {
         setValue = readSetValue(options.value);
         if (setValue.outOfRange) {
@@ -96,7 +138,7 @@ int RunPrefs(const PrefsOptions& options) {
     switch (options.action) {
     case Action::List:
         for (const PrefEntry& entry : store->All())
-            print(entry.key + "=" + valueText(entry.value));
+            print(listed(entry.key) + "=" + listed(valueText(entry.value)));
         break;
     case Action::Get: {
         std::optional<PrefValue> value = store->Get(options.key);

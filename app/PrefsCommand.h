@@ -19,7 +19,9 @@ struct PrefsOptions {
 
 // Runs the action; returns the exit code (0 done, 1 a missing key or a store
 // that cannot be used, 2 a decimal VALUE outside the 32-bit range without
-// --text; with one line on standard error).
+// --text or a KEY with a control character; with one line on standard
+// error). `list` prints control characters and backslashes of keys and texts
+// escaped (\n, \r, \t, \xHH, \\), one entry a line.
 int RunPrefs(const PrefsOptions& options);
 
 } // namespace tsuzuri

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 using namespace tsuzuri::testing;
@@ -532,6 +537,84 @@ TEST(CommandLineTest, ReadOnlyPrefsFileIsReportedAndCanBeListed) {
     EXPECT_TRUE(PlayRunner::ReadBytes(store) == before) << "the file changed";
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-wal"));
     EXPECT_FALSE(fs::exists(folder / "prefs.sqlite-shm"));
+}
+
+// A store path that is no regular file, or cannot be looked up, is refused
+// before it is opened: `play` says so and plays on in memory, and every
+// `prefs` verb stops with the same line (a FIFO used to hold `list` for ever,
+// a loop of links read as an empty store).
+TEST(CommandLineTest, EveryPrefsVerbRefusesWhatPlayRefuses) {
+    PlayRunner runner;
+    ASSERT_EQ(::mkfifo(runner.Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop", runner.Path("loop"));
+    std::filesystem::create_directory(runner.Path("folder"));
+    for (const char* name : {"fifo", "loop", "folder"}) {
+        SCOPED_TRACE(name);
+        const std::string store = runner.Path(name).string();
+        RunResult run = runner.Play(Tiny, {"--frames", "13", "--prefs", store});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<json> said = linesNaming(run, store);
+        ASSERT_EQ(said.size(), 1u) << run.traceBytes;
+        std::string line = said[0]["message"];
+        line = line.substr(0, line.find("; this run"));
+        EXPECT_TRUE(line.starts_with("preference store " + store + " ")) << line;
+        for (std::vector<std::string> verb : {std::vector<std::string>{"list"},
+                                              {"get", "PlayCount"},
+                                              {"set", "PlayCount", "2"},
+                                              {"delete", "PlayCount"},
+                                              {"reset"}}) {
+            verb.insert(verb.begin(), {"prefs", "--prefs", store});
+            RunResult prefs = runner.Run(verb);
+            EXPECT_EQ(prefs.exitCode, 1) << verb[3];
+            EXPECT_EQ(prefs.out, "") << verb[3];
+            EXPECT_EQ(prefs.ErrLines(), std::vector<std::string>{"tsuzuri: " + line}) << verb[3];
+        }
+    }
+    EXPECT_EQ(std::filesystem::status(runner.Path("fifo")).type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_empty(runner.Path("folder")));
+}
+
+// A key is a printable name: one with a control character is a bad argument.
+// A store written by another program may hold such keys and texts anyway:
+// `list` escapes them, so that each entry is one line and none is forged.
+TEST(CommandLineTest, PrefsKeysAreNamesAndListKeepsOneEntryALine) {
+    PlayRunner runner;
+    const std::string store = runner.Path("prefs.sqlite").string();
+    for (const char* key : {"Parameter1=5\nChapter", "Tab\tKey", "Bell\a", "Delete\x7f"})
+        for (std::vector<std::string> verb : {std::vector<std::string>{"set", key, "7"},
+                                              {"set", key, "7", "--text"},
+                                              {"get", key},
+                                              {"delete", key}}) {
+            verb.insert(verb.begin(), {"prefs", "--prefs", store});
+            RunResult refused = runner.Run(verb);
+            EXPECT_EQ(refused.exitCode, 2) << verb[3] << " " << key;
+            ASSERT_EQ(refused.ErrLines().size(), 1u) << refused.err;
+            EXPECT_NE(refused.err.find("control character"), std::string::npos) << refused.err;
+        }
+    EXPECT_FALSE(std::filesystem::exists(store)) << "a refused key opened the store";
+
+    // Another program's keys and texts, as it stored them.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                           "INSERT INTO prefs VALUES ('Parameter1=5' || char(10) || 'Chapter', 7);"
+                           "INSERT INTO prefs VALUES ('Name', 'two' || char(13, 10) || 'lines');"
+                           "INSERT INTO prefs VALUES ('Path', 'C:\\games' || char(9, 27));"
+                           "INSERT INTO prefs VALUES ('Plain', 'a = b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    RunResult list = runner.Run({"prefs", "--prefs", store, "list"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "Name=two\\r\\nlines\n"
+                        "Parameter1=5\\nChapter=7\n"
+                        "Path=C:\\\\games\\t\\x1B\n"
+                        "Plain=a = b\n");
+    // `get` of a key that is a name prints the text as it is stored.
+    RunResult get = runner.Run({"prefs", "--prefs", store, "get", "Name"});
+    EXPECT_EQ(get.out, "two\r\nlines\n");
 }
 
 TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
