@@ -8,10 +8,12 @@
 #include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/services/StopSignals.h"
 #include "platform/window/WindowPlatform.h"
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -169,13 +171,18 @@ EngineSettings settingsFor(const PlayOptions& options) {
     return settings;
 }
 
-// Steps frames until the game quits, `frames` have run, or (with no frame
-// limit) the input is used up and no event but rows and status changes has
-// come for RestSeconds.
+// Steps frames until the game quits, `frames` have run, SIGINT or SIGTERM
+// came, or (with no frame limit) the input is used up and no event but rows
+// and status changes has come for RestSeconds.
 void runFrames(Engine& engine, std::optional<uint64_t> frames) {
     uint64_t lastActivity = engine.activityCount();
     double lastActivityTime = engine.clock().time;
     while (!engine.quitRequested()) {
+        if (int signal = StopSignal()) {
+            engine.log().Info(std::string("the run ends on ") +
+                              (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+            return;
+        }
         if (frames && engine.clock().frame >= *frames) return;
         double frameTime = engine.clock().time;
         engine.RunFrame();
@@ -199,6 +206,8 @@ int play(const PlayOptions& options) {
     checkOwnFiles(options);
     if (!options.platform.empty() && options.platform != "android")
         fail(2, "--platform must be android, not " + options.platform);
+    // Before the window opens, so that both back ends end on a signal alike.
+    CatchStopSignals();
 
     fs::path gameDir = checkedGameDir(options);
     GameConfig config = loadConfig(gameDir);
@@ -270,30 +279,52 @@ int play(const PlayOptions& options) {
     if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
     if (!engine->StartScene(FirstSceneName))
         fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
+    // The end of the run: "quit", the dump and the window's size, once.
+    bool ended = false;
+    auto end = [&] {
+        if (ended) return;
+        ended = true;
+        engine->TraceEvent("quit");
+        if (dump.get()) {
+            std::string text = BuildStateDump(*engine).dump(
+                2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            text += '\n';
+            std::fwrite(text.data(), 1, text.size(), dump.get());
+        }
+        if (window && windowFile) {
+            WindowState state = window->State();
+            WindowSettings kept;
+            kept.fullscreen = state.fullscreen;
+            kept.width = state.width;
+            kept.height = state.height;
+            kept.Save(*windowFile);
+        }
+    };
+    // A display that goes away ends the run in order where it stands; the
+    // process then ends with exit code 1.
+    if (window)
+        window->SetDisplayLostHandler([&](const std::string& line) {
+            if (!ended) engine->log().Error(line);
+            end();
+            if (trace.get()) std::fflush(trace.get());
+            if (dump.get()) std::fflush(dump.get());
+        });
     runFrames(*engine, options.frames);
-    engine->TraceEvent("quit");
+    end();
 
-    if (dump.get()) {
-        std::string text = BuildStateDump(*engine).dump(
-            2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        text += '\n';
-        std::fwrite(text.data(), 1, text.size(), dump.get());
-    }
-    if (window && windowFile) {
-        WindowState state = window->State();
-        WindowSettings kept;
-        kept.fullscreen = state.fullscreen;
-        kept.width = state.width;
-        kept.height = state.height;
-        kept.Save(*windowFile);
-    }
     // What the engine does as it shuts down (releasing adverts, for one) is
-    // not part of the run: "quit" stays the last event.
+    // not part of the run: "quit" stays the last event. The files are
+    // flushed first: a display lost while the window closes ends the process.
     engine->trace().Open(nullptr, false);
+    if (trace.get()) std::fflush(trace.get());
+    if (dump.get()) std::fflush(dump.get());
+    if (window) window->SetDisplayLostHandler(nullptr);
     engine.reset();
     trace.Close();
     dump.Close();
-    return 0;
+    // A run ended by a signal says so, as a shell does for a program the
+    // signal stopped.
+    return StopSignal() ? 128 + StopSignal() : 0;
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "platform/sdl/PngEncoder.h"
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/SdlLibrary.h"
+#include "platform/services/Log.h"
 #include "platform/window/MixerAudio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tsuzuri {
@@ -62,6 +65,44 @@ bool overlaps(const SDL_Rect& a, float x, float y, float w, float h) {
            y < static_cast<float>(a.y + a.h) && y + h > static_cast<float>(a.y);
 }
 
+// ---- a lost display ----
+
+// Xlib ends the process when the connection to the X server breaks: it calls
+// its I/O error handler and exits when that returns. Its own prints two lines
+// of its own and exits at once, so the run would end without its last trace
+// line or window.json. Ours hands one line to the runner's handler, which ends
+// the run in order, and ends the process itself (the connection cannot be
+// used again, and no cleanup may reach for it).
+std::function<void(const std::string&)> displayLost;
+
+int onDisplayLost(void* /* Display* */) {
+    static bool ending = false; // a handler that reaches the display again comes back here
+    if (!ending) {
+        ending = true;
+        const char* display = std::getenv("DISPLAY");
+        std::string line = std::string("the connection to the display ") +
+                           (display ? display : "") +
+                           " was lost (the X server went away); the run ends";
+        if (displayLost)
+            displayLost(line);
+        else
+            WriteStandardErrorLine("tsuzuri", line);
+    }
+    ::_exit(1);
+}
+
+// SDL opens Xlib itself, at run time: its I/O error handler is set through
+// the library SDL loaded, found without loading another.
+void catchDisplayLoss() {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler")))
+        set(onDisplayLost);
+    ::dlclose(x11); // SDL's own hold keeps the library loaded
+}
+
 // The window and what every part of the bundle shares of it.
 class SdlWindow : public WindowControl {
 public:
@@ -85,6 +126,7 @@ public:
     std::vector<SDL_GameController*> pads;
 
     ~SdlWindow() override {
+        displayLost = nullptr;
         drawing.reset();
         pictures.Clear();
         if (!sdl) return;
@@ -107,6 +149,9 @@ public:
         return state;
     }
     bool Closed() const override { return closed; }
+    void SetDisplayLostHandler(std::function<void(const std::string&)> handler) override {
+        displayLost = std::move(handler);
+    }
 
     bool Fullscreen() const {
         return (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -618,6 +663,9 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     sdl->SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     // Gamepads are updated by the input source (WindowInput::PollInput).
     sdl->SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    // SIGINT and SIGTERM are the runner's (platform/services/StopSignals.h):
+    // they end a window run as they end a headless one, not as a closed window.
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
         return Fail(std::string("no display can be opened (") + sdl->SDL_GetError() + ")");
     w->sdl = sdl;
@@ -626,6 +674,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     std::string name = driver ? driver : "";
     if (name == "offscreen" || name == "dummy" || name == "evdev")
         return Fail("no display can be opened (only the \"" + name + "\" video driver is there)");
+    if (name == "x11") catchDisplayLoss();
     w->canvasWidth = std::max(options.canvasWidth, 1);
     w->canvasHeight = std::max(options.canvasHeight, 1);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -45,6 +45,12 @@ public:
     virtual WindowState State() const = 0;
     // True once the reader closed the window.
     virtual bool Closed() const = 0;
+    // Called when the connection to the display breaks (the X server went
+    // away), with one line that says so: the run cannot go on, and when the
+    // handler returns the process ends with exit code 1, so the handler ends
+    // the run in order (its last trace line, its files). Set once the engine
+    // exists; cleared (null) before the engine goes.
+    virtual void SetDisplayLostHandler(std::function<void(const std::string& line)> handler) = 0;
 };
 
 struct WindowPlatform {

@@ -617,6 +617,58 @@ TEST(CommandLineTest, PrefsKeysAreNamesAndListKeepsOneEntryALine) {
     EXPECT_EQ(get.out, "two\r\nlines\n");
 }
 
+// SIGINT and SIGTERM end a headless run as a closed window ends one: the
+// frame finishes, `quit` is the trace's last line, the files are complete;
+// the exit code says which signal it was, as a shell reports one (128 + N).
+TEST(CommandLineTest, SigintAndSigtermEndAHeadlessRunInOrder) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        PlayRunner runner;
+        const std::filesystem::path trace = runner.Path("trace.jsonl");
+        const std::filesystem::path dump = runner.Path("dump.json");
+        const std::filesystem::path store = runner.Path("prefs.sqlite");
+        pid_t pid = runner.Start({"play", Tiny.string(), "--headless", "--frames",
+                                  "18446744073709551615", "--trace", trace.string(), "--dump",
+                                  dump.string(), "--prefs", store.string()},
+                                 {}, {});
+        // Well into the run: the store is written in its first frames.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(store) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (::waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                FAIL() << "the run did not end on the signal";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal)
+            << PlayRunner::ReadBytes(runner.Path("stderr.txt"));
+
+        const std::string bytes = PlayRunner::ReadBytes(trace);
+        ASSERT_TRUE(bytes.ends_with("\n")) << "the trace ends in a cut line";
+        std::vector<json> events;
+        for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            events.push_back(json::parse(bytes.substr(start, end - start)));
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events.back()["event"], "quit");
+        EXPECT_EQ(events[events.size() - 2]["message"],
+                  signal == SIGINT ? "the run ends on SIGINT" : "the run ends on SIGTERM");
+        EXPECT_GT(events.back()["frame"].get<uint64_t>(), 13u);
+        json state = json::parse(PlayRunner::ReadBytes(dump));
+        EXPECT_EQ(state["frame"], events.back()["frame"]);
+        RunResult list = runner.Run({"prefs", "--prefs", store.string(), "get", "PlayCount"});
+        EXPECT_EQ(list.out, "1\n") << list.err;
+    }
+}
+
 TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
     PlayRunner runner;
     std::filesystem::path input = runner.WriteFile("input.txt", "11 key:f12\n");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -310,6 +311,59 @@ TEST_F(WindowEvents, ClosingTheWindowEndsTheRunInOrder) {
     ASSERT_EQ(prefs.exitCode, 0) << prefs.err;
     EXPECT_NE(prefs.out.find("PlayCount=1\n"), std::string::npos) << prefs.out;
     EXPECT_NE(prefs.out.find("Parameter29=0\n"), std::string::npos) << prefs.out;
+    EXPECT_TRUE(fs::exists(windowFile()));
+}
+
+// SIGTERM ends a window run as it ends a headless one (not as a closed
+// window): "quit" last, the dump and window.json written, exit code 143.
+TEST_F(WindowEvents, SigtermEndsAWindowRunAsItEndsAHeadlessOne) {
+    const fs::path dump = runner_.Path("dump.json");
+    auto run = play({"--dump", dump.string()});
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(
+        run->WaitForEvent([](const nlohmann::json& e) { return e.value("frame", 0) >= 60; }));
+    ASSERT_EQ(::kill(run->pid(), SIGTERM), 0);
+    EXPECT_EQ(run->Wait(), 143) << run->Err();
+
+    std::vector<nlohmann::json> trace = run->Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace.back()["event"], "quit");
+    EXPECT_EQ(trace[trace.size() - 2]["message"], "the run ends on SIGTERM");
+    nlohmann::json state = nlohmann::json::parse(PlayRunner::ReadBytes(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << "no dump was written";
+    EXPECT_EQ(state["frame"], trace.back()["frame"]);
+    EXPECT_TRUE(fs::exists(windowFile()));
+}
+
+// A display server that dies mid-run: the run ends where it stands, in order
+// ("quit" last, the dump and window.json written), with one line that says
+// so instead of Xlib's own two, and exit code 1.
+TEST_F(WindowEvents, ALostDisplayEndsTheRunInOrderWithOneLine) {
+    const fs::path dump = runner_.Path("dump.json");
+    auto run = play({"--dump", dump.string()});
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(
+        run->WaitForEvent([](const nlohmann::json& e) { return e.value("frame", 0) >= 60; }));
+    const std::string display = x_->display();
+    x_->Kill();
+    EXPECT_EQ(run->Wait(), 1) << run->Err();
+
+    std::vector<nlohmann::json> trace = run->Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace.back()["event"], "quit");
+    const std::string line = "the connection to the display " + display +
+                             " was lost (the X server went away); the run ends";
+    EXPECT_EQ(trace[trace.size() - 2]["message"], line);
+    RunResult ended;
+    ended.err = run->Err();
+    std::vector<std::string> said;
+    for (const std::string& l : ended.ErrLines())
+        if (l.find("X") != std::string::npos || l.find("display") != std::string::npos)
+            said.push_back(l);
+    EXPECT_EQ(said, std::vector<std::string>{"error: " + line});
+    nlohmann::json state = nlohmann::json::parse(PlayRunner::ReadBytes(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << "no dump was written";
+    EXPECT_EQ(state["frame"], trace.back()["frame"]);
     EXPECT_TRUE(fs::exists(windowFile()));
 }
 

@@ -97,6 +97,13 @@ VirtualDisplay::~VirtualDisplay() {
     waitpid(pid_, nullptr, 0);
 }
 
+void VirtualDisplay::Kill() {
+    if (!pid_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+}
+
 void VirtualDisplay::start() {
     int fds[2];
     if (pipe(fds) != 0) return;

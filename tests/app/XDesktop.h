@@ -26,6 +26,8 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     // ":N", or empty when no server could be started.
     const std::string& display() const { return display_; }
+    // Kills the server at once, as a display server that crashes goes.
+    void Kill();
     // The screen's size, in pixels.
     static constexpr int Width = 1024, Height = 1024;
 
@@ -107,6 +109,8 @@ public:
     // did not end and was stopped.
     int Wait();
     std::string Err() const;
+    // The run's process, 0 once it ended.
+    pid_t pid() const { return pid_; }
 
 private:
     const PlayRunner& runner_;
