@@ -262,23 +262,6 @@ int play(const PlayOptions& options) {
         window->SetPointerLookup([e](float x, float y) { return e->PointerTargetAt(x, y); });
     }
     engine->trace().Open(trace.get(), false);
-    if (!audioWarning.empty()) engine->log().Warning(audioWarning);
-    if (placed) {
-        for (const std::string& line : placed->moved)
-            engine->log().Info(line);
-        for (const std::string& line : placed->problems)
-            engine->log().Warning(line);
-    }
-    if (!prefsProblem.empty()) {
-        // One log line, even when the store's check reports several.
-        for (char& c : prefsProblem)
-            if (c == '\n' || c == '\r') c = ' ';
-        engine->log().Warning(prefsProblem);
-    }
-
-    if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
-    if (!engine->StartScene(FirstSceneName))
-        fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
     // The end of the run: "quit", the dump and the window's size, once.
     bool ended = false;
     auto end = [&] {
@@ -309,6 +292,32 @@ int play(const PlayOptions& options) {
             if (trace.get()) std::fflush(trace.get());
             if (dump.get()) std::fflush(dump.get());
         });
+    // Whatever way play() is left, the handler goes before what it reaches.
+    struct Unset {
+        WindowControl* window;
+        void Now() {
+            if (window) window->SetDisplayLostHandler(nullptr);
+            window = nullptr;
+        }
+        ~Unset() { Now(); }
+    } unset{window};
+    if (!audioWarning.empty()) engine->log().Warning(audioWarning);
+    if (placed) {
+        for (const std::string& line : placed->moved)
+            engine->log().Info(line);
+        for (const std::string& line : placed->problems)
+            engine->log().Warning(line);
+    }
+    if (!prefsProblem.empty()) {
+        // One log line, even when the store's check reports several.
+        for (char& c : prefsProblem)
+            if (c == '\n' || c == '\r') c = ' ';
+        engine->log().Warning(prefsProblem);
+    }
+
+    if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
+    if (!engine->StartScene(FirstSceneName))
+        fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
     runFrames(*engine, options.frames);
     end();
 
@@ -318,7 +327,7 @@ int play(const PlayOptions& options) {
     engine->trace().Open(nullptr, false);
     if (trace.get()) std::fflush(trace.get());
     if (dump.get()) std::fflush(dump.get());
-    if (window) window->SetDisplayLostHandler(nullptr);
+    unset.Now();
     engine.reset();
     trace.Close();
     dump.Close();

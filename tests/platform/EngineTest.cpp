@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace tsuzuri;
@@ -153,4 +155,38 @@ TEST(Engine, ButtonActionsReachTheButtonByItsInputName) {
               (std::vector<std::string>{"down0", "up1", "click1", "down2", "up2", "click2"}));
     ASSERT_EQ(bare.warnings.size(), 1u);
     EXPECT_NE(bare.warnings[0].find("no on-screen button 'down'"), std::string::npos);
+}
+
+// A store file that another program deletes during the run: the run's next
+// write says so once, as a warning in the log and the trace, and its values
+// reach the file made anew at the path.
+TEST(Engine, AStoreDeletedDuringTheRunIsOneWarningAndTheWritesGoOn) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tsuzuri-engine-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path file = fs::path(pattern) / "prefs.sqlite";
+    std::string problem;
+    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    ASSERT_EQ(problem, "");
+    std::vector<std::string> warnings, errors;
+    {
+        Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>("."), std::move(store));
+        engine.log().toStandardError = false;
+        engine.log().listener = [&](LogLevel level, std::string_view message) {
+            (level == LogLevel::Warning ? warnings : errors).emplace_back(message);
+        };
+        engine.prefs().SetInt("PlayCount", 1);
+        fs::remove(file);
+        engine.prefs().SetInt("Chapter", 2);
+        engine.prefs().SetInt("Chapter", 3);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("preference store " + file.string() +
+                                        " was deleted by another program"))
+        << warnings[0];
+    EXPECT_TRUE(errors.empty());
+    std::unique_ptr<PrefStore> reopened = PrefStore::OpenToRead(file, problem);
+    EXPECT_EQ(reopened->GetInt("PlayCount"), 1);
+    EXPECT_EQ(reopened->GetInt("Chapter"), 3);
+    fs::remove_all(pattern);
 }
