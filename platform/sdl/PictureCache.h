@@ -1,11 +1,16 @@
-// Decoded pictures, by file: PNG and JPEG through the image library, each
-// file decoded once and kept until `Clear`. A file that cannot be decoded
-// is remembered too, so its error is reported once. No display is needed.
+// Decoded pictures, by file: PNG (through libpng) and JPEG (through the
+// image library), each file decoded once and kept until `Clear`. A file's
+// format comes from its bytes, and its header is read and its declared size
+// checked (at most `MaxPictureSide` pixels a side, PictureHeader.h) before a
+// decoder sees it. A file that cannot be decoded is remembered too, so its
+// error is reported once, in one line that says why. No display is needed.
 #pragma once
 
+#include "platform/sdl/PictureHeader.h"
 #include "platform/services/Renderer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -32,8 +37,13 @@ public:
     void Clear();
     uint64_t generation() const { return generation_; }
 
-    // Decodes a picture file into RGBA pixels, outside any cache (tools, tests).
+    // Decodes a picture file into RGBA pixels, outside any cache (`check`,
+    // tests). The failure reads "FILE cannot be decoded: why".
     static Result<PixelImage> Decode(const std::filesystem::path& file);
+    // The same for the bytes `in` gives from its position; the failure is
+    // the reason alone ("it declares 30000x30000 pixels, more than ..."). A
+    // smaller `maxSide` refuses more (the fuzz target's, to keep runs short).
+    static Result<PixelImage> Decode(std::FILE* in, uint32_t maxSide = MaxPictureSide);
 
 private:
     std::unordered_map<std::string, PictureId> byFile_; // 0 for a file that failed

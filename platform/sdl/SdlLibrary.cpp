@@ -16,7 +16,8 @@ Loaded open() {
     Loaded loaded;
     void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     void* image = sdl ? dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
-    if (!sdl || !image) {
+    void* png = image ? dlopen("libpng16.so.16", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    if (!sdl || !image || !png) {
         const char* why = dlerror();
         loaded.error = std::string("the SDL libraries cannot be loaded: ") + (why ? why : "?");
         return loaded;
@@ -30,8 +31,11 @@ Loaded open() {
     }
 #define TSUZURI_SDL_FROM_SDL(name) TSUZURI_SDL_RESOLVE(sdl, name)
 #define TSUZURI_SDL_FROM_IMAGE(name) TSUZURI_SDL_RESOLVE(image, name)
+#define TSUZURI_SDL_FROM_PNG(name) TSUZURI_SDL_RESOLVE(png, name)
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_FROM_SDL)
     TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_FROM_IMAGE)
+    TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_FROM_PNG)
+#undef TSUZURI_SDL_FROM_PNG
 #undef TSUZURI_SDL_FROM_IMAGE
 #undef TSUZURI_SDL_FROM_SDL
 #undef TSUZURI_SDL_RESOLVE

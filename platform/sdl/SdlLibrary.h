@@ -1,11 +1,17 @@
-// SDL and SDL_image, opened at their first use rather than at program
-// start: a run that never draws nor decodes a picture loads neither library
-// (nor the dozens they pull in), so a short headless run starts as fast as
-// without them. Every call of this folder goes through `SdlLibrary::Get()`.
+// SDL, SDL_image and libpng, opened at their first use rather than at
+// program start: a run that never draws nor decodes a picture loads none of
+// them (nor the dozens they pull in), so a short headless run starts as fast
+// as without them. Every call of this folder goes through `SdlLibrary::Get()`.
+//
+// PNG pictures are decoded with libpng's own simplified reader rather than
+// through SDL_image: that reader hands its errors and warnings back as text
+// (SDL_image's PNG loader leaves libpng to print them on standard error, a
+// line beside ours). libpng is a library SDL_image itself stands on.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <string>
 
@@ -14,6 +20,8 @@ namespace tsuzuri {
 // The SDL functions the back ends use (the window's among them).
 #define TSUZURI_SDL_FUNCTIONS(X)                                                                   \
     X(SDL_GetError)                                                                                \
+    X(SDL_RWFromFP)                                                                                \
+    X(SDL_RWclose)                                                                                 \
     X(SDL_AllocRW)                                                                                 \
     X(SDL_FreeRW)                                                                                  \
     X(SDL_CreateRGBSurfaceWithFormat)                                                              \
@@ -74,13 +82,20 @@ namespace tsuzuri {
 
 // The SDL_image functions.
 #define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \
-    X(IMG_Load)                                                                                    \
+    X(IMG_LoadJPG_RW)                                                                              \
     X(IMG_SavePNG_RW)
+
+// The libpng functions: its simplified reader.
+#define TSUZURI_PNG_FUNCTIONS(X)                                                                   \
+    X(png_image_begin_read_from_stdio)                                                             \
+    X(png_image_finish_read)                                                                       \
+    X(png_image_free)
 
 struct SdlLibrary {
 #define TSUZURI_SDL_POINTER(name) decltype(&::name) name = nullptr;
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_POINTER)
     TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_POINTER)
+    TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_POINTER)
 #undef TSUZURI_SDL_POINTER
 
     // The libraries, opened on the first call; null when they cannot be, and

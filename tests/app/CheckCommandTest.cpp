@@ -135,7 +135,7 @@ const BrokenGame brokenGames[] = {
       {"Csv/data/bg.csv", "0,sky\n"},
       {"Image/bg/sky.png", "not a picture\n"}},
      "Csv/data/bg.csv:1:2: error: image 0 names picture \"sky\", whose file Image/bg/sky.png "
-     "cannot be decoded (Unsupported image format); the screen is given no picture"},
+     "cannot be decoded (it is neither a PNG nor a JPEG picture); the screen is given no picture"},
     {"BgmNumberOutsideItsTable",
      {{"Csv/script/script1.csv", "0,14,3,0,0,1,0,0,0,0,0,0\n"},
       {"Csv/data/bgm.csv", "0,tune\n"},
