@@ -131,13 +131,27 @@ pid_t PlayRunner::Start(const std::vector<std::string>& args, const fs::path& wo
     return pid;
 }
 
+// The peak resident memory of the running process `pid` so far, in KiB (its
+// VmHWM), or 0 once it has ended. The rusage of a reaped child would not
+// do: it counts the memory of the test process that spawned it.
+static long peakRssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
 RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::path& workDir,
                               const std::vector<std::string>& env) const {
     pid_t pid = Start(args, workDir, env);
     // A run that hangs fails its test instead of stalling the suite.
     int status = 0;
+    long peak = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (true) {
+        // Read before each look for the end, so that the last reading is of
+        // the process as it ended.
+        peak = std::max(peak, peakRssKb(pid));
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) break;
         if (std::chrono::steady_clock::now() > deadline) {
@@ -150,6 +164,7 @@ RunResult PlayRunner::RunWith(const std::vector<std::string>& args, const fs::pa
     }
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakRssKb = peak;
     result.out = ReadBytes(Path("stdout.txt"));
     result.err = ReadBytes(Path("stderr.txt"));
     return result;

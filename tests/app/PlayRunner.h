@@ -20,8 +20,9 @@ inline constexpr int StartupFrames = 10;
 
 struct RunResult {
     int exitCode = -1;
-    std::string out; // standard output
-    std::string err; // standard error
+    long peakRssKb = 0; // the run's peak resident memory, in KiB, as last seen (every 2 ms)
+    std::string out;    // standard output
+    std::string err;    // standard error
     std::string traceBytes;
     std::vector<nlohmann::json> trace; // one object a line
     std::string dumpBytes;
