@@ -8,7 +8,7 @@ TSUZURI_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     graphviz
     fonts-ipaexfont-gothic fonts-dejavu-core
-    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev
     libvorbis-dev
     xvfb xdotool openbox wmctrl
     clang-format

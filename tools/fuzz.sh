@@ -9,7 +9,7 @@
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
 # scenario_display, sound_table, bg_table, game_json, input_file, text_layout,
-# text_lines, wav_header, interpreter. The corpus grows in
+# text_lines, wav_header, picture, interpreter. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
@@ -119,6 +119,13 @@ seed() {
         for file in game/game.json tests/fixtures/games/*/game.json; do
             cp "$file" "$out/$((i++)).json"
         done ;;
+    picture)
+        # The small pictures of the game and the fixtures; the regressions
+        # add PNGs and JPEGs of a few hundred bytes that declare up to
+        # 65000x65000 pixels.
+        for file in $(find game tests/fixtures \( -name '*.png' -o -name '*.jpg' \) -size -16k | sort); do
+            cp "$file" "$out/$((i++)).${file##*.}"
+        done ;;
     input_file)
         for file in game/autoplay.txt; do
             cp "$file" "$out/$((i++)).txt"
@@ -152,6 +159,7 @@ options() {
     scenario_display) echo "-max_len=4096" ;;
     text_layout | text_lines) echo "-max_len=4096" ;;
     wav_header) echo "-max_len=512" ;;
+    picture) echo "-max_len=16384" ;;
     *) echo "-max_len=8192" ;;
     esac
     local dict=$target
