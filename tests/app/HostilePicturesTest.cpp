@@ -81,6 +81,8 @@ fs::path writeGame(const PlayRunner& runner, const std::string& bgRow) {
     writeFile(game / "Csv/data/bg.csv", bgRow + "\n");
     writeFile(game / "Csv/script/script0.csv",
               "0,10,0,0,0,0,0,0,0,0,0,0\n1,21,0,0,0,100,0,0,0,0,0,0\n");
+    // The folder is there, so a path through it ("Image/bg/../..") resolves.
+    fs::create_directories(game / "Image/bg");
     return game;
 }
 
