@@ -1,7 +1,7 @@
 #include "graphics/GraphicManager.h"
 
+#include "core/ActionButton.h"
 #include "core/GameLayout.h"
-#include "graphics/ActionButton.h"
 #include "graphics/GraphicTable.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

@@ -2,10 +2,10 @@
 #include "core/GameLayout.h"
 
 #include "ads/VideoObject_Interstitial.h"
+#include "core/ActionButton.h"
 #include "core/PlayData.h"
 #include "core/StatusTrace.h"
 #include "core/TableReader.h"
-#include "graphics/ActionButton.h"
 #include "graphics/GraphicManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

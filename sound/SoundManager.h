@@ -17,7 +17,7 @@
 // a fade or repeat that meets it ends and releases `playStatus`.
 #pragma once
 
-#include "graphics/ActionButton.h"
+#include "core/ActionButton.h"
 #include "platform/engine/Component.h"
 
 #include <array>

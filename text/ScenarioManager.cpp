@@ -1,9 +1,9 @@
 #include "text/ScenarioManager.h"
 #include "core/GameLayout.h"
 
+#include "core/ActionButton.h"
 #include "core/StatusTrace.h"
 #include "core/TableReader.h"
-#include "graphics/ActionButton.h"
 #include "graphics/BlinkManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"

@@ -2,7 +2,7 @@
 // end-of-page icon.
 #include "text/ScenarioManager.h"
 
-#include "graphics/ActionButton.h"
+#include "core/ActionButton.h"
 #include "graphics/BlinkManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"

@@ -1,7 +1,7 @@
 #include "graphics/ButtonAnimation.h"
 #include "core/GameLayout.h"
 
-#include "graphics/ActionButton.h"
+#include "core/ActionButton.h"
 #include "platform/engine/Object.h"
 #include "tests/support/TestGame.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/TableReader.h"
 
-#include "graphics/ActionButton.h"
+#include "core/ActionButton.h"
 #include "graphics/GraphicTable.h"
 #include "platform/engine/Object.h"
 #include "platform/services/Log.h"

@@ -1,8 +1,8 @@
 #include "script/ScriptManager.h"
 #include "core/GameLayout.h"
 
+#include "core/ActionButton.h"
 #include "core/PlayData.h"
-#include "graphics/ActionButton.h"
 #include "platform/engine/Object.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/TestGame.h"

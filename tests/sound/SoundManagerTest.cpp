@@ -1,4 +1,4 @@
-#include "graphics/ActionButton.h"
+#include "core/ActionButton.h"
 #include "tests/sound/SoundGame.h"
 
 #include <gtest/gtest.h>
