@@ -1,14 +1,14 @@
 #include "ads/GamePlayManager.h"
 
+#include "core/AudioManager.h"
+#include "core/BlinkManager.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
-#include "graphics/BlinkManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/AdBannerView.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
-#include "sound/AudioManager.h"
 
 namespace tsuzuri {
 

@@ -1,7 +1,7 @@
 #include "sound/SoundDump.h"
 
+#include "core/AudioManager.h"
 #include "platform/engine/Engine.h"
-#include "sound/AudioManager.h"
 
 namespace tsuzuri {
 

@@ -1,9 +1,9 @@
 #include "sound/SoundManager.h"
 
+#include "core/AudioManager.h"
 #include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
-#include "sound/AudioManager.h"
 #include "sound/SoundTable.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "text/ScenarioDump.h"
 
+#include "core/BlinkManager.h"
 #include "core/GameLayout.h"
-#include "graphics/BlinkManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

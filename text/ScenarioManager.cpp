@@ -2,9 +2,9 @@
 #include "core/GameLayout.h"
 
 #include "core/ActionButton.h"
+#include "core/BlinkManager.h"
 #include "core/StatusTrace.h"
 #include "core/TableReader.h"
-#include "graphics/BlinkManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

@@ -3,7 +3,7 @@
 #include "text/ScenarioManager.h"
 
 #include "core/ActionButton.h"
-#include "graphics/BlinkManager.h"
+#include "core/BlinkManager.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

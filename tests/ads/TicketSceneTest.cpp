@@ -2,12 +2,12 @@
 // confirmation and the inputs of each state.
 #include "ads/GamePlayManager.h"
 #include "ads/VideoObject.h"
+#include "core/AudioManager.h"
+#include "core/BlinkManager.h"
 #include "core/GameLayout.h"
-#include "graphics/BlinkManager.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
-#include "sound/AudioManager.h"
 #include "tests/support/Clips.h"
 #include "tests/support/TestGame.h"
 

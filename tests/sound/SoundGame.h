@@ -3,8 +3,8 @@
 // sound components themselves.
 #pragma once
 
+#include "core/AudioManager.h"
 #include "platform/engine/Object.h"
-#include "sound/AudioManager.h"
 #include "sound/SoundManager.h"
 #include "tests/script/ScriptRows.h"
 #include "tests/support/Clips.h"

@@ -1,4 +1,4 @@
-#include "graphics/BlinkManager.h"
+#include "core/BlinkManager.h"
 #include "core/GameLayout.h"
 #include "platform/headless/HeadlessPlatform.h"
 

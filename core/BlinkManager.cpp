@@ -1,4 +1,4 @@
-#include "graphics/BlinkManager.h"
+#include "core/BlinkManager.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"

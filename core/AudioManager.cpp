@@ -1,4 +1,4 @@
-#include "sound/AudioManager.h"
+#include "core/AudioManager.h"
 
 #include "platform/engine/AudioListener.h"
 #include "platform/engine/Engine.h"
