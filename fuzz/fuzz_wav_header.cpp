@@ -2,7 +2,7 @@
 // first eight bytes are the file's size, the rest its first bytes. A length
 // is finite and not negative, or there is one message.
 #include "fuzz/FuzzGame.h"
-#include "platform/headless/ClipLength.h"
+#include "platform/audio/ClipLength.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,8 +4,8 @@
 // replaced in the bundle).
 #pragma once
 
+#include "platform/audio/SilentAudio.h"
 #include "platform/engine/Platform.h"
-#include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessDialog.h"
 #include "platform/sdl/OffscreenRenderer.h"
 #include "platform/services/SimulatedAdNetwork.h"

@@ -1,6 +1,6 @@
 #include "platform/window/ClipStream.h"
 
-#include "platform/headless/ClipLength.h"
+#include "platform/audio/ClipLength.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,6 +1,6 @@
 #include "platform/window/MixerAudio.h"
 
-#include "platform/headless/HeadlessAudio.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/window/ChannelPool.h"
 #include "platform/window/ClipStream.h"

@@ -1,11 +1,12 @@
 #include "platform/window/WindowPlatform.h"
 
-#include "platform/headless/HeadlessPlatform.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/PngEncoder.h"
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/services/Log.h"
+#include "platform/services/SimulatedAdNetwork.h"
 #include "platform/window/MixerAudio.h"
 
 #include <algorithm>

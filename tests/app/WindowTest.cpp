@@ -2,7 +2,7 @@
 // fixed frame time and scripted input, it draws the same pixels as a
 // headless run, its sound reaches SDL's audio driver, and a run with no
 // display says so and suggests --headless.
-#include "platform/headless/ClipLength.h"
+#include "platform/audio/ClipLength.h"
 #include "platform/window/MixerAudio.h"
 #include "tests/app/PlayRunner.h"
 #include "tests/app/XDesktop.h"

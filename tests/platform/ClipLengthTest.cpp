@@ -1,5 +1,5 @@
-#include "platform/headless/ClipLength.h"
-#include "platform/headless/HeadlessAudio.h"
+#include "platform/audio/ClipLength.h"
+#include "platform/audio/SilentAudio.h"
 #include "tests/support/Clips.h"
 #include "tests/support/TestGame.h"
 

@@ -1,6 +1,6 @@
-#include "platform/headless/HeadlessAudio.h"
+#include "platform/audio/SilentAudio.h"
 
-#include "platform/headless/ClipLength.h"
+#include "platform/audio/ClipLength.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/ClipLength.h"
+#include "platform/audio/ClipLength.h"
 
 #include <vorbis/vorbisfile.h>
 
