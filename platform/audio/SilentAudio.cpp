@@ -53,13 +53,13 @@ private:
 
 } // namespace
 
-Result<ClipPtr> HeadlessAudioDevice::LoadClip(const std::filesystem::path& file, std::string name) {
+Result<ClipPtr> SilentAudioDevice::LoadClip(const std::filesystem::path& file, std::string name) {
     Result<double> length = ClipLength(file);
     if (!length) return Fail(length.error());
     return ClipPtr(std::make_shared<AudioClip>(std::move(name), file, *length));
 }
 
-std::unique_ptr<AudioPlayer> HeadlessAudioDevice::CreatePlayer() {
+std::unique_ptr<AudioPlayer> SilentAudioDevice::CreatePlayer() {
     return std::make_unique<HeadlessPlayer>(now_);
 }
 

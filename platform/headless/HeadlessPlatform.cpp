@@ -7,7 +7,7 @@ Platform MakeHeadlessPlatform(double frameTime, InputScript input, int32_t width
     platform.clock = std::make_unique<FixedFrameClock>(frameTime);
     platform.input = std::make_unique<ScriptedInputSource>(std::move(input));
     platform.renderer = std::make_unique<OffscreenRenderer>(width, height);
-    platform.audio = std::make_unique<HeadlessAudioDevice>();
+    platform.audio = std::make_unique<SilentAudioDevice>();
     platform.dialog = std::make_unique<HeadlessDialog>();
     platform.ads = std::make_unique<SimulatedAdNetwork>();
     return platform;

@@ -154,8 +154,8 @@ private:
     mutable std::weak_ptr<Mix_Chunk> chunk_;
 };
 
-// A player on a mixer channel of its own for its whole life; `timing`, the
-// headless player, says whether it plays.
+// A player on a mixer channel of its own for its whole life; `timing`, a
+// silent player, says whether it plays.
 class MixerPlayer : public AudioPlayer {
 public:
     MixerPlayer(std::shared_ptr<Mixer> mixer, std::unique_ptr<AudioPlayer> timing)
@@ -293,7 +293,7 @@ public:
 
 private:
     std::shared_ptr<Mixer> mixer_;
-    HeadlessAudioDevice timing_;
+    SilentAudioDevice timing_;
 };
 
 } // namespace

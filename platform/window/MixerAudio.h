@@ -7,7 +7,8 @@
 // long looping BGM never sits decoded in memory. Volumes apply at the next
 // mixing pass, so a fade that sets the volume every frame is heard as set.
 //
-// Each player keeps the game clock's timing of the headless device (a
+// Each player keeps the game clock's timing of a silent player
+// (platform/audio/SilentAudio.h, the one the headless run plays with: a
 // one-shot clip is over after its decoded length of game time), so a window
 // run plays the same story as a headless one; the mixer only makes it heard.
 #pragma once

@@ -733,7 +733,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     if (!result.platform.audio) {
         // Silent players keep the same timing; the story plays on unheard.
         result.audioWarning = noAudio + "; playing without sound";
-        result.platform.audio = std::make_unique<HeadlessAudioDevice>();
+        result.platform.audio = std::make_unique<SilentAudioDevice>();
     }
     result.platform.ads = std::make_unique<SimulatedAdNetwork>();
     return result;

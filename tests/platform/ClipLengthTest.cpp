@@ -64,10 +64,10 @@ TEST(ClipLength, OggLengthIsItsDecodedLength) {
     EXPECT_FALSE(ClipLength(dir / "tone.mp3"));
 }
 
-TEST(HeadlessAudio, AOneShotPlayerStopsAfterTheClipsLengthALoopingOneDoesNot) {
+TEST(SilentAudio, AOneShotPlayerStopsAfterTheClipsLengthALoopingOneDoesNot) {
     TempDir dir;
     dir.Write("a.wav", WavBytes(0.5));
-    HeadlessAudioDevice device;
+    SilentAudioDevice device;
     Result<ClipPtr> clip = device.LoadClip(dir.path() / "a.wav", "a");
     ASSERT_TRUE(clip) << clip.error();
     EXPECT_EQ((*clip)->name(), "a");
