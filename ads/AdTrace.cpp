@@ -4,12 +4,6 @@
 
 namespace tsuzuri {
 
-std::string MaskedKey(std::string_view apiKey) {
-    static constexpr size_t Shown = 4;
-    if (apiKey.size() <= Shown) return std::string(apiKey.size(), '*');
-    return std::string(apiKey.substr(0, Shown)) + "\u2026";
-}
-
 void TraceAdOperation(Engine& engine, std::string_view op, std::string_view kind) {
     engine.TraceEvent("ad").Field("op", op).Field("kind", kind);
 }

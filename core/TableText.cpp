@@ -20,12 +20,6 @@ std::vector<std::string_view> SplitTableRows(std::string_view text) {
     return rows;
 }
 
-std::vector<std::string_view> SplitTableFields(std::string_view row) {
-    std::vector<std::string_view> fields;
-    ForEachTableField(row, [&](std::string_view field) { fields.push_back(field); });
-    return fields;
-}
-
 // The digits of a field after one optional "+"; a sign after it ("+-1") is no number.
 static bool numberBody(std::string_view field, const char*& begin, const char*& end) {
     begin = field.data();

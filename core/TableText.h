@@ -15,8 +15,6 @@ namespace tsuzuri {
 
 // The rows of a table text, as views into it.
 std::vector<std::string_view> SplitTableRows(std::string_view text);
-// The fields of one row, empty fields kept.
-std::vector<std::string_view> SplitTableFields(std::string_view row);
 // Calls `f(field)` for each field of `row` in order, empty fields kept, without allocating.
 template <typename F> void ForEachTableField(std::string_view row, F&& f) {
     size_t start = 0;

@@ -27,8 +27,4 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-bool Component::IsRoutineRunning(RoutineHandle handle) const {
-    return engine().routines().IsRunning(handle);
-}
-
 } // namespace tsuzuri

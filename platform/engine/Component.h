@@ -41,7 +41,6 @@ public:
     // Routines: started ones run their first step inside `StartRoutine`.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
-    bool IsRoutineRunning(RoutineHandle handle) const;
 
     // A weak reference target: expires when the component is destroyed.
     std::weak_ptr<Component*> life() const { return life_; }

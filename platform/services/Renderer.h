@@ -32,10 +32,6 @@ struct CanvasPlacement {
 
     static CanvasPlacement Fit(int32_t canvasWidth, int32_t canvasHeight, int32_t pictureWidth,
                                int32_t pictureHeight);
-    // True when the canvas covers the whole picture at its own size.
-    bool Unscaled(int32_t pictureWidth, int32_t pictureHeight) const {
-        return scale == 1 && x == 0 && y == 0 && width == pictureWidth && height == pictureHeight;
-    }
 };
 
 // One textured or plain rectangle, in the list's pixels (origin top left, y down).

@@ -3,7 +3,8 @@
 // to load" with an error code when `failLoad` is set); a shown video plays
 // for `videoSeconds` ("shown", "playback started", then "playback completed",
 // "rewarded" for the rewarded kind, and "closed"). Time is game time, so a
-// headless run is deterministic.
+// headless run is deterministic. It shows no banner, so pausing and hiding
+// the banner (`AdService`'s defaults) change nothing.
 #pragma once
 
 #include "platform/services/AdService.h"
@@ -29,15 +30,11 @@ public:
 
     std::unique_ptr<AdVideo> CreateVideo(AdKind kind, const std::string& spotId,
                                          const std::string& apiKey) override;
-    void SetBannerPaused(bool paused) override { bannerPaused_ = paused; }
-    void SetBannerHidden(bool hidden) override { bannerHidden_ = hidden; }
     void Advance(double seconds) override;
     bool IsShowing() const override;
     double ShowingSecondsLeft() const override;
 
     const AdSimulation& settings() const { return settings_; }
-    bool bannerPaused() const { return bannerPaused_; }
-    bool bannerHidden() const { return bannerHidden_; }
 
 private:
     class Video;
@@ -47,8 +44,6 @@ private:
     AdSimulation settings_;
     std::vector<Video*> videos_; // live adverts, in creation order
     std::vector<Video*> step_;   // storage for `Advance`, kept between frames
-    bool bannerPaused_ = false;
-    bool bannerHidden_ = false;
 };
 
 } // namespace tsuzuri

@@ -136,7 +136,6 @@ void TextGenerator::failed(size_t count, const TextSettings& settings) {
     const float top = isFinite(settings.height * ppu) ? settings.height * ppu / 2 : 0.0f;
     lines_.assign(1, TextLineInfo{0, top, 0});
     verts_.assign(count * 4, TextVertex{left, top, 0, 0, 0, 0});
-    contentWidth_ = 0;
     contentHeight_ = 0;
 }
 
@@ -157,7 +156,6 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
     Font::Sized sized = settings.font->AtSize(settings.fontSize);
     placeUnits(text, static_cast<int32_t>(text.size()), settings, sized,
                std::numeric_limits<size_t>::max(), false);
-    lineEnds_.push_back(state_.pen);
 
     const FontLineMetrics& metrics = sized.lineMetrics();
     const float lineHeight = metrics.lineHeight * settings.lineSpacing;
@@ -170,9 +168,6 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
         lines_[k].height = lineHeight;
     }
     contentHeight_ = blockHeight;
-    contentWidth_ = 0;
-    for (float end : lineEnds_)
-        contentWidth_ = std::max(contentWidth_, end);
 
     verts_.resize(text.size() * 4);
     for (size_t i = 0; i < placed_.size(); ++i) {
@@ -209,7 +204,6 @@ void TextGenerator::startLayout(std::u16string_view text, const TextSettings& se
     colorNodes_.clear();
     snapshots_.clear();
     lines_.assign(1, TextLineInfo{0, 0, 0});
-    lineEnds_.clear();
 }
 
 // Places code units on lines at pen positions, from state_.next up to `end`,
@@ -224,8 +218,7 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
     LayoutState s = state_;
     int32_t snappedLine = snapshots_.empty() ? -1 : snapshots_.back().line;
 
-    auto startLine = [&](int32_t start, float endOfPrevious) {
-        lineEnds_.push_back(endOfPrevious);
+    auto startLine = [&](int32_t start) {
         lines_.push_back({start, 0, 0});
         ++s.line;
         s.lineStart = start;
@@ -271,7 +264,7 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
 
         if (cp == u'\n') {
             placed_[static_cast<size_t>(i)] = {s.pen, s.line, nullptr, s.color};
-            startLine(i + 1, s.pen);
+            startLine(i + 1);
             s.pen = 0;
             s.lineHasCharacters = false;
             ++i;
@@ -293,8 +286,6 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
         while (settings.horizontalWrap && !space && s.lineHasCharacters &&
                s.pen + glyph.advance > lineWidth + kFitTolerance) {
             const int32_t breakAt = s.lastBreak > s.lineStart ? s.lastBreak : s.prevEnd;
-            const float endOfLine =
-                breakAt < i ? placed_[static_cast<size_t>(breakAt)].penX : s.pen;
             // The moved part is measured again from zero, adding advances in the order a
             // line feed at `breakAt` would, so that such a line feed changes no position.
             float moved = 0;
@@ -304,7 +295,7 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
                 p.line = s.line + 1;
                 if (p.glyph) moved += p.glyph->advance;
             }
-            startLine(breakAt, endOfLine);
+            startLine(breakAt);
             s.pen = moved;
             s.lineHasCharacters = breakAt < s.prevEnd;
         }
@@ -406,7 +397,6 @@ void TextGenerator::InsertLineFeed(size_t at) {
     snapshots_.erase(after, snapshots_.end());
     state_ = snapshots_.back();
     lines_.resize(static_cast<size_t>(state_.line) + 1);
-    lineEnds_.resize(static_cast<size_t>(state_.line));
 }
 
 void TextGenerator::restartLines() {

@@ -68,9 +68,7 @@ public:
     // pen position on the baseline. Pen positions are not rounded to pixels.
     const std::vector<TextVertex>& verts() const { return verts_; }
     int32_t characterCount() const { return static_cast<int32_t>(verts_.size() / 4); }
-    // The widest line from the box's left edge to its pen end (trailing spaces
-    // included), and the height of all lines; pixels.
-    float contentWidth() const { return contentWidth_; }
+    // The height of all lines; pixels.
     float contentHeight() const { return contentHeight_; }
 
     // --- Laying out line by line (the line-start pass) ---
@@ -78,7 +76,7 @@ public:
     // Starts laying out `text` one line at a time, for a reader that inserts
     // line feeds as it goes; `text` must outlive the pass, which EndLines
     // ends. Only line starts are kept: lines() holds starts (no tops), and
-    // verts() and the content size are not kept up to date. False when
+    // verts() and the content height are not kept up to date. False when
     // Populate would fail: then there is one line and no more.
     bool BeginLines(std::u16string_view text, const TextSettings& settings);
     // Lays out on until line `index` has begun; false when the text ends first.
@@ -145,7 +143,6 @@ private:
     size_t tagLimit_ = 0; // tags the layout may meet; the others are not in its text yet
     std::vector<int32_t> tagStack_;
     std::vector<ColorNode> colorNodes_;
-    std::vector<float> lineEnds_;
     LayoutState state_;
     // Line by line: the source, the part of it taken into the edited text,
     // and a snapshot at the first unit placed on each line.
@@ -157,7 +154,6 @@ private:
     std::u16string work_;
     std::vector<LayoutState> snapshots_;
     bool linesFailed_ = false;
-    float contentWidth_ = 0;
     float contentHeight_ = 0;
 };
 
