@@ -15,15 +15,15 @@ void AdvertScreen::Awake() {
     cover = object().GetComponent<ImageWidget>();
     Object* child = object().FindChild("Countdown");
     countdown = child ? child->GetComponent<TextWidget>() : nullptr;
-    if (cover) cover->enabled = false;
-    if (countdown) countdown->enabled = false;
+    if (cover) cover->SetEnabled(false);
+    if (countdown) countdown->SetEnabled(false);
 }
 
 void AdvertScreen::Update() {
     const AdService& ads = engine().ads();
     const bool showing = ads.IsShowing();
-    if (cover) cover->enabled = showing;
-    if (countdown) countdown->enabled = showing;
+    if (cover) cover->SetEnabled(showing);
+    if (countdown) countdown->SetEnabled(showing);
     if (!showing) {
         shownSeconds = -1;
         return;

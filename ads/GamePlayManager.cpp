@@ -125,7 +125,7 @@ void GamePlayManager::dispScreenText(DispStatus dispStatus, int32_t entry) {
 
 void GamePlayManager::dispCursolIcon(bool dispFlag) {
     if (!cursolObj) return;
-    if (ImageWidget* image = cursolObj->GetComponent<ImageWidget>()) image->enabled = dispFlag;
+    if (ImageWidget* image = cursolObj->GetComponent<ImageWidget>()) image->SetEnabled(dispFlag);
     BlinkManager* blink = cursolObj->GetComponent<BlinkManager>();
     if (!blink) return;
     if (dispFlag)

@@ -68,7 +68,7 @@ static void addAdvertScreen(Scene& scene, const SceneAssets& assets) {
     screen.width = layout::CanvasWidth;
     screen.height = layout::CanvasHeight;
     ImageWidget& cover = screen.AddComponent<ImageWidget>();
-    cover.color = layout::AdvertColor;
+    cover.SetColor(layout::AdvertColor);
     Object& countdown = screen.CreateChild("Countdown");
     countdown.width = layout::TextWidth;
     countdown.height = layout::DebugTextHeight;
@@ -84,7 +84,7 @@ static Object& addButton(Scene& scene, const layout::ButtonPlace& place,
     object.localPosition = {place.x, place.y, 0};
     object.width = layout::ButtonWidth;
     object.height = layout::ButtonHeight;
-    object.AddComponent<ImageWidget>().color = layout::ButtonColor;
+    object.AddComponent<ImageWidget>().SetColor(layout::ButtonColor);
     // Full-width labels, centred: their left edge half their width left of the centre.
     Object& label = object.CreateChild("Label");
     float labelWidth =
@@ -120,7 +120,7 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     image.width = layout::ScreenWidth;
     image.height = layout::ScreenHeight;
     ImageWidget& background = image.AddComponent<ImageWidget>();
-    background.enabled = false;
+    background.SetEnabled(false);
     background.traceScreen = screen;
 
     Object& text = object.CreateChild("Text");
@@ -134,7 +134,7 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     Object& icon = text.CreateChild("Icon");
     icon.width = layout::IconSize;
     icon.height = layout::IconSize;
-    icon.AddComponent<ImageWidget>().enabled = false;
+    icon.AddComponent<ImageWidget>().SetEnabled(false);
     BlinkManager& blink = icon.AddComponent<BlinkManager>();
     blink.BlinkPeriod = config.BlinkPeriod;
     blink.BlinkDispTime = config.BlinkDispTime;

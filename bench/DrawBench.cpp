@@ -80,7 +80,7 @@ void BM_DrawMainSceneFrame(benchmark::State& state) {
         for (const char* path : GameLayout::ImagePaths)
             if (ImageWidget* image = engine.Find(path)->GetComponent<ImageWidget>()) {
                 image->SetSprite("Image/bg/" + picture);
-                image->enabled = true;
+                image->SetEnabled(true);
             }
     engine.DrawFrame(); // decodes the pictures and fills the glyph atlas once
     for (auto _ : state)

@@ -54,7 +54,9 @@ void BlinkManager::Update() {
 
 void BlinkManager::setAlpha(float value) {
     if (blinkData.image) {
-        blinkData.image->color.a = value;
+        Color c = blinkData.image->color();
+        c.a = value;
+        blinkData.image->SetColor(c);
     } else if (blinkData.text) {
         Color c = blinkData.text->color();
         c.a = value;
@@ -64,9 +66,9 @@ void BlinkManager::setAlpha(float value) {
 
 void BlinkManager::toggleEnabled() {
     if (blinkData.image)
-        blinkData.image->enabled = !blinkData.image->enabled;
+        blinkData.image->SetEnabled(!blinkData.image->enabled());
     else if (blinkData.text)
-        blinkData.text->enabled = !blinkData.text->enabled;
+        blinkData.text->SetEnabled(!blinkData.text->enabled());
 }
 
 } // namespace tsuzuri

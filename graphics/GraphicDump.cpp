@@ -20,8 +20,8 @@ ordered_json DumpScreenImage(Engine& engine, int32_t screen) {
     return {
         {"sprite",
          image && !image->sprite().empty() ? ordered_json(image->sprite()) : ordered_json()},
-        {"enabled", image && image->enabled},
-        {"alpha", FloatForJson(image ? image->color.a : 1.0f)},
+        {"enabled", image && image->enabled()},
+        {"alpha", FloatForJson(image ? image->color().a : 1.0f)},
         {"fading", graphic && graphic->IsDuringDisplay(screen)},
     };
 }

@@ -42,7 +42,7 @@ void DumpScreenText(Engine& engine, int32_t screen, ordered_json& entry) {
     entry["alignment"] =
         TextWidget::AlignmentName(text ? text->alignment() : TextAnchor::UpperLeft);
     entry["icon"] = {
-        {"visible", icon && icon->enabled},
+        {"visible", icon && icon->enabled()},
         {"sprite", icon && !icon->sprite().empty() ? ordered_json(icon->sprite()) : ordered_json()},
         {"x", FloatForJson(iconObject ? iconObject->localPosition.x : 0.0f)},
         {"y", FloatForJson(iconObject ? iconObject->localPosition.y : 0.0f)},

@@ -249,7 +249,7 @@ void ScenarioManager::SetTextColor(int32_t screenNum, int32_t colorNum) {
 void ScenarioManager::setIconColor(int32_t screenNum, int32_t colorNum) {
     Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
     if (ImageWidget* image = icon ? icon->GetComponent<ImageWidget>() : nullptr)
-        image->color = fontColor[static_cast<size_t>(colorNum)];
+        image->SetColor(fontColor[static_cast<size_t>(colorNum)]);
 }
 
 void ScenarioManager::SetTextAlignment(int32_t screenNum, int32_t alignmentTypeNum) {

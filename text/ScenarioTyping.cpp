@@ -156,7 +156,7 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
 void ScenarioManager::dispCursolIcon(int32_t screenNum, bool dispFlag) {
     Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
     if (!icon) return;
-    if (ImageWidget* image = icon->GetComponent<ImageWidget>()) image->enabled = dispFlag;
+    if (ImageWidget* image = icon->GetComponent<ImageWidget>()) image->SetEnabled(dispFlag);
     if (BlinkManager* blink = icon->GetComponent<BlinkManager>()) {
         if (dispFlag)
             blink->StartBlink(true);
@@ -199,7 +199,7 @@ void ScenarioManager::traceIcon(int32_t screenNum) {
     IconState now;
     ImageWidget* image = icon->GetComponent<ImageWidget>();
     BlinkManager* blink = icon->GetComponent<BlinkManager>();
-    now.visible = image && image->enabled;
+    now.visible = image && image->enabled();
     now.sprite = image ? image->sprite() : std::string();
     now.x = icon->localPosition.x;
     now.y = icon->localPosition.y;

@@ -14,7 +14,13 @@ Engine& Component::engine() const {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return enabled && object_ && object_->activeInHierarchy() && !object_->discarded();
+    return enabled_ && object_ && object_->activeInHierarchy() && !object_->discarded();
+}
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    OnEnabledChanged();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

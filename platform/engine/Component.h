@@ -36,7 +36,9 @@ public:
 
     // True when the component is enabled and its object is active and not discarded.
     bool IsActiveAndEnabled() const;
-    bool enabled = true;
+    // A disabled component gets no `Update` and is not drawn.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
 
     // Routines: started ones run their first step inside `StartRoutine`.
     RoutineHandle StartRoutine(Routine routine);
@@ -45,9 +47,14 @@ public:
     // A weak reference target: expires when the component is destroyed.
     std::weak_ptr<Component*> life() const { return life_; }
 
+protected:
+    // Called by `SetEnabled` after the flag changed, for a component that reports it.
+    virtual void OnEnabledChanged() {}
+
 private:
     friend class Object;
     friend class Engine;
+    bool enabled_ = true;
     Object* object_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;

@@ -19,14 +19,8 @@ void ImageWidget::SetSprite(std::string_view path, std::string_view requester) {
 }
 
 void ImageWidget::SetColor(const Color& value) {
-    if (color == value) return;
-    color = value;
-    traceImage();
-}
-
-void ImageWidget::SetEnabled(bool value) {
-    if (enabled == value) return;
-    enabled = value;
+    if (color_ == value) return;
+    color_ = value;
     traceImage();
 }
 
@@ -38,7 +32,7 @@ void ImageWidget::traceImage() {
         line.Null("sprite");
     else
         line.Field("sprite", sprite_);
-    line.Field("enabled", enabled).Field("alpha", color.a);
+    line.Field("enabled", enabled()).Field("alpha", color_.a);
 }
 
 } // namespace tsuzuri

@@ -3,9 +3,9 @@
 // the game folder when the sprite is set; a missing one is reported once per
 // run and sprite, and the widget draws nothing.
 //
-// A widget with a `traceScreen` is that screen's background: it is changed
-// through `SetSprite`, `SetColor` and `SetEnabled`, which report every change
-// to the trace as an `image` event from inside the setter.
+// A widget with a `traceScreen` is that screen's background: `SetSprite`,
+// `SetColor` and `SetEnabled` report every change to the trace as an `image`
+// event from inside the setter.
 #pragma once
 
 #include "platform/base/Color.h"
@@ -30,17 +30,20 @@ public:
     // The picture file of the sprite, when it exists.
     const std::optional<std::filesystem::path>& pictureFile() const { return file_; }
 
+    // The tint; its alpha fades the picture.
+    const Color& color() const { return color_; }
     void SetColor(const Color& value);
-    void SetEnabled(bool value);
-
-    Color color;
 
     // The screen this widget is the background of (0, 1), or -1 when it is not traced.
     int32_t traceScreen = -1;
 
+protected:
+    void OnEnabledChanged() override { traceImage(); }
+
 private:
     void traceImage();
 
+    Color color_;
     std::string sprite_;
     std::optional<std::filesystem::path> file_;
 };

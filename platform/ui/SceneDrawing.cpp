@@ -25,7 +25,7 @@ public:
         if (!object.activeSelf() || object.discarded()) return;
         float x = parentX + object.localPosition.x, y = parentY + object.localPosition.y;
         for (const auto& component : object.components()) {
-            if (!component->enabled) continue;
+            if (!component->enabled()) continue;
             if (auto* image = dynamic_cast<ImageWidget*>(component.get()))
                 this->image(*image, x, y);
             else if (auto* text = dynamic_cast<TextWidget*>(component.get()))
@@ -71,7 +71,7 @@ private:
     void image(ImageWidget& image, float x, float y) {
         const tsuzuri::Object& object = image.object();
         Sprite s = box(x, y, object.width, object.height);
-        s.color = image.color;
+        s.color = image.color();
         if (!image.sprite().empty()) {
             if (!image.pictureFile()) return; // missing: reported when the sprite was set
             std::string error;

@@ -55,7 +55,7 @@ TEST(TicketScene, ARewardGrantsATicketAfterHalfASecondAndShowsTheConfirmation) {
         game.Start("ticket");
         game.Frames(1);
         EXPECT_EQ(game.manager().status, GamePlayManager::DispStatus::Select);
-        EXPECT_TRUE(game.cursor().GetComponent<ImageWidget>()->enabled);
+        EXPECT_TRUE(game.cursor().GetComponent<ImageWidget>()->enabled());
         EXPECT_TRUE(game.cursor().GetComponent<BlinkManager>()->IsBlinking());
         EXPECT_EQ(game.cursor().localPosition, (Vector3{-247.5f, 72, 0}));
         EXPECT_EQ(game.text(1).text(), u"\u3000<color=#f792f2>タイトルに戻る</color>");
@@ -66,7 +66,7 @@ TEST(TicketScene, ARewardGrantsATicketAfterHalfASecondAndShowsTheConfirmation) {
         EXPECT_EQ(game.text(1).text(), u"チケットを１枚獲得しました。\nゲームに戻ります。");
         EXPECT_EQ(game.text(1).alignment(), TextAnchor::MiddleLeft);
         EXPECT_EQ(game.text(0).text(), u"");
-        EXPECT_FALSE(game.cursor().GetComponent<ImageWidget>()->enabled);
+        EXPECT_FALSE(game.cursor().GetComponent<ImageWidget>()->enabled());
         EXPECT_FALSE(game.cursor().GetComponent<BlinkManager>()->IsBlinking());
         EXPECT_EQ(game.adOps(),
                   (std::vector<std::string>{
@@ -180,14 +180,14 @@ TEST(TicketScene, WhileTheVideoPlaysItsScreenCoversTheCanvasWithACountdown) {
     ImageWidget& cover = *screen.GetComponent<ImageWidget>();
     TextWidget& countdown = *screen.FindChild("Countdown")->GetComponent<TextWidget>();
     game.Frames(5);
-    EXPECT_FALSE(cover.enabled) << "still loading";
+    EXPECT_FALSE(cover.enabled()) << "still loading";
     game.Frames(10); // loaded after 0.1 s, shown since
-    EXPECT_TRUE(cover.enabled);
-    EXPECT_TRUE(countdown.enabled);
+    EXPECT_TRUE(cover.enabled());
+    EXPECT_TRUE(countdown.enabled());
     EXPECT_EQ(countdown.text(), u"広告　あと3秒");
     game.Frames(60);
     EXPECT_EQ(countdown.text(), u"広告　あと2秒");
     game.Frames(90); // the video is over
-    EXPECT_FALSE(cover.enabled);
-    EXPECT_FALSE(countdown.enabled);
+    EXPECT_FALSE(cover.enabled());
+    EXPECT_FALSE(countdown.enabled());
 }

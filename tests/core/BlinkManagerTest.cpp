@@ -30,7 +30,7 @@ struct Blinking {
         engine.RegisterScene("s", [this](Scene& scene) {
             Object& i = scene.CreateObject("Image");
             image = &i.AddComponent<ImageWidget>();
-            image->color = {0.2f, 0.4f, 0.6f, 1};
+            image->SetColor({0.2f, 0.4f, 0.6f, 1});
             imageBlink = &i.AddComponent<BlinkManager>();
             Object& t = scene.CreateObject("Text");
             text = &t.AddComponent<TextWidget>();
@@ -66,36 +66,36 @@ TEST(BlinkManager, SmoothBlinkFollowsTheClockAndChangesOnlyAlpha) {
     for (int frame = 0; frame < 40; ++frame) {
         b.Frames(1);
         float expected = std::fabs(std::sin(static_cast<float>(b.LastTime()) * 3.0f));
-        EXPECT_FLOAT_EQ(b.image->color.a, expected) << frame;
+        EXPECT_FLOAT_EQ(b.image->color().a, expected) << frame;
         EXPECT_FLOAT_EQ(b.text->color().a, expected) << frame;
-        EXPECT_EQ(b.image->color.r, 0.2f);
-        EXPECT_EQ(b.image->color.b, 0.6f);
+        EXPECT_EQ(b.image->color().r, 0.2f);
+        EXPECT_EQ(b.image->color().b, 0.6f);
         EXPECT_EQ(b.text->color().r, 0.9f);
         EXPECT_EQ(b.text->color().g, 0.5f);
-        EXPECT_TRUE(b.image->enabled);
+        EXPECT_TRUE(b.image->enabled());
     }
     b.imageBlink->StopBlink();
-    EXPECT_EQ(b.image->color, (Color{0.2f, 0.4f, 0.6f, 1}));
+    EXPECT_EQ(b.image->color(), (Color{0.2f, 0.4f, 0.6f, 1}));
 }
 
 TEST(BlinkManager, OnAndOffSwitchesAfterMoreThanBlinkDispTimeAndStopKeepsTheFlag) {
     Blinking b;
     b.imageBlink->StartBlink(false);
     std::vector<int> switches;
-    bool enabled = b.image->enabled;
+    bool enabled = b.image->enabled();
     for (int frame = 0; frame < 60; ++frame) {
         b.Frames(1);
-        if (b.image->enabled != enabled) switches.push_back(frame);
-        enabled = b.image->enabled;
+        if (b.image->enabled() != enabled) switches.push_back(frame);
+        enabled = b.image->enabled();
     }
     // 0.25 s is 16 frames; the switch comes once the timer is past it.
     EXPECT_EQ(switches, (std::vector<int>{16, 33, 50}));
-    ASSERT_FALSE(b.image->enabled);
-    b.image->color.a = 0.3f;
+    ASSERT_FALSE(b.image->enabled());
+    b.image->SetColor({0.2f, 0.4f, 0.6f, 0.3f});
     b.imageBlink->StopBlink();
     b.Frames(20);
-    EXPECT_FALSE(b.image->enabled) << "a switched-off widget stays off";
-    EXPECT_EQ(b.image->color.a, 1.0f);
+    EXPECT_FALSE(b.image->enabled()) << "a switched-off widget stays off";
+    EXPECT_EQ(b.image->color().a, 1.0f);
 }
 
 TEST(BlinkManager, StopWithoutABlinkMakesTheWidgetOpaque) {

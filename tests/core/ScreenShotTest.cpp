@@ -66,14 +66,16 @@ protected:
     void showFixture() {
         ImageWidget* bg = find<ImageWidget>(layout::ImagePaths[0]);
         bg->SetSprite("Image/bg/quarters");
-        bg->enabled = true;
+        bg->SetEnabled(true);
         find<TextWidget>(layout::TextPaths[1])->SetText(u"綴りの画面 Tsuzuri");
         Object* icon = game.engine().Find(layout::IconPaths[1]);
         icon->localPosition = {100, 100, 0};
         ImageWidget* image = icon->GetComponent<ImageWidget>();
         image->SetSprite("Image/icon/icon_page");
-        image->color.a = 0.5f;
-        image->enabled = true;
+        Color half = image->color();
+        half.a = 0.5f;
+        image->SetColor(half);
+        image->SetEnabled(true);
     }
 
     TestGame game;
@@ -217,7 +219,7 @@ TEST_F(ScreenShotTest, APictureThatCannotBeDecodedIsOneWarningAndNoPicture) {
     start("0 key:f12\n2 key:f12\n");
     ImageWidget* bg = find<ImageWidget>(layout::ImagePaths[0]);
     bg->SetSprite("Image/bg/broken");
-    bg->enabled = true;
+    bg->SetEnabled(true);
     game.Frames(3);
     std::vector<std::string> warnings;
     for (const LogLine& line : game.logs)

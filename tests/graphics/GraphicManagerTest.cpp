@@ -84,7 +84,7 @@ TEST(GraphicManager, FadeIsCountedInStepsAndHoldsTheScreenOneWaitAfterTheLast) {
         float end = c.fadeIn ? 1.0f : 0.0f;
         EXPECT_TRUE(g.IsDuringDisplay(0)) << c.name;
         game.Frames(c.steps - 1);
-        EXPECT_EQ(game.image(0).color.a, end) << c.name;
+        EXPECT_EQ(game.image(0).color().a, end) << c.name;
         EXPECT_TRUE(g.IsDuringDisplay(0)) << c.name << ": busy for one wait after the last step";
         if (c.steps > 1) {
             // One step earlier the end value was not reached yet.
@@ -93,8 +93,8 @@ TEST(GraphicManager, FadeIsCountedInStepsAndHoldsTheScreenOneWaitAfterTheLast) {
         }
         game.Frames(1);
         EXPECT_FALSE(g.IsDuringDisplay(0)) << c.name;
-        EXPECT_EQ(game.image(0).color, (Color{1, 1, 1, end})) << c.name;
-        EXPECT_TRUE(game.image(0).enabled) << c.name << ": a finished fade-out stays enabled";
+        EXPECT_EQ(game.image(0).color(), (Color{1, 1, 1, end})) << c.name;
+        EXPECT_TRUE(game.image(0).enabled()) << c.name << ": a finished fade-out stays enabled";
     }
 }
 
@@ -147,11 +147,11 @@ TEST(GraphicManager, HeldButtonMakesTheRemainingStepsFiveTimesLargerAndTheLastIs
         else
             game.graphic().FadeOutImage(1, 0.25f);
         game.RequestFrame();
-        std::vector<float> alphas = {game.image(1).color.a};
+        std::vector<float> alphas = {game.image(1).color().a};
         for (int frame = 1; frame < 7; ++frame) {
             if (frame == 3) game.button(c.button).OnClickDown();
             game.Frames(1);
-            alphas.push_back(game.image(1).color.a);
+            alphas.push_back(game.image(1).color().a);
         }
         EXPECT_EQ(alphas, c.alphas) << c.button;
         EXPECT_FALSE(game.graphic().IsDuringDisplay(1));
@@ -166,21 +166,21 @@ TEST(GraphicManager, ShowHideAndTheStateAFadeOutLeaves) {
     game.Frames(1);
     GraphicManager& g = game.graphic();
     ImageWidget& image = game.image(1);
-    EXPECT_FALSE(image.enabled) << "the scene starts with the background hidden";
+    EXPECT_FALSE(image.enabled()) << "the scene starts with the background hidden";
 
     g.DispImage(1, 2);
     EXPECT_EQ(image.sprite(), "Image/bg/town");
-    EXPECT_TRUE(image.enabled);
+    EXPECT_TRUE(image.enabled());
     EXPECT_FALSE(g.IsDuringDisplay(1)) << "showing at once leaves the screen idle";
     g.DispImage(1, 0);
     EXPECT_EQ(image.sprite(), "Image/bg/sky") << "a second picture replaces the first at once";
 
     g.HideImage(1);
-    EXPECT_FALSE(image.enabled);
+    EXPECT_FALSE(image.enabled());
     EXPECT_EQ(image.sprite(), "Image/bg/sky") << "hiding keeps the picture";
 
     g.FadeOutImage(1, 0);
-    EXPECT_FALSE(image.enabled) << "a hidden image stays hidden while it fades out";
+    EXPECT_FALSE(image.enabled()) << "a hidden image stays hidden while it fades out";
     EXPECT_TRUE(g.IsDuringDisplay(1)) << "a fade-out of nothing still keeps the screen busy";
     game.RequestFrame();
     game.Frames(1);
@@ -188,10 +188,10 @@ TEST(GraphicManager, ShowHideAndTheStateAFadeOutLeaves) {
     g.FadeOutImage(1, 0);
     game.RequestFrame();
     game.Frames(1);
-    EXPECT_TRUE(image.enabled);
-    EXPECT_EQ(image.color.a, 0);
+    EXPECT_TRUE(image.enabled());
+    EXPECT_EQ(image.color().a, 0);
     g.DispImage(1, 1);
-    EXPECT_EQ(image.color, (Color{1, 1, 1, 1})) << "showing after a fade-out is fully opaque";
+    EXPECT_EQ(image.color(), (Color{1, 1, 1, 1})) << "showing after a fade-out is fully opaque";
 }
 
 TEST(GraphicManager, RequestsForAFadingScreenAreDroppedAndTheOtherScreenIsFree) {
@@ -205,8 +205,8 @@ TEST(GraphicManager, RequestsForAFadingScreenAreDroppedAndTheOtherScreenIsFree) 
     g.FadeOutImage(0, 0);
     g.FadeInImage(0, 2, 0);
     EXPECT_EQ(game.image(0).sprite(), "Image/bg/sky");
-    EXPECT_TRUE(game.image(0).enabled);
-    EXPECT_EQ(game.image(0).color.a, 1 / 16.f) << "the fade goes on untouched";
+    EXPECT_TRUE(game.image(0).enabled());
+    EXPECT_EQ(game.image(0).color().a, 1 / 16.f) << "the fade goes on untouched";
     g.DispImage(1, 1);
     EXPECT_EQ(game.image(1).sprite(), "Image/bg/sea");
     EXPECT_TRUE(game.logs.empty());
@@ -232,9 +232,9 @@ TEST(GraphicManager, FadingScreenHoldsItsScriptRowsWhileTheOtherScreenGoesOn) {
     // frame 18 ends in the routine phase of frame 34.
     EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{
                         {0, 0}, {1, 1}, {2, 2}, {17, 3}, {18, 4}, {35, 5}, {36, 6}}));
-    EXPECT_FALSE(game.image(0).enabled);
+    EXPECT_FALSE(game.image(0).enabled());
     EXPECT_EQ(game.image(1).sprite(), "Image/bg/town");
-    EXPECT_EQ(game.image(1).color.a, 1);
+    EXPECT_EQ(game.image(1).color().a, 1);
 }
 
 // ---- what the table and the requests can get wrong ----
@@ -374,7 +374,7 @@ TEST(GraphicManager, BadScreenAndNegativeFadeTimeAreReported) {
     g.FadeOutImage(-1, 1);
     EXPECT_FALSE(g.IsDuringDisplay(2));
     g.FadeInImage(0, 0, -1);
-    EXPECT_EQ(game.image(0).color.a, 1) << "a negative fade time is taken as 0";
+    EXPECT_EQ(game.image(0).color().a, 1) << "a negative fade time is taken as 0";
     game.RequestFrame();
     game.Frames(1);
     EXPECT_FALSE(g.IsDuringDisplay(0));

@@ -51,7 +51,7 @@ TEST(ScenarioTable, RowsLoadByPositionAndOnlyTheirFirstFiveFields) {
     EXPECT_EQ(display.GetStatus().activeScreen, GameManager::DispScreen::Down);
     for (int screen : {0, 1}) {
         EXPECT_TRUE(display.GetDrawTopOfPageFlag(screen));
-        EXPECT_FALSE(game.icon(screen).GetComponent<ImageWidget>()->enabled);
+        EXPECT_FALSE(game.icon(screen).GetComponent<ImageWidget>()->enabled());
     }
 }
 

@@ -120,7 +120,7 @@ TEST(ScenarioTyping, RunningTextStopsAfterKutenAndCloseQuoteUntilUpOrDown) {
         game.Frames(3); // frame 30 dismisses the finished page
         EXPECT_EQ(game.Texts(1).back().frame, 30) << c.name;
         EXPECT_EQ(game.text(1).text(), u"") << c.name;
-        EXPECT_FALSE(game.icon(1).GetComponent<ImageWidget>()->enabled) << c.name;
+        EXPECT_FALSE(game.icon(1).GetComponent<ImageWidget>()->enabled()) << c.name;
         EXPECT_EQ(game.display().GetStatus().gameStatus, GS::WaitScript) << c.name;
         EXPECT_EQ(game.RowFrame(1), 31) << c.name;
     }
@@ -205,7 +205,7 @@ TEST(ScenarioTyping, TextColourColoursTextAndIcon) {
         game.Frames(3);
         const Color32 c = expected[color];
         EXPECT_EQ(game.text(1).color().ToBytes(), c) << color;
-        EXPECT_EQ(game.icon(1).GetComponent<ImageWidget>()->color.ToBytes(), c) << color;
+        EXPECT_EQ(game.icon(1).GetComponent<ImageWidget>()->color().ToBytes(), c) << color;
         std::vector<nlohmann::json> styles = game.Trace("style");
         if (color != 0) {
             ASSERT_EQ(styles.size(), 1u) << color;
