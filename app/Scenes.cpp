@@ -37,6 +37,8 @@ namespace layout = GameLayout;
 
 struct SceneAssets {
     std::shared_ptr<Font> font;
+    // Every text box of the scenes: the game's font at the canvas's size.
+    TextBoxSettings TextBox() const { return {.font = font, .fontSize = layout::FontSize}; }
     // The clip lists, read from their files when the first scene is built.
     bool clipsLoaded = false;
     std::vector<ClipPtr> bgmClips, seClips;
@@ -72,9 +74,7 @@ static void addAdvertScreen(Scene& scene, const SceneAssets& assets) {
     Object& countdown = screen.CreateChild("Countdown");
     countdown.width = layout::TextWidth;
     countdown.height = layout::DebugTextHeight;
-    TextWidget& text = countdown.AddComponent<TextWidget>();
-    text.font = assets.font;
-    text.fontSize = layout::FontSize;
+    countdown.AddComponent<TextWidget>().SetBoxSettings(assets.TextBox());
     screen.AddComponent<AdvertScreen>();
 }
 
@@ -93,8 +93,7 @@ static Object& addButton(Scene& scene, const layout::ButtonPlace& place,
     label.width = layout::ButtonWidth;
     label.height = layout::ButtonHeight;
     TextWidget& text = label.AddComponent<TextWidget>();
-    text.font = assets.font;
-    text.fontSize = layout::FontSize;
+    text.SetBoxSettings(assets.TextBox());
     text.SetAlignment(TextAnchor::MiddleLeft);
     text.SetText(place.label);
     PointerButton& button = object.AddComponent<PointerButton>();
@@ -127,8 +126,7 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     text.width = layout::TextWidth;
     text.height = layout::TextHeight;
     TextWidget& widget = text.AddComponent<TextWidget>();
-    widget.font = assets.font;
-    widget.fontSize = layout::FontSize;
+    widget.SetBoxSettings(assets.TextBox());
     widget.traceScreen = screen;
 
     Object& icon = text.CreateChild("Icon");
@@ -177,7 +175,7 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     Object& debugText = canvas.FindChild(layout::ScreenNames[1])->CreateChild("Debug_Text");
     debugText.width = layout::TextWidth;
     debugText.height = layout::DebugTextHeight;
-    debugText.AddComponent<TextWidget>().font = assets.font;
+    debugText.AddComponent<TextWidget>().SetBoxSettings(assets.TextBox());
 
     // Last: the text display prepares its table with the screens' widgets.
     ScenarioManager& display =

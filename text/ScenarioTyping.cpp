@@ -189,7 +189,8 @@ Vector3 ScenarioManager::getTextCharCenterPosition(TextWidget& message, int32_t 
     int32_t i = std::clamp(textDispNum, 0, count - 1);
     const TextVertex& a = verts[static_cast<size_t>(4 * i)];
     const TextVertex& b = verts[static_cast<size_t>(4 * i + 2)];
-    float scale = message.pixelsPerUnit > 0 ? 1.0f / message.pixelsPerUnit : 1.0f;
+    const float ppu = message.boxSettings().pixelsPerUnit;
+    float scale = ppu > 0 ? 1.0f / ppu : 1.0f;
     return {(a.x + b.x) * 0.5f * scale, (a.y + b.y) * 0.5f * scale, 0};
 }
 

@@ -94,21 +94,22 @@ private:
     }
 
     void text(TextWidget& widget, float x, float y) {
-        if (!widget.font || widget.text().empty()) return;
+        const TextBoxSettings& box = widget.boxSettings();
+        if (!box.font || widget.text().empty()) return;
         const TextGenerator& layout = widget.Layout();
         const std::u16string& text = widget.text();
         const std::vector<TextVertex>& verts = layout.verts();
-        float ppu = widget.pixelsPerUnit > 0 ? widget.pixelsPerUnit : 1.0f;
+        float ppu = box.pixelsPerUnit > 0 ? box.pixelsPerUnit : 1.0f;
         float originX = canvasWidth_ / 2 + x;
         float originY = canvasHeight_ / 2 - y;
         // The layout's size gives the pen positions; the shown size the bitmaps.
-        Font::Sized laidOut = widget.font->AtSize(widget.fontSize);
+        Font::Sized laidOut = box.font->AtSize(box.fontSize);
         const int32_t shownSize =
             scale_ == 1 ? laidOut.pixelSize()
                         : static_cast<int32_t>(
                               std::lround(static_cast<float>(laidOut.pixelSize()) * scale_));
         std::optional<Font::Sized> drawn;
-        if (shownSize != laidOut.pixelSize()) drawn.emplace(widget.font->ForDrawing(shownSize));
+        if (shownSize != laidOut.pixelSize()) drawn.emplace(box.font->ForDrawing(shownSize));
         Font::Sized& shown = drawn ? *drawn : laidOut;
         GlyphRun* run = nullptr;
         size_t count = std::min(text.size(), verts.size() / 4);
@@ -125,9 +126,9 @@ private:
                 DrawList::Item& item = next();
                 item.kind = DrawList::Item::Kind::Glyphs;
                 run = &item.glyphs;
-                if (run->fontFile.native() != widget.font->file().native())
-                    run->fontFile = widget.font->file();
-                run->faceIndex = widget.font->faceIndex();
+                if (run->fontFile.native() != box.font->file().native())
+                    run->fontFile = box.font->file();
+                run->faceIndex = box.font->faceIndex();
                 run->pixelSize = shown.pixelSize();
                 run->color = color;
                 // A reused run may hold the bitmaps of an earlier size.

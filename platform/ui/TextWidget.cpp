@@ -27,6 +27,12 @@ void TextWidget::SetAlignment(TextAnchor alignment) {
     traceStyle();
 }
 
+void TextWidget::SetBoxSettings(const TextBoxSettings& settings) {
+    if (box_ == settings) return;
+    box_ = settings;
+    layoutValid_ = false;
+}
+
 const char* TextWidget::AlignmentName(TextAnchor alignment) {
     return alignment == TextAnchor::MiddleLeft ? "MiddleLeft" : "UpperLeft";
 }
@@ -42,15 +48,15 @@ void TextWidget::traceStyle() {
 
 TextSettings TextWidget::Settings() const {
     TextSettings settings;
-    settings.font = font;
-    settings.fontSize = fontSize;
-    settings.lineSpacing = lineSpacing;
+    settings.font = box_.font;
+    settings.fontSize = box_.fontSize;
+    settings.lineSpacing = box_.lineSpacing;
     settings.alignment = alignment_;
-    settings.horizontalWrap = horizontalWrap;
-    settings.richText = richText;
+    settings.horizontalWrap = box_.horizontalWrap;
+    settings.richText = box_.richText;
     settings.width = object().width;
     settings.height = object().height;
-    settings.pixelsPerUnit = pixelsPerUnit;
+    settings.pixelsPerUnit = box_.pixelsPerUnit;
     return settings;
 }
 

@@ -3,8 +3,10 @@
 // and height in canvas units. Its layout is the one the screen shows, so
 // every caller that asks where a character stands reads `Layout()`.
 //
-// A widget with a `traceScreen` reports its changes to the trace from inside
-// its setters: `text` for the text, `style` for colour and alignment.
+// Every setter returns when nothing changes; a change that moves characters
+// makes the next `Layout()` lay the text out anew. A widget with a
+// `traceScreen` reports its changes to the trace from inside its setters:
+// `text` for the text, `style` for colour and alignment.
 #pragma once
 
 #include "platform/base/Color.h"
@@ -16,6 +18,17 @@
 #include <string_view>
 
 namespace tsuzuri {
+
+// The layout settings of a text box that its scene sets when it builds it.
+struct TextBoxSettings {
+    std::shared_ptr<Font> font;
+    int fontSize = 24;        // pixels
+    float lineSpacing = 1.0f; // multiple of the font's line height
+    bool horizontalWrap = true;
+    bool richText = true;
+    float pixelsPerUnit = 1.0f;
+    friend bool operator==(const TextBoxSettings&, const TextBoxSettings&) = default;
+};
 
 class TextWidget : public Component {
     TSUZURI_COMPONENT(TextWidget)
@@ -31,13 +44,9 @@ public:
     void SetAlignment(TextAnchor alignment);
     static const char* AlignmentName(TextAnchor alignment); // "UpperLeft", "MiddleLeft"
 
-    // Layout settings, set by the scene.
-    std::shared_ptr<Font> font;
-    int fontSize = 24;        // pixels
-    float lineSpacing = 1.0f; // multiple of the font's line height
-    bool horizontalWrap = true;
-    bool richText = true;
-    float pixelsPerUnit = 1.0f;
+    // Layout settings of the box.
+    const TextBoxSettings& boxSettings() const { return box_; }
+    void SetBoxSettings(const TextBoxSettings& settings);
     // The settings for a layout of this widget's box.
     TextSettings Settings() const;
 
@@ -53,6 +62,7 @@ private:
     std::u16string text_;
     Color color_;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
+    TextBoxSettings box_;
     TextGenerator generator_;
     bool layoutValid_ = false;
     std::u16string laidOut_;

@@ -126,7 +126,8 @@ inline Vector3 CharCentre(TextWidget& widget, std::u16string_view text, int inde
     layout.Populate(text, widget.Settings(), Color32{});
     const TextVertex& a = layout.verts()[static_cast<size_t>(4 * index)];
     const TextVertex& b = layout.verts()[static_cast<size_t>(4 * index + 2)];
-    return {(a.x + b.x) / 2 / widget.pixelsPerUnit, (a.y + b.y) / 2 / widget.pixelsPerUnit, 0};
+    const float ppu = widget.boxSettings().pixelsPerUnit;
+    return {(a.x + b.x) / 2 / ppu, (a.y + b.y) / 2 / ppu, 0};
 }
 
 } // namespace tsuzuri::testing

@@ -71,7 +71,7 @@ TEST(SceneDrawing, TextsKeepTheirMarkUpColoursAndHiddenImagesDrawNothing) {
     TestGame game;
     Engine& engine = game.Start("main");
     TextWidget* text = engine.Find(layout::TextPaths[0])->GetComponent<TextWidget>();
-    if (!text->font) GTEST_SKIP() << "no font";
+    if (!text->boxSettings().font) GTEST_SKIP() << "no font";
     text->SetColor(Color::FromBytes(0, 255, 255));
     text->SetText(u"あ<color=#f792f2>い</color>う");
     DrawList list = draw(engine);
@@ -98,7 +98,7 @@ TEST(SceneDrawing, TextsKeepTheirMarkUpColoursAndHiddenImagesDrawNothing) {
 // Three wrapped lines on the upper screen, white, one word in another colour.
 TextWidget* threeLines(Engine& engine) {
     TextWidget* text = engine.Find(layout::TextPaths[0])->GetComponent<TextWidget>();
-    if (!text->font) return nullptr;
+    if (!text->boxSettings().font) return nullptr;
     text->SetColor(Color::FromBytes(255, 255, 255));
     text->SetText(u"春の一日、駅で待ち合わせた二人は<color=#f792f2>海</color>へ向かう電車に"
                   u"乗った。窓の外を流れる景色を眺めながら、ミナはノートを開いた。");
@@ -193,7 +193,7 @@ TEST(SceneDrawing, TextDrawnAtTwiceTheSizeIsFreeTypesOwnRasterisationNotAnEnlarg
     ASSERT_EQ(shown.height, 1920);
 
     // White on the black clear colour: a pixel's red is the glyph's coverage.
-    Font::Sized twice = text->font->AtSize(48);
+    Font::Sized twice = text->boxSettings().font->AtSize(48);
     long sharpError = 0, enlargedError = 0, pixels = 0;
     for (const GlyphRun* run : upperRuns(sharp)) {
         ASSERT_EQ(run->pixelSize, 48);
