@@ -203,7 +203,7 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     PlayData::ResetClassState();
     EngineSettings settings;
     settings.seed = options.seed;
-    Platform platform = MakeHeadlessPlatform();
+    Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight);
     auto reader = std::make_unique<ReaderInput>(answers, input);
     ReaderInput& driver = *reader;
     platform.input = std::move(reader);

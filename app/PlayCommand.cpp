@@ -227,7 +227,7 @@ int play(const PlayOptions& options) {
     std::string audioWarning;
     Platform platform;
     if (options.headless) {
-        platform = MakeHeadlessPlatform(dt, std::move(input), options.width, options.height);
+        platform = MakeHeadlessPlatform(options.width, options.height, dt, std::move(input));
     } else {
         WindowOptions window_;
         window_.title = config.title;

@@ -4,6 +4,8 @@
 // for `RestSeconds` of game time.
 #pragma once
 
+#include "core/GameLayout.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,10 +24,11 @@ struct PlayOptions {
     std::string prefsFile;        // empty: in memory (headless) or the default store
     std::optional<uint64_t> seed; // empty: from the clock (headless: 0)
     std::string platform;         // "android" or empty
-    int32_t width = 540, height = 960; // pixels of the drawn frame (--size WxH)
-    bool sizeGiven = false;            // --size given: the window's first size
-    bool dtGiven = false;              // --dt given: a window run steps by it too
-    std::string renderer = "auto";     // the window's renderer: "auto" or "software"
+    int32_t width = GameLayout::CanvasWidth; // pixels of the drawn frame (--size WxH)
+    int32_t height = GameLayout::CanvasHeight;
+    bool sizeGiven = false;        // --size given: the window's first size
+    bool dtGiven = false;          // --dt given: a window run steps by it too
+    std::string renderer = "auto"; // the window's renderer: "auto" or "software"
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

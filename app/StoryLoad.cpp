@@ -149,8 +149,8 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     TableReader::ForgetReported();
     ScriptManager::ResetClassState();
     PlayData::ResetClassState();
-    Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>(gameDir),
-                  PrefStore::InMemory());
+    Engine engine(MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight),
+                  std::make_unique<Resources>(gameDir), PrefStore::InMemory());
     engine.log().toStandardError = false;
     engine.log().listener = std::move(onLog);
     if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes)

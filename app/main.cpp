@@ -5,6 +5,7 @@
 #include "app/Explorer.h"
 #include "app/PlayCommand.h"
 #include "app/PrefsCommand.h"
+#include "core/GameLayout.h"
 #include "platform/services/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -122,7 +123,9 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                 play.height = size->second;
                 play.sizeGiven = true;
             },
-            "Pixel size of the drawn frame (default: the canvas, 540x960)")
+            "Pixel size of the drawn frame (default: the canvas, " +
+                std::to_string(GameLayout::CanvasWidth) + "x" +
+                std::to_string(GameLayout::CanvasHeight) + ")")
         ->type_name("WxH")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {

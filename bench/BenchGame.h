@@ -5,6 +5,7 @@
 
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
+#include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -66,9 +67,9 @@ public:
     Engine& Start(const std::string& scene = "main") {
         ScriptManager::ResetClassState();
         PlayData::ResetClassState();
-        engine_ = std::make_unique<Engine>(MakeHeadlessPlatform(1.0 / 60),
-                                           std::make_unique<Resources>(dir_), PrefStore::InMemory(),
-                                           EngineSettings{});
+        engine_ = std::make_unique<Engine>(
+            MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight, 1.0 / 60),
+            std::make_unique<Resources>(dir_), PrefStore::InMemory(), EngineSettings{});
         engine_->log().toStandardError = false;
         engine_->log().listener = [this](LogLevel level, std::string_view message) {
             if (level == LogLevel::Error && firstError_.empty()) firstError_ = message;

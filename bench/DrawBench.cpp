@@ -46,7 +46,7 @@ struct BundledGame {
             return;
         }
         engine = std::make_unique<Engine>(
-            MakeHeadlessPlatform(1.0 / 60, std::move(*input), width, height),
+            MakeHeadlessPlatform(width, height, 1.0 / 60, std::move(*input)),
             std::make_unique<Resources>(Game), PrefStore::InMemory(), EngineSettings{});
         engine->log().toStandardError = false;
         if (Result<void> registered = RegisterGameScenes(*engine, *config); !registered) {

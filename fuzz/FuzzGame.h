@@ -66,7 +66,9 @@ struct FuzzGame {
         auto memory = std::make_unique<MemoryResources>(TSUZURI_BUNDLED_GAME_DIR);
         resources = memory.get();
         ServeBundledTables(*resources);
-        engine = std::make_unique<Engine>(MakeHeadlessPlatform(frameTime, std::move(input)),
+        engine = std::make_unique<Engine>(MakeHeadlessPlatform(GameLayout::CanvasWidth,
+                                                               GameLayout::CanvasHeight, frameTime,
+                                                               std::move(input)),
                                           std::move(memory), PrefStore::InMemory());
         engine->log().toStandardError = std::getenv("TSUZURI_FUZZ_LOG") != nullptr;
         ScriptManager::storyEngine = engine.get();

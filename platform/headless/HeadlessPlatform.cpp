@@ -2,7 +2,7 @@
 
 namespace tsuzuri {
 
-Platform MakeHeadlessPlatform(double frameTime, InputScript input, int32_t width, int32_t height) {
+Platform MakeHeadlessPlatform(int32_t width, int32_t height, double frameTime, InputScript input) {
     Platform platform;
     platform.clock = std::make_unique<FixedFrameClock>(frameTime);
     platform.input = std::make_unique<ScriptedInputSource>(std::move(input));

@@ -12,8 +12,9 @@
 
 namespace tsuzuri {
 
-// The headless bundle, drawing `width` x `height` pixels.
-Platform MakeHeadlessPlatform(double frameTime = 1.0 / 60, InputScript input = {},
-                              int32_t width = 540, int32_t height = 960);
+// The headless bundle, drawing `width` x `height` pixels (the game's canvas,
+// or the size asked for).
+Platform MakeHeadlessPlatform(int32_t width, int32_t height, double frameTime = 1.0 / 60,
+                              InputScript input = {});
 
 } // namespace tsuzuri

@@ -112,7 +112,7 @@ public:
     SDL_Renderer* renderer = nullptr;
     PictureCache pictures;
     std::unique_ptr<SdlDrawing> drawing;
-    int32_t canvasWidth = 540, canvasHeight = 960;
+    int32_t canvasWidth = 1, canvasHeight = 1;
     bool vsync = false;
     bool software = false; // drawing into the window's surface, which keeps the last frame
     bool dirty = true;     // the window needs drawing whatever the list says
@@ -680,8 +680,8 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     w->canvasHeight = std::max(options.canvasHeight, 1);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->windowedWidth = std::max(options.width, 64);
-    w->windowedHeight = std::max(options.height, 64);
+    w->windowedWidth = std::max(options.width > 0 ? options.width : w->canvasWidth, 64);
+    w->windowedHeight = std::max(options.height > 0 ? options.height : w->canvasHeight, 64);
     w->window =
         sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               w->windowedWidth, w->windowedHeight, flags);

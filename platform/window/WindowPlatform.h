@@ -19,8 +19,8 @@ namespace tsuzuri {
 
 struct WindowOptions {
     std::string title = "Tsuzuri";
-    int32_t canvasWidth = 540, canvasHeight = 960; // the picture drawn, before scaling
-    int32_t width = 540, height = 960;             // the window's first size
+    int32_t canvasWidth = 0, canvasHeight = 0; // the picture drawn, before scaling: the game's
+    int32_t width = 0, height = 0;             // the window's first size; 0: the canvas's
     bool fullscreen = false;
     bool softwareRenderer = false;
     std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame

@@ -18,8 +18,8 @@ namespace {
 
 // An image and a text that blink, stepped in frames of 1/64 s, which add up exactly.
 struct Blinking {
-    Engine engine{MakeHeadlessPlatform(1.0 / 64), std::make_unique<Resources>("."),
-                  PrefStore::InMemory()};
+    Engine engine{MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight, 1.0 / 64),
+                  std::make_unique<Resources>("."), PrefStore::InMemory()};
     ImageWidget* image = nullptr;
     TextWidget* text = nullptr;
     BlinkManager* imageBlink = nullptr;

@@ -61,7 +61,8 @@ protected:
         PlayData::ResetClassState();
         Result<InputScript> script = InputScript::Parse(input, "input", GameLayout::InputButtons);
         ASSERT_TRUE(script) << script.error();
-        Platform platform = MakeHeadlessPlatform(1.0f / 60, std::move(*script));
+        Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight,
+                                                 1.0f / 60, std::move(*script));
         auto made = std::make_unique<RecordingDialog>();
         dialog = made.get();
         platform.dialog = std::move(made);

@@ -2,6 +2,7 @@
 // parts: the log goes nowhere but into `errors` and `warnings`.
 #pragma once
 
+#include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -13,7 +14,8 @@ namespace tsuzuri::testing {
 
 struct BareEngine {
     explicit BareEngine(double frameTime = 1.0 / 60, InputScript input = {})
-        : engine(MakeHeadlessPlatform(frameTime, std::move(input)),
+        : engine(MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight, frameTime,
+                                      std::move(input)),
                  std::make_unique<Resources>("."), PrefStore::InMemory()) {
         engine.log().toStandardError = false;
         engine.log().listener = [this](LogLevel level, std::string_view message) {

@@ -54,7 +54,7 @@ void TestGame::WriteScript(int chapter, const std::vector<std::string>& rows) {
 Engine& TestGame::Start(const std::string& scene) {
     ScriptManager::ResetClassState();
     PlayData::ResetClassState();
-    Platform platform = MakeHeadlessPlatform(frameTime, input, screenWidth, screenHeight);
+    Platform platform = MakeHeadlessPlatform(screenWidth, screenHeight, frameTime, input);
     platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
     engine_ = std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(dir.path()),
                                        std::move(prefs), settings);

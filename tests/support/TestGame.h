@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/GameConfig.h"
+#include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 
 #include <nlohmann/json.hpp>
@@ -45,7 +46,8 @@ public:
     std::unique_ptr<PrefStore> prefs = PrefStore::InMemory(); // handed to the engine by Start
     InputScript input;
     float frameTime = 1.0f / 60;
-    int32_t screenWidth = 540, screenHeight = 960; // pixels of the headless picture
+    int32_t screenWidth = GameLayout::CanvasWidth; // pixels of the headless picture
+    int32_t screenHeight = GameLayout::CanvasHeight;
 
     // Writes chapter `chapter`'s script from rows of twelve numbers.
     void WriteScript(int chapter, const std::vector<std::string>& rows);

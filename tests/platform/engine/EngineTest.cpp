@@ -170,7 +170,8 @@ TEST(Engine, AStoreDeletedDuringTheRunIsOneWarningAndTheWritesGoOn) {
     ASSERT_EQ(problem, "");
     std::vector<std::string> warnings, errors;
     {
-        Engine engine(MakeHeadlessPlatform(), std::make_unique<Resources>("."), std::move(store));
+        Engine engine(MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight),
+                      std::make_unique<Resources>("."), std::move(store));
         engine.log().toStandardError = false;
         engine.log().listener = [&](LogLevel level, std::string_view message) {
             (level == LogLevel::Warning ? warnings : errors).emplace_back(message);

@@ -1,6 +1,7 @@
 // The glyph cache starts small and grows while a frame is drawn: glyphs drawn
 // before it grew still show, and the frame equals the same frame drawn from
 // the filled cache.
+#include "core/GameLayout.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(GlyphAtlasTest, GrowingInTheMiddleOfAFrameKeepsTheGlyphsDrawnBefore) {
     // the first frame grows it twice from its first height of 128.
     const int32_t side = 30, count = 300;
     std::vector<uint8_t> coverage(static_cast<size_t>(side * side), 255);
-    Platform platform = MakeHeadlessPlatform();
+    Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight);
     DrawList list = solidGlyphs(count, side, coverage);
     platform.renderer->Draw(list);
     PixelImage first = platform.renderer->ReadPixels();

@@ -2,6 +2,7 @@
 // (XTest has no touch and no gamepad): SDL events pushed into the window's
 // queue, as SDL's drivers push them, pass the renderer's own handling of
 // touch points and come out as the game's actions.
+#include "core/GameLayout.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "platform/window/WindowPlatform.h"
 #include "tests/app/XDesktop.h"
@@ -33,6 +34,8 @@ protected:
     // pointer lookup that knows the down button (canvas units, as the scene's).
     void open(int width, int height) {
         WindowOptions options;
+        options.canvasWidth = GameLayout::CanvasWidth;
+        options.canvasHeight = GameLayout::CanvasHeight;
         options.width = width;
         options.height = height;
         options.softwareRenderer = true;
