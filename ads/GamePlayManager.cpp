@@ -73,7 +73,7 @@ void GamePlayManager::PushUpButton() {
         return;
     }
     dispCursolIcon(false);
-    engine().LoadScene("main");
+    engine().LoadScene(GameLayout::MainScene);
 }
 
 void GamePlayManager::PushDownButton() {
@@ -82,12 +82,13 @@ void GamePlayManager::PushDownButton() {
         return;
     }
     dispCursolIcon(false);
-    engine().LoadScene("main");
+    engine().LoadScene(GameLayout::MainScene);
 }
 
 void GamePlayManager::PushSelectButton() {
     dispCursolIcon(false);
-    engine().LoadScene(status == DispStatus::Select ? "title" : "main");
+    engine().LoadScene(status == DispStatus::Select ? GameLayout::TitleScene
+                                                    : GameLayout::MainScene);
 }
 
 // The cursor does not wrap; a move that would leave the menu redraws nothing.

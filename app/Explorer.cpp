@@ -225,8 +225,8 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
         path.message = scenes.error();
         return path;
     }
-    if (!engine.StartScene(FirstSceneName)) {
-        path.message = "the game has no scene \"" + std::string(FirstSceneName) + "\"";
+    if (!engine.StartScene(GameLayout::StartupScene)) {
+        path.message = "the game has no scene \"" + std::string(GameLayout::StartupScene) + "\"";
         return path;
     }
 

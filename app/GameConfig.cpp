@@ -1,5 +1,6 @@
 #include "app/GameConfig.h"
 
+#include "core/GameLayout.h"
 #include "platform/services/Resources.h"
 #include "script/ScriptManager.h"
 
@@ -124,7 +125,8 @@ public:
     bool readScenes(const json& value, std::map<std::string, SceneConfig>& out) {
         if (!value.is_object()) return fail("scenes", "must be an object");
         for (const auto& [name, item] : value.items()) {
-            if (name != "title" && name != "main" && name != "ticket")
+            if (name != GameLayout::TitleScene && name != GameLayout::MainScene &&
+                name != GameLayout::TicketScene)
                 return unknown("scenes." + name);
             if (!readScene(item, "scenes." + name, out[name])) return false;
         }

@@ -316,8 +316,8 @@ int play(const PlayOptions& options) {
     }
 
     if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
-    if (!engine->StartScene(FirstSceneName))
-        fail(1, gameDir.string() + ": the game has no scene \"" + FirstSceneName + "\"");
+    if (!engine->StartScene(layout::StartupScene))
+        fail(1, gameDir.string() + ": the game has no scene \"" + layout::StartupScene + "\"");
     runFrames(*engine, options.frames);
     end();
 

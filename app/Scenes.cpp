@@ -258,13 +258,14 @@ Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
         ResolveGameFont(config.font, engine.resources(), engine.log());
     if (!font) return Fail(font.error());
     assets->font = std::move(*font);
-    for (const char* name : {"title", "main"}) {
+    for (const char* name : {layout::TitleScene, layout::MainScene}) {
         engine.RegisterScene(name, [config, assets, name = std::string(name)](Scene& scene) {
             buildStoryScene(scene, config, config.Scene(name), *assets);
         });
     }
-    engine.RegisterScene(
-        "ticket", [config, assets](Scene& scene) { buildTicketScene(scene, config, *assets); });
+    engine.RegisterScene(layout::TicketScene, [config, assets](Scene& scene) {
+        buildTicketScene(scene, config, *assets);
+    });
     return {};
 }
 

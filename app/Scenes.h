@@ -10,13 +10,9 @@ namespace tsuzuri {
 
 class Engine;
 
-// Registers "startup", "title" and "main" (and, as they come, the other
-// scenes), and the painter that draws the running scene. Fails only when no
-// font at all can draw the game's texts.
+// Registers the scenes named in GameLayout (a game starts with StartupScene,
+// which loads the title with a progress bar) and the painter that draws the
+// running scene. Fails only when no font at all can draw the game's texts.
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config);
-
-// The scene a game starts with.
-// The start-up scene loads "title" with a progress bar.
-inline constexpr const char* FirstSceneName = "startup";
 
 } // namespace tsuzuri

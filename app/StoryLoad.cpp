@@ -155,7 +155,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     engine.log().listener = std::move(onLog);
     if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes)
         return Fail(scenes.error());
-    if (!engine.StartScene("title"))
+    if (!engine.StartScene(GameLayout::TitleScene))
         return Fail(gameDir.string() + ": the game has no title scene");
 
     Object* displayObject = engine.Find("ScenarioManager");

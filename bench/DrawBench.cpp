@@ -106,7 +106,7 @@ void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
             return;
         }
         Engine& engine = *game.engine;
-        engine.StartScene(FirstSceneName);
+        engine.StartScene(GameLayout::StartupScene);
         // As `tsuzuri play` does: until the input is used up and nothing has
         // happened for 600 seconds of game time.
         uint64_t activity = engine.activityCount();

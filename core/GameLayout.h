@@ -76,7 +76,10 @@ inline constexpr ButtonPlace TicketButtons[] = {
 };
 
 // ---- scene names ----
-inline constexpr const char* StartupScene = "startup";
-inline constexpr const char* SliderName = "Slider";
+inline constexpr const char* StartupScene = "startup"; // the first: a bar while the title loads
+inline constexpr const char* TitleScene = "title";
+inline constexpr const char* MainScene = "main"; // the story
+inline constexpr const char* TicketScene = "ticket";
+inline constexpr const char* SliderName = "Slider"; // the start-up scene's progress bar
 
 } // namespace tsuzuri::GameLayout

@@ -4,6 +4,7 @@
 // the load's progress once per frame until the title scene replaces this one.
 #pragma once
 
+#include "core/GameLayout.h"
 #include "platform/engine/Component.h"
 
 #include <memory>
@@ -19,8 +20,8 @@ struct SceneLoad;
 class LoadingManager : public Component {
     TSUZURI_COMPONENT(LoadingManager)
 public:
-    static constexpr const char* NextScene = "title";
-    static constexpr const char* SliderObject = "Slider";
+    static constexpr const char* NextScene = GameLayout::TitleScene;
+    static constexpr const char* SliderObject = GameLayout::SliderName;
     // The progress at which the bar is full: a load reports up to 0.9 until
     // its scene runs.
     static constexpr float FullProgress = 0.9f;

@@ -3,6 +3,7 @@
 // reports 1.
 #include "script/ScriptManager.h"
 
+#include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "graphics/GraphicManager.h"
 #include "platform/engine/Engine.h"
@@ -386,7 +387,7 @@ static void resetProgress() {
 COMMAND(moveScene_Ticket) {
     if (!allGate()) return 0;
     resetProgress();
-    loadScene("ticket");
+    loadScene(GameLayout::TicketScene);
     // Reports 0 by design: the position stays on this row until the scene goes.
     return 0;
 }
@@ -399,7 +400,7 @@ COMMAND(freeticketJump) {
 
 COMMAND(moveScene_Main) {
     if (!allGate()) return 0;
-    loadScene("main");
+    loadScene(GameLayout::MainScene);
     return 1;
 }
 
@@ -407,14 +408,14 @@ COMMAND(moveScene_Title) {
     if (!allGate()) return 0;
     if (PlayData* data = pd.get()) data->SetStartCsvNumber(StartCsvNumber);
     saveParameterArray();
-    loadScene("title");
+    loadScene(GameLayout::TitleScene);
     return 1;
 }
 
 COMMAND(moveScene_Title_Ending) {
     if (!allGate()) return 0;
     resetProgress();
-    loadScene("title");
+    loadScene(GameLayout::TitleScene);
     return 1;
 }
 

@@ -165,7 +165,7 @@ void ScriptManager::Start() {
     activeSceneName = engine().ActiveSceneName();
 
     bool chapterInRange = true;
-    if (activeSceneName == "title") {
+    if (activeSceneName == GameLayout::TitleScene) {
         StartCsvNumber = 0;
         LoadScriptDataCsv(scriptFileNameArray[0]);
         initParameterArray();
