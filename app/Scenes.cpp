@@ -236,8 +236,8 @@ static void buildStartupScene(Scene& scene, const GameConfig& config) {
     slider.fillColor = layout::SliderFillColor;
     LoadingManager& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
     // The tables the title scene reads at its creation, one a frame.
-    for (int chapter = 0; chapter < 6; ++chapter)
-        loading.resources.push_back("Csv/script/script" + std::to_string(chapter));
+    for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter)
+        loading.resources.push_back(layout::ChapterScriptPath(chapter));
     for (const char* table :
          {"Csv/scenario/scenario", "Csv/data/bg", "Csv/data/bgm", "Csv/data/se"})
         loading.resources.push_back(table);

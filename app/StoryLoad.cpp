@@ -183,9 +183,9 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     readSoundTable(engine, true, *story);
     readSoundTable(engine, false, *story);
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
-        const char* path = ScriptManager::scriptFileNameArray[static_cast<size_t>(chapter)];
+        const std::string path = GameLayout::ChapterScriptPath(chapter);
         Result<std::optional<TextFile>> text = engine.resources().LoadText(path);
-        story->scriptFiles[chapter] = std::string(path) + ".csv";
+        story->scriptFiles[chapter] = path + ".csv";
         if (!text || !*text) continue;
         story->scriptFiles[chapter] = (*text)->fileName;
         story->input.chapterPresent[chapter] = true;

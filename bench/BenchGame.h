@@ -57,7 +57,7 @@ public:
         std::string text;
         for (const std::string& row : rows)
             text += row + "\n";
-        Write("Csv/script/script" + std::to_string(chapter) + ".csv", text);
+        Write(GameLayout::ChapterScriptPath(chapter) + ".csv", text);
     }
 
     // Traces to /dev/null, so the cost of formatting lines is measured too.

@@ -12,6 +12,7 @@
 #include "platform/base/Color.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tsuzuri::GameLayout {
@@ -81,5 +82,11 @@ inline constexpr const char* TitleScene = "title";
 inline constexpr const char* MainScene = "main"; // the story
 inline constexpr const char* TicketScene = "ticket";
 inline constexpr const char* SliderName = "Slider"; // the start-up scene's progress bar
+
+// ---- the story's tables ----
+// The resource path of chapter `chapter`'s script (0 to 5): "Csv/script/script1".
+inline std::string ChapterScriptPath(int32_t chapter) {
+    return "Csv/script/script" + std::to_string(chapter);
+}
 
 } // namespace tsuzuri::GameLayout

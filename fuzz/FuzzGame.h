@@ -36,7 +36,7 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
 inline void ServeBundledTables(MemoryResources& resources) {
     const std::filesystem::path dir = TSUZURI_BUNDLED_GAME_DIR;
     for (int chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter) {
-        std::string path = "Csv/script/script" + std::to_string(chapter);
+        std::string path = GameLayout::ChapterScriptPath(chapter);
         if (auto text = Resources::ReadFile(dir / (path + ".csv")))
             resources.SetText(path, std::move(*text));
     }

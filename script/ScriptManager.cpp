@@ -24,10 +24,12 @@ namespace tsuzuri {
 int32_t ScriptManager::StartCsvNumber = 0;
 std::array<int32_t, ScriptManager::ParameterDataNumMax> ScriptManager::parameterArray{};
 std::array<ScriptManager::ScriptData, ScriptManager::ScriptDataNumMax> ScriptManager::scriptData{};
-const std::array<const char*, ScriptManager::ChapterNum> ScriptManager::scriptFileNameArray = {
-    "Csv/script/script0", "Csv/script/script1", "Csv/script/script2",
-    "Csv/script/script3", "Csv/script/script4", "Csv/script/script5",
-};
+const std::array<std::string, ScriptManager::ChapterNum> ScriptManager::scriptFileNameArray = [] {
+    std::array<std::string, ChapterNum> paths;
+    for (int32_t chapter = 0; chapter < ChapterNum; ++chapter)
+        paths[static_cast<size_t>(chapter)] = GameLayout::ChapterScriptPath(chapter);
+    return paths;
+}();
 ScriptManager::GameData ScriptManager::gameData{};
 std::array<int32_t, GameManager::SelectMaxNum> ScriptManager::selectJumpIndexArray{};
 
@@ -44,7 +46,7 @@ bool ScriptManager::sceneChangeFlag = false;
 Engine* ScriptManager::storyEngine = nullptr;
 
 // The file of the loaded script, for messages ("Csv/script/script1.csv").
-static std::string loadedScriptFile = "Csv/script/script0.csv";
+static std::string loadedScriptFile = GameLayout::ChapterScriptPath(0) + ".csv";
 
 Log& ScriptManager::storyLog() {
     static Log standardError; // with no engine, lines go to standard error
@@ -66,7 +68,7 @@ void ScriptManager::ResetClassState() {
     videoObj = {};
     loadedRowLimit = ScriptDataNumMax;
     sceneChangeFlag = false;
-    loadedScriptFile = "Csv/script/script0.csv";
+    loadedScriptFile = GameLayout::ChapterScriptPath(0) + ".csv";
     TableReader::ForgetReported();
     StatusTrace::Reset();
     storyEngine = nullptr;

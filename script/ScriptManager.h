@@ -114,7 +114,7 @@ public:
     static int32_t StartCsvNumber;
     static std::array<int32_t, ParameterDataNumMax> parameterArray;
     static std::array<ScriptData, ScriptDataNumMax> scriptData;
-    static const std::array<const char*, ChapterNum> scriptFileNameArray;
+    static const std::array<std::string, ChapterNum> scriptFileNameArray;
     static GameData gameData;
     static std::array<int32_t, GameManager::SelectMaxNum> selectJumpIndexArray;
 

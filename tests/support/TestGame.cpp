@@ -48,7 +48,7 @@ void TestGame::WriteScript(int chapter, const std::vector<std::string>& rows) {
     std::string text;
     for (const std::string& row : rows)
         text += row + "\n";
-    dir.Write("Csv/script/script" + std::to_string(chapter) + ".csv", text);
+    dir.Write(GameLayout::ChapterScriptPath(chapter) + ".csv", text);
 }
 
 Engine& TestGame::Start(const std::string& scene) {
