@@ -18,38 +18,10 @@
 #include "script/ScriptManager.h"
 #include "sound/ClipList.h"
 #include "sound/SoundManager.h"
+#include "text/AnswerLetters.h"
 #include "text/ScenarioManager.h"
 
 namespace tsuzuri {
-
-std::vector<std::string> ChoiceAnswers(const std::u16string& pageText) {
-    std::vector<std::string> answers;
-    std::u16string current;
-    bool inAnswer = false;
-    for (char16_t c : pageText) {
-        if (c >= u'Ａ' && c <= u'Ｅ' && answers.size() + (inAnswer ? 1 : 0) < 5) {
-            if (inAnswer) answers.push_back(Utf16ToUtf8(current));
-            current.clear();
-            inAnswer = true;
-            continue;
-        }
-        if (!inAnswer) continue;
-        if (c == u'\n' || c == u'\r') {
-            if (!current.empty()) current += u' ';
-            continue;
-        }
-        current += c;
-    }
-    if (inAnswer) answers.push_back(Utf16ToUtf8(current));
-    for (std::string& answer : answers) {
-        while (!answer.empty() && (answer.back() == ' '))
-            answer.pop_back();
-        // A leading "．" or ideographic space after the letter is layout, not text.
-        for (std::string_view lead : {"．", "\u3000", " ", "：", "."})
-            if (answer.starts_with(lead)) answer.erase(0, lead.size());
-    }
-    return answers;
-}
 
 // Each non-empty text of the loaded rows, laid out in its screen's box.
 static void readPages(Engine& engine, const ScenarioManager& display, LoadedStory& story) {

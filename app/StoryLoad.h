@@ -36,7 +36,4 @@ using StoryLogListener = std::function<void(LogLevel, std::string_view)>;
 Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& gameDir,
                                                StoryLogListener onLog = {});
 
-// The answer texts of a choice page's text: what follows each letter Ａ to Ｅ.
-std::vector<std::string> ChoiceAnswers(const std::u16string& pageText);
-
 } // namespace tsuzuri

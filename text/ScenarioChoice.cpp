@@ -57,11 +57,10 @@ void ScenarioManager::recordAnswerLetter(int32_t screenNum, char16_t letter) {
                      " is read as text");
         return;
     }
-    if (letter != u'Ａ' + k)
+    if (AnswerLetterSlot(letter) != k)
         warnPage(ss.pageNum, screenNum,
                  "answer letter \"" + Utf16ToUtf8(std::u16string(1, letter)) +
-                     "\" stands where \"" +
-                     Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(u'Ａ' + k))) +
+                     "\" stands where \"" + Utf16ToUtf8(std::u16string(1, AnswerLetter(k))) +
                      "\" belongs; it is taken as answer " + std::to_string(k));
     selectStatus.dispSelectNum = k + 1;
     SelectData& slot = selectData[static_cast<size_t>(k)];

@@ -17,10 +17,11 @@
 
 #include "core/GameManager.h"
 #include "core/StoryControl.h"
-#include "platform/base/Vector3.h"
 #include "platform/base/Color.h"
+#include "platform/base/Vector3.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/TextLayout.h"
+#include "text/AnswerLetters.h"
 
 #include <array>
 #include <cstdint>
@@ -38,8 +39,8 @@ class ScenarioManager : public Component {
     TSUZURI_COMPONENT(ScenarioManager)
 public:
     // ---- constants ----
-    static constexpr int32_t DataNumMax = 800;          // rows of the scenario table
-    static constexpr int32_t SelectNumMax = 5;          // answer slots of a choice ("Ａ" to "Ｅ")
+    static constexpr int32_t DataNumMax = 800;                 // rows of the scenario table
+    static constexpr int32_t SelectNumMax = AnswerLetterCount; // answer slots, one a letter
     static constexpr float CharacterDispTime = 0.0333f; // seconds after an ordinary character
     static constexpr float ToutenDispTime = 0.1667f;    // after "、"
     static constexpr float SanTenDispTime = 0.1667f;    // after "…"

@@ -17,12 +17,6 @@ static constexpr char16_t Kuten = u'。';
 static constexpr char16_t Touten = u'、';
 static constexpr char16_t SanTen = u'…';
 static constexpr char16_t CloseQuote = u'」';
-static constexpr char16_t LetterA = u'Ａ';
-static constexpr char16_t LetterE = u'Ｅ';
-
-static bool isAnswerLetter(char16_t c) {
-    return c >= LetterA && c <= LetterE;
-}
 
 // ---- requests ----
 
@@ -58,7 +52,7 @@ float ScenarioManager::getCharacterDispWaitTime(char16_t dispCharData, int32_t s
         wait = ToutenDispTime;
     else if (dispCharData == Kuten)
         wait = selectType == 1 ? KutenDispTime : CharacterDispTime;
-    else if (isAnswerLetter(dispCharData))
+    else if (AnswerLetterSlot(dispCharData) >= 0)
         wait = selectType == 1 ? AlphabetDispTime : CharacterDispTime;
     if (isLongTap()) wait = LongTapDispTime;
     return wait;
@@ -134,7 +128,7 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
                 }
                 co_await WaitForSeconds{getCharacterDispWaitTime(c, 0)};
             } else {
-                if (isAnswerLetter(c)) recordAnswerLetter(screenNum, c);
+                if (AnswerLetterSlot(c) >= 0) recordAnswerLetter(screenNum, c);
                 co_await WaitForSeconds{getCharacterDispWaitTime(c, 1)};
             }
         } else {
