@@ -24,13 +24,10 @@ GamePlayManager::GamePlayManager()
 
 void GamePlayManager::Awake() {
     Engine& e = engine();
-    Object* data = e.Find("PlayData");
-    pd = data ? data->GetComponent<PlayData>() : nullptr;
+    pd = e.FindComponent<PlayData>("PlayData");
     cursolObj = e.Find(GameLayout::IconPaths[1]);
-    Object* up = e.Find(GameLayout::TextPaths[0]);
-    Object* down = e.Find(GameLayout::TextPaths[1]);
-    dispText_ScreenUp = up ? up->GetComponent<TextWidget>() : nullptr;
-    dispText_ScreenDown = down ? down->GetComponent<TextWidget>() : nullptr;
+    dispText_ScreenUp = e.FindComponent<TextWidget>(GameLayout::TextPaths[0]);
+    dispText_ScreenDown = e.FindComponent<TextWidget>(GameLayout::TextPaths[1]);
 }
 
 void GamePlayManager::Start() {
@@ -39,8 +36,7 @@ void GamePlayManager::Start() {
 }
 
 void GamePlayManager::dispAdBanner() {
-    Object* object = engine().Find("AdBanner");
-    if (AdBannerView* banner = object ? object->GetComponent<AdBannerView>() : nullptr) {
+    if (AdBannerView* banner = engine().FindComponent<AdBannerView>("AdBanner")) {
         banner->Pause();
         banner->Hide();
     }

@@ -63,8 +63,7 @@ void VideoObject::onReward(const AdEvent& event) {
 
 Routine VideoObject::rewardGet() {
     co_await WaitForSeconds{RewardWaitTime};
-    Object* object = engine().Find("GamePlayManager");
-    if (GamePlayManager* manager = object ? object->GetComponent<GamePlayManager>() : nullptr)
+    if (GamePlayManager* manager = engine().FindComponent<GamePlayManager>("GamePlayManager"))
         manager->adVideoShowComplete();
 }
 

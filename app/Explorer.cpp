@@ -93,8 +93,7 @@ private:
 };
 
 ScenarioManager* displayOf(Engine& engine) {
-    Object* object = engine.Find("ScenarioManager");
-    return object ? object->GetComponent<ScenarioManager>() : nullptr;
+    return engine.FindComponent<ScenarioManager>("ScenarioManager");
 }
 
 // The reader of one path, as scripted input: each frame it looks at the

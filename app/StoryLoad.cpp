@@ -27,8 +27,7 @@ namespace tsuzuri {
 static void readPages(Engine& engine, const ScenarioManager& display, LoadedStory& story) {
     TextGenerator layout;
     for (int32_t screen = 0; screen < 2; ++screen) {
-        Object* textObject = engine.Find(GameLayout::TextPaths[screen]);
-        TextWidget* widget = textObject ? textObject->GetComponent<TextWidget>() : nullptr;
+        TextWidget* widget = engine.FindComponent<TextWidget>(GameLayout::TextPaths[screen]);
         if (!widget) continue;
         const TextSettings settings = widget->Settings();
         for (int32_t page = 0; page < story.scenarioRows; ++page) {
@@ -59,9 +58,7 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
     Result<std::optional<TextFile>> text =
         engine.resources().LoadText(bgm ? SoundManager::BgmTablePath : SoundManager::SeTablePath);
     if (text && *text) facts.file = (*text)->fileName;
-    Object* soundObject = engine.Find("SoundManager");
-    if (const SoundManager* sound =
-            soundObject ? soundObject->GetComponent<SoundManager>() : nullptr) {
+    if (const SoundManager* sound = engine.FindComponent<SoundManager>("SoundManager")) {
         if (bgm)
             for (const auto& row : sound->bgmData)
                 facts.names.push_back(row.fileName);
@@ -78,9 +75,7 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
 
 // The background table and the names of it that have a picture file.
 static void readImageTable(Engine& engine, LoadedStory& story) {
-    Object* graphicObject = engine.Find("GraphicManager");
-    const GraphicManager* graphics =
-        graphicObject ? graphicObject->GetComponent<GraphicManager>() : nullptr;
+    const GraphicManager* graphics = engine.FindComponent<GraphicManager>("GraphicManager");
     if (!graphics) return;
     MediaTableFacts& facts = story.bg;
     facts.kind = "image";
@@ -130,9 +125,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     if (!engine.StartScene(GameLayout::TitleScene))
         return Fail(gameDir.string() + ": the game has no title scene");
 
-    Object* displayObject = engine.Find("ScenarioManager");
-    ScenarioManager* display =
-        displayObject ? displayObject->GetComponent<ScenarioManager>() : nullptr;
+    ScenarioManager* display = engine.FindComponent<ScenarioManager>("ScenarioManager");
     if (display)
         for (int32_t screen = 0; screen < 2; ++screen)
             for (int32_t page = 0; page < ScenarioManager::DataNumMax; ++page)

@@ -12,11 +12,8 @@ namespace tsuzuri {
 using nlohmann::ordered_json;
 
 ordered_json DumpScreenImage(Engine& engine, int32_t screen) {
-    Object* imageObject = engine.Find(GameLayout::ImagePaths[screen]);
-    ImageWidget* image = imageObject ? imageObject->GetComponent<ImageWidget>() : nullptr;
-    Object* managerObject = engine.Find("GraphicManager");
-    GraphicManager* graphic =
-        managerObject ? managerObject->GetComponent<GraphicManager>() : nullptr;
+    ImageWidget* image = engine.FindComponent<ImageWidget>(GameLayout::ImagePaths[screen]);
+    GraphicManager* graphic = engine.FindComponent<GraphicManager>("GraphicManager");
     return {
         {"sprite",
          image && !image->sprite().empty() ? ordered_json(image->sprite()) : ordered_json()},

@@ -21,11 +21,7 @@ void GraphicManager::Awake() {
     Engine& e = engine();
     for (auto [button, name] : {std::pair{&actionButton_up, GameLayout::ButtonUp},
                                 std::pair{&actionButton_down, GameLayout::ButtonDown}}) {
-        Object* object = e.Find(name);
-        *button = object ? object->GetComponent<ActionButton>() : nullptr;
-        if (!*button)
-            e.log().Error(std::string("GraphicManager: scene '") + e.ActiveSceneName() +
-                          "' has no object '" + name + "' with an ActionButton");
+        *button = e.RequireComponent<ActionButton>("GraphicManager", name);
     }
 }
 
@@ -33,12 +29,8 @@ void GraphicManager::initScreenData() {
     Engine& e = engine();
     for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen) {
         const char* path = GameLayout::ImagePaths[screen];
-        Object* object = e.Find(path);
-        ImageWidget* image = object ? object->GetComponent<ImageWidget>() : nullptr;
-        if (!image)
-            e.log().Error(std::string("GraphicManager: scene '") + e.ActiveSceneName() +
-                          "' has no object '" + path + "' with an ImageWidget");
-        screenStatus[static_cast<size_t>(screen)].screenImage = image;
+        screenStatus[static_cast<size_t>(screen)].screenImage =
+            e.RequireComponent<ImageWidget>("GraphicManager", path);
         initScreenStatus(screen);
     }
 }

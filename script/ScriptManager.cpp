@@ -138,27 +138,18 @@ ScriptManager::ScriptManager()
 
 // ---- start-up ----
 
-template <typename T> static T* lookUp(Engine& engine, const char* objectName) {
-    Object* object = engine.Find(objectName);
-    T* component = object ? object->GetComponent<T>() : nullptr;
-    if (!component)
-        engine.log().Error(std::string("ScriptManager: scene '") + engine.ActiveSceneName() +
-                           "' has no object '" + objectName + "' with a " + T::StaticTypeName);
-    return component;
-}
-
 void ScriptManager::Awake() {
     Engine& e = engine();
     storyEngine = &e;
     StatusTrace::Bind(&e);
-    scenario = lookUp<ScenarioManager>(e, "ScenarioManager");
-    graphic = lookUp<GraphicManager>(e, "GraphicManager");
-    sound = lookUp<SoundManager>(e, "SoundManager");
-    pd = lookUp<PlayData>(e, "PlayData");
-    actionButton_up = lookUp<ActionButton>(e, GameLayout::ButtonUp);
-    actionButton_down = lookUp<ActionButton>(e, GameLayout::ButtonDown);
-    videoObj = lookUp<VideoObject_Interstitial>(e, "GamePlayManager");
-    debugText = lookUp<TextWidget>(e, GameLayout::DebugTextPath);
+    scenario = e.RequireComponent<ScenarioManager>("ScriptManager", "ScenarioManager");
+    graphic = e.RequireComponent<GraphicManager>("ScriptManager", "GraphicManager");
+    sound = e.RequireComponent<SoundManager>("ScriptManager", "SoundManager");
+    pd = e.RequireComponent<PlayData>("ScriptManager", "PlayData");
+    actionButton_up = e.RequireComponent<ActionButton>("ScriptManager", GameLayout::ButtonUp);
+    actionButton_down = e.RequireComponent<ActionButton>("ScriptManager", GameLayout::ButtonDown);
+    videoObj = e.RequireComponent<VideoObject_Interstitial>("ScriptManager", "GamePlayManager");
+    debugText = e.RequireComponent<TextWidget>("ScriptManager", GameLayout::DebugTextPath);
 }
 
 void ScriptManager::Start() {
@@ -189,8 +180,8 @@ void ScriptManager::Start() {
 }
 
 void ScriptManager::dispAdBanner() {
-    Object* object = storyEngine ? storyEngine->Find("AdBanner") : nullptr;
-    if (AdBannerView* banner = object ? object->GetComponent<AdBannerView>() : nullptr) {
+    if (AdBannerView* banner =
+            storyEngine ? storyEngine->FindComponent<AdBannerView>("AdBanner") : nullptr) {
         banner->Pause();
         banner->Hide();
     }

@@ -16,12 +16,8 @@ void SoundManager::Awake() {
     LoadSoundDataCsv(true, BgmTablePath);
     LoadSoundDataCsv(false, SeTablePath);
     initSoundStatus();
-    auto button = [this](const char* name) {
-        Object* found = engine().Find(name);
-        return ComponentRef<ActionButton>(found ? found->GetComponent<ActionButton>() : nullptr);
-    };
-    actionButton_up = button(GameLayout::ButtonUp);
-    actionButton_down = button(GameLayout::ButtonDown);
+    actionButton_up = engine().FindComponent<ActionButton>(GameLayout::ButtonUp);
+    actionButton_down = engine().FindComponent<ActionButton>(GameLayout::ButtonDown);
 }
 
 // ---- tables ----

@@ -15,8 +15,7 @@ namespace tsuzuri {
 using nlohmann::ordered_json;
 
 ordered_json DumpDisplay(Engine& engine) {
-    Object* object = engine.Find("ScenarioManager");
-    ScenarioManager* scenario = object ? object->GetComponent<ScenarioManager>() : nullptr;
+    ScenarioManager* scenario = engine.FindComponent<ScenarioManager>("ScenarioManager");
     ScenarioManager::Status status = scenario ? scenario->GetStatus() : ScenarioManager::Status{};
     return {
         {"status", ScenarioManager::GameStatusName(status.gameStatus)},
@@ -31,9 +30,8 @@ static ordered_json colorJson(const Color& color) {
 }
 
 void DumpScreenText(Engine& engine, int32_t screen, ordered_json& entry) {
-    Object* textObject = engine.Find(GameLayout::TextPaths[screen]);
+    TextWidget* text = engine.FindComponent<TextWidget>(GameLayout::TextPaths[screen]);
     Object* iconObject = engine.Find(GameLayout::IconPaths[screen]);
-    TextWidget* text = textObject ? textObject->GetComponent<TextWidget>() : nullptr;
     ImageWidget* icon = iconObject ? iconObject->GetComponent<ImageWidget>() : nullptr;
     BlinkManager* blink = iconObject ? iconObject->GetComponent<BlinkManager>() : nullptr;
 

@@ -33,12 +33,9 @@ ScenarioManager::~ScenarioManager() {
 void ScenarioManager::Awake() {
     Engine& e = engine();
     StatusTrace::Bind(&e);
-    Object* scriptObject = e.Find("ScriptManager");
-    script = scriptObject ? scriptObject->GetComponent<StoryControl>() : nullptr;
-    Object* up = e.Find(GameLayout::ButtonUp);
-    Object* down = e.Find(GameLayout::ButtonDown);
-    actionButton_up = up ? up->GetComponent<ActionButton>() : nullptr;
-    actionButton_down = down ? down->GetComponent<ActionButton>() : nullptr;
+    script = e.FindComponent<StoryControl>("ScriptManager");
+    actionButton_up = e.FindComponent<ActionButton>(GameLayout::ButtonUp);
+    actionButton_down = e.FindComponent<ActionButton>(GameLayout::ButtonDown);
     initStatus();
     initScreenData();
     initSelectStatus();
@@ -52,8 +49,7 @@ void ScenarioManager::initScreenData() {
     const auto& iconPaths = GameLayout::IconPaths;
     for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen) {
         ScreenStatus& ss = screenStatus[static_cast<size_t>(screen)];
-        Object* text = engine().Find(textPaths[screen]);
-        ss.screenText = text ? text->GetComponent<TextWidget>() : nullptr;
+        ss.screenText = engine().FindComponent<TextWidget>(textPaths[screen]);
         ss.cursolObj = engine().Find(iconPaths[screen]);
         if (!ss.screenText || !ss.cursolObj || !ss.cursolObj->GetComponent<ImageWidget>())
             engine().log().Error(

@@ -133,6 +133,14 @@ Object* Engine::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
+void Engine::reportMissingComponent(std::string_view who, std::string_view nameOrPath,
+                                    std::string_view type) {
+    const bool vowel =
+        !type.empty() && std::string_view("AEIOU").find(type[0]) != std::string_view::npos;
+    log().Error(std::string(who) + ": scene '" + ActiveSceneName() + "' has no object '" +
+                std::string(nameOrPath) + "' with " + (vowel ? "an " : "a ") + std::string(type));
+}
+
 std::string Engine::PointerTargetAt(float x, float y) const {
     std::string found;
     for (Component* component : components_) {

@@ -85,6 +85,19 @@ public:
     // kept across loads first); a path "A/B/C" starts at a root object.
     // Discarded objects are never found.
     Object* Find(std::string_view nameOrPath) const;
+    // The component T of the object Find finds; null when there is no such
+    // object or it has no T.
+    template <typename T> T* FindComponent(std::string_view nameOrPath) const {
+        Object* object = Find(nameOrPath);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+    // As FindComponent, for a collaborator the scene must hold: a missing one
+    // is an error line that says who looked for it, in which scene.
+    template <typename T> T* RequireComponent(std::string_view who, std::string_view nameOrPath) {
+        T* component = FindComponent<T>(nameOrPath);
+        if (!component) reportMissingComponent(who, nameOrPath, T::StaticTypeName);
+        return component;
+    }
     // The input name of the active on-screen control whose box holds the
     // point (x, y), in canvas units from the canvas centre, y up; empty
     // when none does. The topmost (last drawn) control wins.
@@ -152,6 +165,8 @@ public:
     Trace::Line TraceStepEvent(std::string_view name) { return trace_.Event(name); }
 
 private:
+    void reportMissingComponent(std::string_view who, std::string_view nameOrPath,
+                                std::string_view type);
     friend class Object;
     friend class Component;
     friend class Scene;
