@@ -19,4 +19,13 @@ public:
     bool longTap = false;
 };
 
+// True while either of the story's two held buttons is held (either may be
+// gone): holding one speeds the waits, the fades and the typing up.
+inline bool IsEitherButtonLongTap(const ComponentRef<ActionButton>& up,
+                                  const ComponentRef<ActionButton>& down) {
+    const ActionButton* a = up.get();
+    const ActionButton* b = down.get();
+    return (a && a->IsButtonLongTap()) || (b && b->IsButtonLongTap());
+}
+
 } // namespace tsuzuri

@@ -216,9 +216,7 @@ Routine GraphicManager::DrawGraphicImage(int32_t screenNum, std::string imageStr
 // ---- private steps ----
 
 bool GraphicManager::isLongTap() const {
-    ActionButton* up = actionButton_up.get();
-    ActionButton* down = actionButton_down.get();
-    return (up && up->IsButtonLongTap()) || (down && down->IsButtonLongTap());
+    return IsEitherButtonLongTap(actionButton_up, actionButton_down);
 }
 
 float GraphicManager::fadeStep(float fadeTime) const {

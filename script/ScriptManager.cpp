@@ -209,10 +209,7 @@ void ScriptManager::Update() {
     }
     case GameStatus::Wait: {
         float d = engine().clock().deltaTime;
-        ActionButton* up = actionButton_up.get();
-        ActionButton* down = actionButton_down.get();
-        if ((up && up->IsButtonLongTap()) || (down && down->IsButtonLongTap()))
-            d *= LongTapSpeedRate;
+        if (IsEitherButtonLongTap(actionButton_up, actionButton_down)) d *= LongTapSpeedRate;
         gameData.timer -= d;
         if (gameData.timer < 0) {
             gameData.timer = 0;

@@ -154,9 +154,7 @@ AudioManager* SoundManager::audio() const {
 }
 
 bool SoundManager::isLongTap() const {
-    ActionButton* up = actionButton_up.get();
-    ActionButton* down = actionButton_down.get();
-    return (up && up->IsButtonLongTap()) || (down && down->IsButtonLongTap());
+    return IsEitherButtonLongTap(actionButton_up, actionButton_down);
 }
 
 const std::string* SoundManager::clipName(bool bgm, int32_t number) const {

@@ -41,9 +41,7 @@ void ScenarioManager::stopRunRoutine(RoutineHandle& routine) {
 }
 
 bool ScenarioManager::isLongTap() const {
-    ActionButton* down = actionButton_down.get();
-    ActionButton* up = actionButton_up.get();
-    return (down && down->IsButtonLongTap()) || (up && up->IsButtonLongTap());
+    return IsEitherButtonLongTap(actionButton_up, actionButton_down);
 }
 
 float ScenarioManager::getCharacterDispWaitTime(char16_t dispCharData, int32_t selectType) const {
