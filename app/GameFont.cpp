@@ -31,18 +31,11 @@ std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resour
         quiet.LoadText(ScenarioManager::ScenarioTablePath);
     if (!table || !*table) return std::nullopt;
     const std::u16string text = Utf8ToUtf16((*table)->text);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        size_t units = 1;
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            c = CombineSurrogates(text[i], text[i + 1]);
-            units = 2;
-        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-            continue;
-        }
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t c = DecodeUtf16(text, i);
         if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
-            return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(i, units))};
-        i += units - 1;
+            return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(start, i - start))};
     }
     return std::nullopt;
 }

@@ -38,4 +38,15 @@ constexpr char32_t CombineSurrogates(char16_t high, char16_t low) {
     return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
 }
 
+// The character that starts at `pos` of `utf16`; moves `pos` past it, two
+// units for a surrogate pair. A lone surrogate gives U+FFFD and moves one
+// unit, as everywhere a text is read. `pos` must be before the end.
+constexpr char32_t DecodeUtf16(std::u16string_view utf16, size_t& pos) {
+    const char16_t unit = utf16[pos++];
+    if (IsHighSurrogate(unit) && pos < utf16.size() && IsLowSurrogate(utf16[pos]))
+        return CombineSurrogates(unit, utf16[pos++]);
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return 0xFFFD;
+    return unit;
+}
+
 } // namespace tsuzuri

@@ -1,5 +1,6 @@
 #include "platform/ui/SceneDrawing.h"
 
+#include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/ImageWidget.h"
@@ -117,10 +118,8 @@ private:
             const TextVertex& topLeft = verts[4 * i];
             const TextVertex& bottomRight = verts[4 * i + 2];
             if (topLeft.x == bottomRight.x || topLeft.y == bottomRight.y) continue;
-            char32_t cp = text[i];
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] < 0xE000)
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            size_t after = i;
+            const char32_t cp = DecodeUtf16(text, after);
             Color32 color{topLeft.r, topLeft.g, topLeft.b, topLeft.a};
             if (!run || !(run->color == color)) {
                 DrawList::Item& item = next();

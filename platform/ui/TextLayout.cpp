@@ -213,7 +213,6 @@ void TextGenerator::startLayout(std::u16string_view text, const TextSettings& se
 // snapshot, the state at the first unit placed on each line.
 void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const TextSettings& settings,
                                Font::Sized& sized, size_t lineLimit, bool keepSnapshots) {
-    const auto count = static_cast<int32_t>(text.size());
     const float lineWidth = std::max(0.0f, settings.width * settings.pixelsPerUnit);
     LayoutState s = state_;
     int32_t snappedLine = snapshots_.empty() ? -1 : snapshots_.back().line;
@@ -251,16 +250,9 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
             }
         }
 
-        const char16_t unit = text[static_cast<size_t>(i)];
-        int32_t units = 1;
-        char32_t cp = unit;
-        if (IsHighSurrogate(unit) && i + 1 < count &&
-            IsLowSurrogate(text[static_cast<size_t>(i) + 1])) {
-            cp = CombineSurrogates(unit, text[static_cast<size_t>(i) + 1]);
-            units = 2;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            cp = 0xFFFD;
-        }
+        size_t after = static_cast<size_t>(i);
+        const char32_t cp = DecodeUtf16(text, after);
+        const auto units = static_cast<int32_t>(after) - i;
 
         if (cp == u'\n') {
             placed_[static_cast<size_t>(i)] = {s.pen, s.line, nullptr, s.color};

@@ -218,3 +218,25 @@ TEST(SceneDrawing, TextDrawnAtTwiceTheSizeIsFreeTypesOwnRasterisationNotAnEnlarg
 }
 
 } // namespace
+
+// A lone surrogate reads as U+FFFD in the drawing as in the layout, so the
+// glyph drawn is the one the layout measured.
+TEST(SceneDrawing, ALoneSurrogateIsDrawnAsTheReplacementCharacter) {
+    TestGame game;
+    Engine& engine = game.Start("main");
+    TextWidget* text = engine.Find(layout::TextPaths[0])->GetComponent<TextWidget>();
+    if (!text->boxSettings().font) GTEST_SKIP() << "no font";
+    auto glyphs = [&](std::u16string value) {
+        text->SetText(value);
+        std::vector<std::pair<uint32_t, int32_t>> drawn; // code point and x
+        const DrawList list = draw(engine);
+        for (const GlyphRun* run : upperRuns(list))
+            for (const GlyphRun::Glyph& glyph : run->glyphs)
+                drawn.emplace_back(glyph.codepoint, glyph.x);
+        return drawn;
+    };
+    const std::u16string replaced = u"a\uFFFDb\uFFFD";
+    const auto expected = glyphs(replaced);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(glyphs(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)}), expected);
+}
