@@ -6,16 +6,21 @@ namespace tsuzuri {
 
 void ImageWidget::SetSprite(std::string_view path, std::string_view requester) {
     Engine& e = engine();
-    bool changed = sprite_ != path;
-    sprite_ = std::string(path);
+    // Whether the file exists is settled here, through the game folder's own
+    // lookup; the picture is decoded only when it is first drawn. A picture
+    // without a file leaves the widget with no sprite at all.
     file_ = path.empty() ? std::nullopt : e.resources().FindPicture(path);
     // Once per picture and run, so a sprite set every page does not flood the log.
     if (!path.empty() && !file_ && e.resources().FirstReportOfMissing(path)) {
-        std::string line = "picture '" + sprite_ + "' is missing (looked for .png and .jpg)";
+        std::string line =
+            "picture '" + std::string(path) + "' is missing (looked for .png and .jpg)";
         if (!requester.empty()) line += "; asked for by " + std::string(requester);
         e.log().Warning(line);
     }
-    if (changed) traceImage();
+    std::string_view now = file_ ? path : std::string_view();
+    if (sprite_ == now) return;
+    sprite_ = std::string(now);
+    traceImage();
 }
 
 void ImageWidget::SetColor(const Color& value) {

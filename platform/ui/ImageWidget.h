@@ -1,7 +1,7 @@
 // A UI image widget: a sprite (a picture resource path), a colour and the
 // component's enabled flag, which shows or hides it. The picture is found in
 // the game folder when the sprite is set; a missing one is reported once per
-// run and sprite, and the widget draws nothing.
+// run and sprite, and leaves the widget with no sprite, as if none was asked for.
 //
 // A widget with a `traceScreen` is that screen's background: `SetSprite`,
 // `SetColor` and `SetEnabled` report every change to the trace as an `image`
@@ -22,7 +22,8 @@ namespace tsuzuri {
 class ImageWidget : public Component {
     TSUZURI_COMPONENT(ImageWidget)
 public:
-    // The resource path of the sprite ("Image/icon/icon_page"); empty for none.
+    // The resource path of the sprite ("Image/icon/icon_page"); empty for none,
+    // and for a picture that has no file.
     const std::string& sprite() const { return sprite_; }
     // `requester`, when given, says who asked for the sprite ("image 3 of
     // Csv/data/bg.csv, line 4") and ends the line that reports a missing picture.

@@ -73,8 +73,9 @@ private:
         const tsuzuri::Object& object = image.object();
         Sprite s = box(x, y, object.width, object.height);
         s.color = image.color();
-        if (!image.sprite().empty()) {
-            if (!image.pictureFile()) return; // missing: reported when the sprite was set
+        // A widget without a sprite (none asked for, or a picture without a
+        // file) is a plain box of its colour.
+        if (image.pictureFile()) {
             std::string error;
             s.picture = engine_.renderer().LoadPicture(*image.pictureFile(), error);
             if (!error.empty()) engine_.log().Warning(error);

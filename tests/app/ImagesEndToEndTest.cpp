@@ -64,6 +64,15 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
                                                            {34, 3 / 16.f},
                                                            {35, 0}}));
 
+    // Row 3 (frame 29) asks for a picture that has no file: screen 1 gets no
+    // picture at all, and the rows after it go on.
+    std::vector<json> missing;
+    for (const json& e : run.Events("image"))
+        if (e["screen"] == 1 && e["frame"] >= 29) missing.push_back(e["sprite"]);
+    ASSERT_FALSE(missing.empty());
+    for (const json& sprite : missing)
+        EXPECT_TRUE(sprite.is_null()) << sprite;
+
     std::vector<std::string> logs;
     for (const json& e : run.Events("log"))
         logs.push_back(e["level"].get<std::string>() + ": " + e["message"].get<std::string>());
@@ -76,9 +85,8 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
 
     EXPECT_EQ(run.dump["screens"][0]["image"],
               json({{"sprite", nullptr}, {"enabled", true}, {"alpha", 1.0}, {"fading", false}}));
-    EXPECT_EQ(
-        run.dump["screens"][1]["image"],
-        json({{"sprite", "Image/bg/rain"}, {"enabled", false}, {"alpha", 0.0}, {"fading", false}}));
+    EXPECT_EQ(run.dump["screens"][1]["image"],
+              json({{"sprite", nullptr}, {"enabled", false}, {"alpha", 0.0}, {"fading", false}}));
 }
 
 TEST(ImagesEndToEnd, DumpInTheMiddleOfAFadeReportsItFading) {

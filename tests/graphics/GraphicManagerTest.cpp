@@ -343,7 +343,7 @@ TEST(GraphicManager, UnusableNumbersAndMissingPicturesAreOneLineAndTheFadeStillE
         {"missing picture file", "0,sky\n1,rain\n", 1,
          "picture 'Image/bg/rain' is missing (looked for .png and .jpg); asked for by image 1, "
          "Csv/data/bg.csv:2",
-         "Image/bg/rain"},
+         ""},
     };
     for (const Case& c : cases) {
         ImageGame game;

@@ -43,6 +43,11 @@ struct Shown {
 
 class DisplayGame : public TestGame {
 public:
+    // The icons' pictures exist (a sprite without a file is none); nothing decodes them.
+    DisplayGame() {
+        for (const char* icon : {"icon_page", "icon_arrow"})
+            dir.Write(std::string("Image/icon/") + icon + ".png", "picture");
+    }
     // Lines of the scenario table, each ended by a line feed.
     void WriteScenario(const std::vector<std::string>& rows) {
         std::string text;
