@@ -1,13 +1,12 @@
 #include "ads/GamePlayManager.h"
 
 #include "core/AudioManager.h"
-#include "core/BlinkManager.h"
 #include "core/GameLayout.h"
+#include "core/IconWidget.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/AdBannerView.h"
-#include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
 
 namespace tsuzuri {
@@ -46,8 +45,8 @@ void GamePlayManager::initStatus() {
     selectNum = 0;
     status = DispStatus::Select;
     dispScreenText(DispStatus::Select, 0);
-    if (cursolObj) cursolObj->localPosition = cursolPos[static_cast<size_t>(selectNum)];
-    dispCursolIcon(true);
+    if (IconWidget* icon = cursolObj ? cursolObj->GetComponent<IconWidget>() : nullptr)
+        icon->Show(cursolPos[static_cast<size_t>(selectNum)], CursolSprite);
 }
 
 // ---- input ----
@@ -100,7 +99,8 @@ void GamePlayManager::moveCursol(int32_t step) {
         return;
     }
     selectNum = next;
-    if (cursolObj) cursolObj->localPosition = cursolPos[static_cast<size_t>(selectNum)];
+    if (IconWidget* icon = cursolObj ? cursolObj->GetComponent<IconWidget>() : nullptr)
+        icon->SetPosition(cursolPos[static_cast<size_t>(selectNum)]);
     dispScreenText(status, selectNum);
 }
 
@@ -121,14 +121,12 @@ void GamePlayManager::dispScreenText(DispStatus dispStatus, int32_t entry) {
 }
 
 void GamePlayManager::dispCursolIcon(bool dispFlag) {
-    if (!cursolObj) return;
-    if (ImageWidget* image = cursolObj->GetComponent<ImageWidget>()) image->SetEnabled(dispFlag);
-    BlinkManager* blink = cursolObj->GetComponent<BlinkManager>();
-    if (!blink) return;
+    IconWidget* icon = cursolObj ? cursolObj->GetComponent<IconWidget>() : nullptr;
+    if (!icon) return;
     if (dispFlag)
-        blink->StartBlink(true);
+        icon->Show(cursolObj->localPosition);
     else
-        blink->StopBlink();
+        icon->Hide();
 }
 
 // ---- the grant ----

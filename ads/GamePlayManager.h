@@ -41,6 +41,8 @@ public:
 
     // The clip played when a ticket is granted.
     static constexpr const char* TicketSE = "card-turn-over1";
+    // The picture of the menu's cursor.
+    static constexpr const char* CursolSprite = "Image/icon/icon_arrow";
 
 private:
     static constexpr size_t StatusCount = 2;

@@ -9,6 +9,7 @@
 #include "core/AudioManager.h"
 #include "core/BlinkManager.h"
 #include "core/GameLayout.h"
+#include "core/IconWidget.h"
 #include "core/LoadingManager.h"
 #include "core/PlayData.h"
 #include "core/ScreenShot.h"
@@ -136,6 +137,7 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     BlinkManager& blink = icon.AddComponent<BlinkManager>();
     blink.BlinkPeriod = config.BlinkPeriod;
     blink.BlinkDispTime = config.BlinkDispTime;
+    icon.AddComponent<IconWidget>().traceScreen = screen;
 }
 
 // The canvas with its two screens.
@@ -186,6 +188,25 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
         [&display] { display.PushSelectButton(); });
 }
 
+// The ticket scene's lower text box holds the menu whose cursor places are
+// fixed: its lines are TicketLinePitch apart, and its box is as high as
+// centres the font's box (ascender to descender) of an upper-left first line
+// on TicketFirstEntryY, whatever the font's metrics (the ink of a line stands
+// at the top of its line box). Japanese letters sit a little below that
+// centre, so the cursor stands to its entry as a story choice's cursor
+// stands to its answer, about 10 units above the letters' middle.
+static void layOutTicketMenu(Engine& engine) {
+    Object* object = engine.Find(layout::TextPaths[1]);
+    TextWidget* text = object ? object->GetComponent<TextWidget>() : nullptr;
+    if (!text || !text->boxSettings().font) return;
+    TextBoxSettings box = text->boxSettings();
+    const FontLineMetrics& metrics = box.font->AtSize(box.fontSize).lineMetrics();
+    if (!(metrics.lineHeight > 0)) return;
+    box.lineSpacing = layout::TicketLinePitch / metrics.lineHeight;
+    text->SetBoxSettings(box);
+    object->height = 2 * layout::TicketFirstEntryY + (metrics.ascender - metrics.descender);
+}
+
 // The ticket scene: the player watches a rewarded video for a ticket, or
 // goes back to the title.
 static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets& assets) {
@@ -199,10 +220,7 @@ static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets
     scene.CreateObject("AdBanner").AddComponent<AdBannerView>();
 
     addCanvas(scene, config, assets);
-    scene.engine()
-        .Find(layout::IconPaths[1])
-        ->GetComponent<ImageWidget>()
-        ->SetSprite("Image/icon/icon_arrow");
+    layOutTicketMenu(scene.engine());
 
     // After the canvas: the controller looks up the screens at its creation.
     Object& manager = scene.CreateObject("GamePlayManager");

@@ -29,6 +29,10 @@ inline constexpr float ButtonY = -410, ButtonWidth = 150, ButtonHeight = 80;
 inline constexpr float ButtonUpX = -170, ButtonDownX = 0, ButtonSelectX = 170;
 inline constexpr float ButtonAdX = 0, ButtonAdY = -320; // the ticket scene's advert button
 inline constexpr float SliderWidth = 400, SliderHeight = 24, SliderY = 0; // the start-up bar
+// The ticket scene's menu: its cursor stands at fixed places of the lower
+// text box (x -247.5, y 72, 27, -18), one a line 45 units apart, so that box
+// is laid out with that line pitch and its first line centred on y 72.
+inline constexpr float TicketFirstEntryY = 72, TicketLinePitch = 45;
 
 // ---- colours of what the scenes draw besides pictures and texts ----
 inline constexpr Color ClearColor = {0, 0, 0, 1};

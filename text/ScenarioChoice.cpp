@@ -2,6 +2,7 @@
 // arrow cursor, the player's and the automatic cursor, and the decision blink.
 #include "text/ScenarioManager.h"
 
+#include "core/IconWidget.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -154,12 +155,10 @@ Vector3 ScenarioManager::getSelectCursolIconPosition(int32_t screenNum, int32_t 
 }
 
 void ScenarioManager::setSelectCursolIcon(int32_t screenNum, int32_t selectNum) {
-    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
-    if (!icon) return;
-    icon->localPosition =
-        selectData[static_cast<size_t>(std::clamp(selectNum, 0, SelectNumMax - 1))].cursolPos;
-    setCursolIconImage(screenNum, false);
-    dispCursolIcon(screenNum, true);
+    if (IconWidget* icon = iconOf(screenNum))
+        icon->Show(
+            selectData[static_cast<size_t>(std::clamp(selectNum, 0, SelectNumMax - 1))].cursolPos,
+            IconArrowSprite);
 }
 
 // ---- moving and deciding ----

@@ -2,7 +2,7 @@
 #include "core/GameLayout.h"
 
 #include "core/ActionButton.h"
-#include "core/BlinkManager.h"
+#include "core/IconWidget.h"
 #include "core/StatusTrace.h"
 #include "core/TableReader.h"
 #include "platform/base/Unicode.h"
@@ -51,7 +51,8 @@ void ScenarioManager::initScreenData() {
         ScreenStatus& ss = screenStatus[static_cast<size_t>(screen)];
         ss.screenText = engine().FindComponent<TextWidget>(textPaths[screen]);
         ss.cursolObj = engine().Find(iconPaths[screen]);
-        if (!ss.screenText || !ss.cursolObj || !ss.cursolObj->GetComponent<ImageWidget>())
+        if (!ss.screenText || !ss.cursolObj || !ss.cursolObj->GetComponent<ImageWidget>() ||
+            !ss.cursolObj->GetComponent<IconWidget>())
             engine().log().Error(
                 std::string("ScenarioManager: the scene lacks the text widget or icon of ") +
                 textPaths[screen]);

@@ -32,6 +32,7 @@
 namespace tsuzuri {
 
 class ActionButton;
+class IconWidget;
 class Object;
 class TextWidget;
 
@@ -199,11 +200,10 @@ private:
 
     // Icons.
     void dispCursolIcon(int32_t screenNum, bool dispFlag);
-    void setCursolIconImage(int32_t screenNum, bool pageIconFlag);
     void setCursolIcon(bool pageIconFlag, int32_t screenNum, int32_t textDispNum);
     void setIconColor(int32_t screenNum, int32_t colorNum);
     Vector3 getTextCharCenterPosition(TextWidget& message, int32_t textDispNum);
-    void traceIcon(int32_t screenNum);
+    IconWidget* iconOf(int32_t screenNum) const;
 
     // Choices.
     void setupChoice(int32_t screenNum, int32_t selectTypeNum, int32_t selectReserveNum);
@@ -226,14 +226,6 @@ private:
     bool validPage(int32_t pageNum, int32_t screenNum, const char* operation) const;
     void warnPage(int32_t pageNum, int32_t screenNum, const std::string& what);
 
-    struct IconState {
-        bool visible = false;
-        std::string sprite;
-        float x = 0, y = 0;
-        std::string_view blink = "off";
-        bool operator==(const IconState&) const = default;
-    };
-    std::array<IconState, GameManager::ScreenNum> tracedIcon_;
     TextGenerator kinsokuGenerator_;
     std::string tableFile_ = "Csv/scenario/scenario.csv";
 };

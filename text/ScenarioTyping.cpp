@@ -3,7 +3,7 @@
 #include "text/ScenarioManager.h"
 
 #include "core/ActionButton.h"
-#include "core/BlinkManager.h"
+#include "core/IconWidget.h"
 #include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
@@ -145,32 +145,26 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
 
 // ---- icons ----
 
-void ScenarioManager::dispCursolIcon(int32_t screenNum, bool dispFlag) {
+IconWidget* ScenarioManager::iconOf(int32_t screenNum) const {
     Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
-    if (!icon) return;
-    if (ImageWidget* image = icon->GetComponent<ImageWidget>()) image->SetEnabled(dispFlag);
-    if (BlinkManager* blink = icon->GetComponent<BlinkManager>()) {
-        if (dispFlag)
-            blink->StartBlink(true);
-        else
-            blink->StopBlink();
-    }
-    traceIcon(screenNum);
+    return icon ? icon->GetComponent<IconWidget>() : nullptr;
 }
 
-void ScenarioManager::setCursolIconImage(int32_t screenNum, bool pageIconFlag) {
-    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
-    if (ImageWidget* image = icon ? icon->GetComponent<ImageWidget>() : nullptr)
-        image->SetSprite(pageIconFlag ? IconPageSprite : IconArrowSprite);
+void ScenarioManager::dispCursolIcon(int32_t screenNum, bool dispFlag) {
+    IconWidget* icon = iconOf(screenNum);
+    if (!icon) return;
+    if (dispFlag)
+        icon->Show(icon->object().localPosition);
+    else
+        icon->Hide();
 }
 
 void ScenarioManager::setCursolIcon(bool pageIconFlag, int32_t screenNum, int32_t textDispNum) {
     ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
-    if (!ss.cursolObj || !ss.screenText) return;
+    IconWidget* icon = iconOf(screenNum);
+    if (!icon || !ss.screenText) return;
     Vector3 centre = getTextCharCenterPosition(*ss.screenText, textDispNum - 1);
-    ss.cursolObj->localPosition = {centre.x + 40, centre.y + 10, 0};
-    setCursolIconImage(screenNum, pageIconFlag);
-    dispCursolIcon(screenNum, true);
+    icon->Show({centre.x + 40, centre.y + 10, 0}, pageIconFlag ? IconPageSprite : IconArrowSprite);
 }
 
 Vector3 ScenarioManager::getTextCharCenterPosition(TextWidget& message, int32_t textDispNum) {
@@ -184,29 +178,6 @@ Vector3 ScenarioManager::getTextCharCenterPosition(TextWidget& message, int32_t 
     const float ppu = message.boxSettings().pixelsPerUnit;
     float scale = ppu > 0 ? 1.0f / ppu : 1.0f;
     return {(a.x + b.x) * 0.5f * scale, (a.y + b.y) * 0.5f * scale, 0};
-}
-
-void ScenarioManager::traceIcon(int32_t screenNum) {
-    Object* icon = screenStatus[static_cast<size_t>(screenNum)].cursolObj;
-    if (!icon) return;
-    IconState now;
-    ImageWidget* image = icon->GetComponent<ImageWidget>();
-    BlinkManager* blink = icon->GetComponent<BlinkManager>();
-    now.visible = image && image->enabled();
-    now.sprite = image ? image->sprite() : std::string();
-    now.x = icon->localPosition.x;
-    now.y = icon->localPosition.y;
-    now.blink = blink ? blink->ModeName() : "off";
-    IconState& last = tracedIcon_[static_cast<size_t>(screenNum)];
-    if (now == last) return;
-    last = now;
-    Trace::Line line = engine().TraceEvent("icon");
-    line.Field("screen", screenNum).Field("visible", now.visible);
-    if (now.sprite.empty())
-        line.Null("sprite");
-    else
-        line.Field("sprite", now.sprite);
-    line.Field("x", now.x).Field("y", now.y).Field("blink", now.blink);
 }
 
 // ---- text preparation ----

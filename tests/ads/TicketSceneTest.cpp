@@ -24,6 +24,7 @@ struct TicketGame : TestGame {
         config.adverts.simulation.loadSeconds = 0.1;
         config.adverts.simulation.videoSeconds = 0.5;
         dir.Write("Sound/se/card-turn-over1.wav", WavBytes(0.3));
+        dir.Write("Image/icon/icon_arrow.png", "picture"); // found, never decoded headless
         input = *InputScript::Parse(inputLines, "input", GameLayout::InputButtons);
     }
     GamePlayManager& manager() {
@@ -84,6 +85,41 @@ TEST(TicketScene, ARewardGrantsATicketAfterHalfASecondAndShowsTheConfirmation) {
         EXPECT_EQ(se[0]["clip"], "card-turn-over1");
         EXPECT_EQ(se[0]["loop"], false);
     }
+}
+
+TEST(TicketScene, TheCursorIsTracedWhereverItMovesAndStandsBesideItsEntryLine) {
+    TicketGame game("1 tap:ad\n");
+    game.Start("ticket");
+    game.Frames(1);
+    std::vector<nlohmann::json> icons = game.Trace("icon");
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]["screen"], 1);
+    EXPECT_EQ(icons[0]["visible"], true);
+    EXPECT_EQ(icons[0]["sprite"], GamePlayManager::CursolSprite);
+    EXPECT_EQ(icons[0]["x"], -247.5);
+    EXPECT_EQ(icons[0]["y"], 72);
+    EXPECT_EQ(icons[0]["blink"], "smooth");
+
+    // The cursor's centre lies in the line box of its entry, the first line,
+    // and stands to its letters as a story choice's cursor stands to its
+    // answer (10 above the letter's centre); the next entry is a line lower.
+    const TextGenerator& layout = game.text(1).Layout();
+    ASSERT_FALSE(layout.lines().empty());
+    const TextLineInfo& line = layout.lines()[0];
+    const float y = game.cursor().localPosition.y;
+    EXPECT_NEAR(line.height, GameLayout::TicketLinePitch, 1e-3);
+    EXPECT_LT(y, line.topY);
+    EXPECT_GT(y, line.topY - line.height);
+    EXPECT_GT(27.0f, line.topY - 2 * line.height) << "the second entry is in the second line";
+    EXPECT_LT(27.0f, line.topY - line.height) << "the second entry is in the second line";
+    const TextVertex* ink = &layout.verts()[4 * 1]; // the first letter after the space
+    EXPECT_NEAR((ink[0].y + ink[2].y) / 2 + 10, y, 4.0f);
+
+    game.Frames(80); // the ticket is granted and the cursor hidden
+    icons = game.Trace("icon");
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[1]["visible"], false);
+    EXPECT_EQ(icons[1]["blink"], "off");
 }
 
 TEST(TicketScene, InputsOfEachState) {
