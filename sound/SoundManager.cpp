@@ -47,7 +47,10 @@ void SoundManager::StopBGM() {
 }
 
 void SoundManager::FadeInBGM(int32_t bgmNum, float volume, float fadeTime) {
-    if (soundStatus.playStatus != PlayStatus::WaitScript) return;
+    if (soundStatus.playStatus != PlayStatus::WaitScript) {
+        warnDropped("FadeInBGM: BGM " + std::to_string(bgmNum));
+        return;
+    }
     const std::string* name = clipName(true, bgmNum);
     if (!name) return;
     fadeTime = checkedFadeTime("FadeInBGM", fadeTime);
@@ -56,7 +59,10 @@ void SoundManager::FadeInBGM(int32_t bgmNum, float volume, float fadeTime) {
 }
 
 void SoundManager::FadeOutBGM(float fadeTime) {
-    if (soundStatus.playStatus != PlayStatus::WaitScript) return;
+    if (soundStatus.playStatus != PlayStatus::WaitScript) {
+        warnDropped("FadeOutBGM");
+        return;
+    }
     fadeTime = checkedFadeTime("FadeOutBGM", fadeTime);
     stopRunRoutine(soundStatus.runRoutine);
     soundStatus.runRoutine = StartRoutine(StartFadePlayBGM("", 2, 0, fadeTime));
@@ -181,6 +187,17 @@ const std::string* SoundManager::clipName(bool bgm, int32_t number) const {
         return nullptr;
     }
     return &name;
+}
+
+// A fade request while a fade (or a repeated SE) still runs is dropped, as
+// the story's timing requires; the line says so, so that a story that asks
+// too early hears of it.
+void SoundManager::warnDropped(const std::string& request) const {
+    const char* running = soundStatus.playStatus == PlayStatus::FadeIn    ? "a BGM fade-in"
+                          : soundStatus.playStatus == PlayStatus::FadeOut ? "a BGM fade-out"
+                                                                          : "a repeated SE";
+    engine().log().Warning(request + " is dropped: " + running +
+                           " still runs (wait for it to end before asking)");
 }
 
 float SoundManager::checkedFadeTime(const char* request, float fadeTime) const {

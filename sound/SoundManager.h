@@ -93,6 +93,7 @@ private:
     // The clip name of a row, or null (logged) when the number has none.
     const std::string* clipName(bool bgm, int32_t number) const;
     float checkedFadeTime(const char* request, float fadeTime) const;
+    void warnDropped(const std::string& request) const;
 
     // Where each table came from, for messages; empty while it is missing.
     std::string bgmFile_, seFile_;

@@ -388,6 +388,8 @@ p_wake_2 = page("肩が少し重い。見ると、ミナの髪が一本、こち
 c.row("hideImage", UP)
 c.row("dispImage", UP, BG_PLATFORM)
 c.row("fadeOutBGM", f1=1.5)
+# A fade-in asked for while the fade-out runs would be dropped: wait it out.
+c.row("waitTime", f1=1.6)
 c.row("fadeInBGM", BGM_EVENING, f1=0.6, f2=2.0)
 c.both(p_back)
 c.row("clearScreenText", UP)

@@ -116,10 +116,18 @@ TEST_F(SoundManagerTest, FadeEdgeCases) {
     sound.FadeInBGM(1, 0.5f, 0);
     EXPECT_EQ(Volumes(), std::vector<float>{0.5f});
     EXPECT_EQ(ReleaseFrame(), 1);
-    // A fade request while a fade runs is dropped.
+    // A fade request while a fade runs is dropped, with one warning each.
     sound.FadeOutBGM(1);
+    game.logs.clear();
     sound.FadeInBGM(0, 1, 1);
+    sound.FadeOutBGM(1);
     EXPECT_EQ(sound.soundStatus.playStatus, Status::FadeOut);
+    ASSERT_EQ(game.logs.size(), 2u);
+    EXPECT_EQ(game.logs[0].level, LogLevel::Warning);
+    EXPECT_EQ(game.logs[0].message, "FadeInBGM: BGM 0 is dropped: a BGM fade-out still runs "
+                                    "(wait for it to end before asking)");
+    EXPECT_EQ(game.logs[1].message, "FadeOutBGM is dropped: a BGM fade-out still runs "
+                                    "(wait for it to end before asking)");
     // A repeat with no plays freezes the fade where it stands.
     sound.PlayRepeatSE(0, 0, 1, 1);
     EXPECT_TRUE(sound.IsBgmSetEnable());
