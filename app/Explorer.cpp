@@ -1,6 +1,7 @@
 #include "app/Explorer.h"
 
 #include "app/GameConfig.h"
+#include "app/ProcessPool.h"
 #include "app/Scenes.h"
 #include "app/StoryLoad.h"
 #include "core/GameLayout.h"
@@ -15,35 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <sstream>
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace tsuzuri {
-
-const char* OutcomeName(ExplorePath::Outcome outcome) {
-    switch (outcome) {
-    case ExplorePath::Outcome::Ending:
-        return "ending";
-    case ExplorePath::Outcome::Ticket:
-        return "ticket";
-    case ExplorePath::Outcome::Title:
-        return "title";
-    case ExplorePath::Outcome::DeadEnd:
-        return "dead end";
-    case ExplorePath::Outcome::Loop:
-        return "loop";
-    case ExplorePath::Outcome::Cut:
-        return "cut";
-    case ExplorePath::Outcome::Choice:
-        return "choice";
-    }
-    return "dead end";
-}
 
 namespace {
 
@@ -296,118 +272,48 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
 }
 
 ExploreReport Explore(const ExploreOptions& options) {
-    ExploreReport report;
     Result<std::unique_ptr<LoadedStory>> story = LoadStory(options.gameDir);
     if (!story) {
+        ExploreReport report;
         report.error = story.error();
         return report;
     }
-    for (const std::string& file : (*story)->scriptFiles)
-        report.scriptFiles.push_back(file);
-
-    using Clock = std::chrono::steady_clock;
-    // Bounded before the cast: a double of seconds past the clock's range
-    // does not convert to its ticks.
-    const double maxSeconds =
-        options.maxSeconds > 0 ? std::min(options.maxSeconds, MaxExploreSeconds) : 0.0;
-    const Clock::time_point deadline =
-        Clock::now() +
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
-    std::deque<std::vector<int32_t>> queue{{}};
-    struct Worker {
-        pid_t pid;
-        int fd;
-        std::vector<int32_t> answers;
-        std::string output;
-    };
-    std::vector<Worker> workers;
-    size_t finished = 0;
-    std::set<std::pair<int32_t, int32_t>> rowsRun;
-    std::fflush(stdout);
-    std::fflush(stderr);
-
-    auto collect = [&](Worker& worker) {
-        ExplorePath path;
-        int status = 0;
-        waitpid(worker.pid, &status, 0);
-        close(worker.fd);
-        path.answers = worker.answers;
-        if (!deserialize(worker.output, path)) {
-            path.outcome = ExplorePath::Outcome::DeadEnd;
-            path.message = "the run crashed";
-        }
-        rowsRun.insert(path.rowsRun.begin(), path.rowsRun.end());
-        if (path.outcome == ExplorePath::Outcome::Choice) {
-            for (int32_t k = path.answerCount - 1; k >= 0; --k) {
-                std::vector<int32_t> next = path.answers;
-                next.push_back(k);
-                queue.push_front(std::move(next));
-            }
-        } else {
-            ++finished;
-            report.paths.push_back(std::move(path));
-        }
-    };
-
-    while (!queue.empty() || !workers.empty()) {
-        bool outOfBounds = finished + workers.size() >= options.maxPaths || Clock::now() > deadline;
-        while (!queue.empty() && !outOfBounds &&
-               workers.size() < static_cast<size_t>(std::max(1, options.jobs))) {
-            std::vector<int32_t> answers = std::move(queue.front());
-            queue.pop_front();
-            int fds[2];
-            if (pipe(fds) != 0) break;
-            pid_t pid = fork();
-            if (pid == 0) {
-                close(fds[0]);
-                std::string out = serialize(RunPath(options.gameDir, answers, options, nullptr));
-                size_t written = 0;
-                while (written < out.size()) {
-                    ssize_t n = write(fds[1], out.data() + written, out.size() - written);
-                    if (n <= 0) break;
-                    written += static_cast<size_t>(n);
-                }
-                _exit(0);
-            }
-            close(fds[1]);
-            if (pid < 0) {
-                close(fds[0]);
+    using Clock = AnswerSearch::Clock;
+    AnswerSearch search(options.maxPaths, options.maxSeconds, Clock::now());
+    ProcessPool pool;
+    std::map<size_t, std::vector<int32_t>> answersOf; // by the pool's run
+    const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
+    while (!search.done()) {
+        std::vector<std::vector<int32_t>> next = search.Next(jobs - pool.running(), Clock::now());
+        for (size_t i = 0; i < next.size(); ++i) {
+            Result<size_t> run = pool.Start([&options, &answers = next[i]] {
+                return serialize(RunPath(options.gameDir, answers, options, nullptr));
+            });
+            if (!run) {
+                // Those not started wait for a run to end; with none
+                // running, the search cannot go on.
+                for (size_t j = next.size(); j-- > i;)
+                    search.Requeue(std::move(next[j]));
                 break;
             }
-            workers.push_back({pid, fds[0], std::move(answers), {}});
-            outOfBounds = finished + workers.size() >= options.maxPaths;
+            answersOf[*run] = std::move(next[i]);
         }
-        if (outOfBounds && !queue.empty()) {
-            report.truncated = true;
-            queue.clear();
+        if (pool.running() == 0) {
+            search.Stop();
+            break;
         }
-        if (workers.empty()) break;
-        std::vector<pollfd> polls;
-        for (const Worker& worker : workers)
-            polls.push_back({worker.fd, POLLIN, 0});
-        poll(polls.data(), polls.size(), 100);
-        for (size_t i = workers.size(); i-- > 0;) {
-            if (!(polls[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[65536];
-            ssize_t n = read(workers[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                workers[i].output.append(buffer, static_cast<size_t>(n));
-                continue;
+        for (ProcessPool::Ended& ended : pool.Wait(std::chrono::milliseconds(100))) {
+            ExplorePath path;
+            path.answers = std::move(answersOf[ended.run]);
+            answersOf.erase(ended.run);
+            if (!deserialize(ended.output, path)) {
+                path.outcome = ExplorePath::Outcome::DeadEnd;
+                path.message = "the run crashed";
             }
-            collect(workers[i]);
-            workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+            search.Finish(std::move(path));
         }
     }
-
-    // Runs finish in any order; the report lists paths by their answers.
-    std::sort(report.paths.begin(), report.paths.end(),
-              [](const ExplorePath& a, const ExplorePath& b) { return a.answers < b.answers; });
-    for (int32_t chapter = 0; chapter < 6; ++chapter) {
-        const auto& chapterRows = (*story)->input.chapters[chapter];
-        for (int32_t row = 0; row < static_cast<int32_t>(chapterRows.size()); ++row)
-            if (!rowsRun.count({chapter, row})) report.rowsNeverRun.push_back({chapter, row});
-    }
-    return report;
+    return search.TakeReport(**story);
 }
 
 } // namespace tsuzuri

@@ -8,22 +8,18 @@
 // its draws' outcomes, in the order the story meets them.
 //
 // Runs are independent processes (the story state is class-wide, one copy a
-// process), so they run in parallel, up to `jobs` at once.
+// process), so they run in parallel, up to `jobs` at once: AnswerSearch
+// says which paths to run, ProcessPool runs them.
 #pragma once
+
+#include "app/AnswerSearch.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tsuzuri {
-
-// The wall-clock bound of a search (`--max-seconds`), in seconds: from a
-// tenth of a second to a day.
-inline constexpr double MinExploreSeconds = 0.1;
-inline constexpr double MaxExploreSeconds = 24 * 3600;
 
 struct ExploreOptions {
     std::filesystem::path gameDir;
@@ -41,35 +37,6 @@ struct ExploreOptions {
     // `seed`, as in `play` (an input file written for a path replays then).
     bool enumerateDraws = true;
 };
-
-struct ExplorePath {
-    enum class Outcome : int32_t {
-        Ending,  // moveScene_Title_Ending: the story's end
-        Ticket,  // moveScene_Ticket: the ticket scene
-        Title,   // moveScene_Title: back to the title with progress saved
-        DeadEnd, // the story stopped, or stalls with no way on
-        Loop,    // rows run on and on with no input, or pages follow pages for ever
-        Cut,     // the run hit the game-time bound with a choice on screen
-        Choice,  // (internal) met a choice beyond its answers
-    };
-    std::vector<int32_t> answers;
-    Outcome outcome = Outcome::DeadEnd;
-    int32_t chapter = 0, row = 0; // where it ended (or the choice)
-    int32_t answerCount = 0;      // with Choice
-    std::string message;          // with DeadEnd: the last error, or what stalled
-    double gameSeconds = 0;
-    std::set<std::pair<int32_t, int32_t>> rowsRun; // (chapter, row)
-};
-
-struct ExploreReport {
-    std::vector<ExplorePath> paths; // every finished path, in the order found
-    std::vector<std::pair<int32_t, int32_t>> rowsNeverRun;
-    std::vector<std::string> scriptFiles; // by chapter, for messages
-    bool truncated = false;               // a bound on paths or time cut the search short
-    std::string error;                    // the game could not be read
-};
-
-const char* OutcomeName(ExplorePath::Outcome outcome);
 
 ExploreReport Explore(const ExploreOptions& options);
 
