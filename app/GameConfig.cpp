@@ -400,10 +400,9 @@ Result<GameConfig> GameConfig::Load(const std::filesystem::path& gameDir) {
         uintmax_t bytes = std::filesystem::file_size(*found, ec);
         if (!ec && bytes > MaxFileBytes) return Fail(tooLarge(bytes));
     }
-    Result<std::optional<TextFile>> file = resources.LoadText("game.json", asNamed);
-    if (!file) return Fail(file.error());
-    if (!*file) return GameConfig{};
-    return Parse((*file)->text);
+    std::optional<TextFile> file = TRY(resources.LoadText("game.json", asNamed));
+    if (!file) return GameConfig{};
+    return Parse(file->text);
 }
 
 } // namespace tsuzuri

@@ -272,10 +272,7 @@ Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
                          [config](Scene& scene) { buildStartupScene(scene, config); });
     // The font is found once per run.
     auto assets = std::make_shared<SceneAssets>();
-    Result<std::shared_ptr<Font>> font =
-        ResolveGameFont(config.font, engine.resources(), engine.log());
-    if (!font) return Fail(font.error());
-    assets->font = std::move(*font);
+    assets->font = TRY(ResolveGameFont(config.font, engine.resources(), engine.log()));
     for (const char* name : {layout::TitleScene, layout::MainScene}) {
         engine.RegisterScene(name, [config, assets, name = std::string(name)](Scene& scene) {
             buildStoryScene(scene, config, config.Scene(name), *assets);

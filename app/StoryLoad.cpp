@@ -108,8 +108,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec))
         return Fail("game folder " + gameDir.string() + " cannot be read");
-    Result<GameConfig> config = GameConfig::Load(gameDir);
-    if (!config) return Fail(config.error());
+    GameConfig config = TRY(GameConfig::Load(gameDir));
 
     auto story = std::make_unique<LoadedStory>();
     // The table reader tells each problem once a process; each load reads the folder afresh.
@@ -120,8 +119,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
                   std::make_unique<Resources>(gameDir), PrefStore::InMemory());
     engine.log().toStandardError = false;
     engine.log().listener = std::move(onLog);
-    if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes)
-        return Fail(scenes.error());
+    TRY(RegisterGameScenes(engine, config));
     if (!engine.StartScene(GameLayout::TitleScene))
         return Fail(gameDir.string() + ": the game has no title scene");
 

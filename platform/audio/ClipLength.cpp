@@ -70,9 +70,8 @@ Result<WavLayout> ReadWavLayout(std::string_view bytes, uint64_t fileSize) {
 }
 
 Result<double> WavLength(std::string_view bytes, uint64_t fileSize) {
-    Result<WavLayout> layout = ReadWavLayout(bytes, fileSize);
-    if (!layout) return Fail(layout.error());
-    return static_cast<double>(layout->dataBytes) / layout->byteRate;
+    WavLayout layout = TRY(ReadWavLayout(bytes, fileSize));
+    return static_cast<double>(layout.dataBytes) / layout.byteRate;
 }
 
 Result<WavLayout> ReadWavLayout(const fs::path& file) {
@@ -88,9 +87,8 @@ Result<WavLayout> ReadWavLayout(const fs::path& file) {
 }
 
 static Result<double> wavFileLength(const fs::path& file) {
-    Result<WavLayout> layout = ReadWavLayout(file);
-    if (!layout) return Fail(layout.error());
-    return static_cast<double>(layout->dataBytes) / layout->byteRate;
+    WavLayout layout = TRY(ReadWavLayout(file));
+    return static_cast<double>(layout.dataBytes) / layout.byteRate;
 }
 
 static Result<double> oggFileLength(const fs::path& file) {

@@ -54,9 +54,8 @@ private:
 } // namespace
 
 Result<ClipPtr> SilentAudioDevice::LoadClip(const std::filesystem::path& file, std::string name) {
-    Result<double> length = ClipLength(file);
-    if (!length) return Fail(length.error());
-    return ClipPtr(std::make_shared<AudioClip>(std::move(name), file, *length));
+    double length = TRY(ClipLength(file));
+    return ClipPtr(std::make_shared<AudioClip>(std::move(name), file, length));
 }
 
 std::unique_ptr<AudioPlayer> SilentAudioDevice::CreatePlayer() {

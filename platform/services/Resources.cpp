@@ -146,9 +146,8 @@ Resources::LoadText(std::string_view path, std::span<const std::string_view> ext
         Result<std::optional<fs::path>> found = lookUp(path, extension);
         if (!found) return Fail(fileName + ": is refused: " + found.error());
         if (!*found) continue;
-        Result<std::string> text = ReadFile(**found, fileName);
-        if (!text) return Fail(text.error());
-        return std::optional<TextFile>(TextFile{std::move(*text), std::move(fileName)});
+        std::string text = TRY(ReadFile(**found, fileName));
+        return std::optional<TextFile>(TextFile{std::move(text), std::move(fileName)});
     }
     return std::optional<TextFile>();
 }

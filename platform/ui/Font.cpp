@@ -146,12 +146,11 @@ struct FontRegistry {
     }
 
     // Call with `mutex` held.
-    std::shared_ptr<Font> open(const Location& location, const std::string& what,
-                               std::string& error) {
+    Result<std::shared_ptr<Font>> open(const Location& location, const std::string& what) {
         auto key = std::make_pair(location.file, location.faceIndex);
         if (auto it = byFile.find(key); it != byFile.end()) return it->second;
-        std::shared_ptr<Font> font = Font::load(location.file, location.faceIndex, what, error);
-        if (font) byFile.emplace(std::move(key), font);
+        std::shared_ptr<Font> font = TRY(Font::load(location.file, location.faceIndex, what));
+        byFile.emplace(std::move(key), font);
         return font;
     }
 
@@ -165,10 +164,7 @@ struct FontRegistry {
         fs::path real = fs::canonical(*found, ec);
         if (ec) real = *found;
         std::lock_guard lock(mutex);
-        std::string error;
-        std::shared_ptr<Font> font = open({real, 0}, what, error);
-        if (!font) return Fail(error);
-        return font;
+        return open({real, 0}, what);
     }
 
     // An empty family asks for a Japanese sans-serif font.
@@ -190,10 +186,7 @@ struct FontRegistry {
         const std::string what = (family.empty() ? std::string("the Japanese sans-serif font")
                                                  : "font family " + quoted(family)) +
                                  " at " + quoted(location.file.string());
-        std::string error;
-        std::shared_ptr<Font> font = open(location, what, error);
-        if (!font) return Fail(error);
-        return font;
+        return open(location, what);
     }
 
     // The installed fonts in the order fontconfig sorts them for Japanese
@@ -236,10 +229,11 @@ struct FontRegistry {
             if (!candidate.font) {
                 // A face of its own, apart from the shared ones, so that a fill-in
                 // never waits for a font that may be waiting for it.
-                std::string error;
-                candidate.font = Font::load(candidate.location.file, candidate.location.faceIndex,
-                                            quoted(candidate.location.file.string()), error);
-                if (!candidate.font) continue;
+                Result<std::shared_ptr<Font>> loaded =
+                    Font::load(candidate.location.file, candidate.location.faceIndex,
+                               quoted(candidate.location.file.string()));
+                if (!loaded) continue;
+                candidate.font = std::move(*loaded);
                 candidate.font->isFallback_ = true;
             }
             return candidate.font.get();
@@ -291,29 +285,22 @@ Font* Font::fallbackFor(char32_t codePoint) {
     return it->second;
 }
 
-std::shared_ptr<Font> Font::load(const fs::path& file, int32_t faceIndex, const std::string& what,
-                                 std::string& error) {
+Result<std::shared_ptr<Font>> Font::load(const fs::path& file, int32_t faceIndex,
+                                         const std::string& what) {
     std::shared_ptr<Font> font(new Font());
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        error = what + " cannot be opened: FreeType does not start";
-        return nullptr;
-    }
+    if (FT_Init_FreeType(&library) != 0)
+        return Fail(what + " cannot be opened: FreeType does not start");
     font->library_ = library;
     FT_Face face = nullptr;
-    if (FT_Error code = FT_New_Face(library, file.c_str(), faceIndex, &face); code != 0) {
-        error = what + " cannot be read as a font (FreeType error " + std::to_string(code) + ")";
-        return nullptr;
-    }
+    if (FT_Error code = FT_New_Face(library, file.c_str(), faceIndex, &face); code != 0)
+        return Fail(what + " cannot be read as a font (FreeType error " + std::to_string(code) +
+                    ")");
     font->face_ = face;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        error = what + " has no outlines to scale";
-        return nullptr;
-    }
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        error = what + " has no Unicode character map";
-        return nullptr;
-    }
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+        return Fail(what + " has no outlines to scale");
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        return Fail(what + " has no Unicode character map");
     font->file_ = file;
     font->faceIndex_ = faceIndex;
     font->familyName_ = face->family_name ? face->family_name : "";

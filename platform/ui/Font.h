@@ -135,8 +135,8 @@ private:
     // The installed font that draws `codePoint` for this one, or null. Call with mutex_ held.
     Font* fallbackFor(char32_t codePoint);
     // `what` names the font in an error.
-    static std::shared_ptr<Font> load(const std::filesystem::path& file, int32_t faceIndex,
-                                      const std::string& what, std::string& error);
+    static Result<std::shared_ptr<Font>> load(const std::filesystem::path& file, int32_t faceIndex,
+                                              const std::string& what);
     Sized sized(int32_t pixelSize, bool drawingOnly);
     bool selectSize(int32_t pixelSize);
     GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly);

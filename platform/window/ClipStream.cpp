@@ -101,9 +101,7 @@ public:
         if (file_) std::fclose(file_);
     }
     Result<void> Open(const std::filesystem::path& path) {
-        Result<WavLayout> layout = ReadWavLayout(path);
-        if (!layout) return Fail(layout.error());
-        wav_ = *layout;
+        wav_ = TRY(ReadWavLayout(path));
         if (!streamableWav(wav_)) return Fail("a WAV encoding that is not streamed");
         rate = static_cast<int>(wav_.rate);
         file_ = std::fopen(path.c_str(), "rb");
@@ -181,11 +179,11 @@ Result<std::unique_ptr<ClipStream>> ClipStream::Open(const std::filesystem::path
     std::unique_ptr<Source> source;
     if (isOgg(file)) {
         auto vorbis = std::make_unique<VorbisSource>();
-        if (Result<void> opened = vorbis->Open(file); !opened) return Fail(opened.error());
+        TRY(vorbis->Open(file));
         source = std::move(vorbis);
     } else {
         auto wav = std::make_unique<WavSource>();
-        if (Result<void> opened = wav->Open(file); !opened) return Fail(opened.error());
+        TRY(wav->Open(file));
         source = std::move(wav);
     }
     return std::make_unique<ClipStream>(std::move(source), out);

@@ -36,7 +36,7 @@ struct MixerLibrary {
     decltype(&::Mix_UnregisterAllEffects) UnregisterAllEffects = nullptr;
     decltype(&::SDL_RWFromFile) RWFromFile = nullptr;
 
-    static const MixerLibrary* Get(std::string& why) {
+    static Result<const MixerLibrary*> Get() {
         static const MixerLibrary library = [] {
             MixerLibrary l;
             void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -66,10 +66,7 @@ struct MixerLibrary {
                         library.FreeChunk && library.PlayChannelTimed && library.HaltChannel &&
                         library.Volume && library.RegisterEffect && library.UnregisterAllEffects &&
                         library.RWFromFile;
-        if (!complete) {
-            why = "the sound mixer library cannot be loaded";
-            return nullptr;
-        }
+        if (!complete) return Fail("the sound mixer library cannot be loaded");
         return &library;
     }
 };
@@ -277,10 +274,9 @@ public:
 
     Result<ClipPtr> LoadClip(const std::filesystem::path& file, std::string name) override {
         // Only the length is read now; the samples when a player first plays the clip.
-        Result<ClipPtr> timing = timing_.LoadClip(file, name);
-        if (!timing) return timing;
-        bool streamed = mixer_->streams && StreamsClip(file, (*timing)->length());
-        return ClipPtr(std::make_shared<MixerClip>(**timing, mixer_, streamed));
+        ClipPtr timing = TRY(timing_.LoadClip(file, name));
+        bool streamed = mixer_->streams && StreamsClip(file, timing->length());
+        return ClipPtr(std::make_shared<MixerClip>(*timing, mixer_, streamed));
     }
     std::unique_ptr<AudioPlayer> CreatePlayer() override {
         return std::make_unique<MixerPlayer>(mixer_, timing_.CreatePlayer());
@@ -298,23 +294,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDevice> OpenMixerAudio(std::string& why) {
-    const MixerLibrary* mix = MixerLibrary::Get(why);
-    if (!mix) return nullptr;
+Result<std::unique_ptr<AudioDevice>> OpenMixerAudio() {
+    const MixerLibrary* mix = TRY(MixerLibrary::Get());
     std::string sdlWhy;
     const SdlLibrary* sdl = SdlLibrary::Get(sdlWhy);
-    if (!sdl) {
-        why = sdlWhy;
-        return nullptr;
-    }
-    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
-        return nullptr;
-    }
+    if (!sdl) return Fail(sdlWhy);
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Fail(std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")");
     if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {
-        why = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
+        std::string why =
+            std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
         sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Fail(why);
     }
     // The mixer keeps the sample format asked for and may take the device's
     // rate and channels; were it another format, every clip is decoded whole.
@@ -323,7 +314,8 @@ std::unique_ptr<AudioDevice> OpenMixerAudio(std::string& why) {
     bool queried = mix->QuerySpec(&rate, &sampleFormat, &channels) != 0;
     bool streams = queried && sampleFormat == AUDIO_S16SYS && rate > 0 && channels > 0;
     PcmFormat format{queried ? rate : MIX_DEFAULT_FREQUENCY, queried ? channels : 2};
-    return std::make_unique<MixerAudioDevice>(std::make_shared<Mixer>(*mix, format, streams));
+    return std::unique_ptr<AudioDevice>(
+        std::make_unique<MixerAudioDevice>(std::make_shared<Mixer>(*mix, format, streams)));
 }
 
 } // namespace tsuzuri

@@ -29,8 +29,8 @@ inline constexpr double StreamFromSeconds = 4;
 // of a kind `ClipStream` reads (other WAV encodings are decoded whole).
 bool StreamsClip(const std::filesystem::path& file, double length);
 
-// The device through the sound card, or null with `why` set when there is
-// no audio device (the caller then uses silent players).
-std::unique_ptr<AudioDevice> OpenMixerAudio(std::string& why);
+// The device through the sound card, or why there is none (the caller then
+// uses silent players).
+Result<std::unique_ptr<AudioDevice>> OpenMixerAudio();
 
 } // namespace tsuzuri

@@ -648,6 +648,24 @@ private:
     bool first_ = true;
 };
 
+// The sound card through the mixer or, when there is none, silent players
+// that keep the same timing, with the line that says the story plays on unheard.
+WithWarning<std::unique_ptr<AudioDevice>> openAudio(const SdlLibrary& sdl) {
+    // Whether SDL has an audio device at all is asked before the sound mixer
+    // is loaded: the mixer and the codecs it links (about a sixth of the
+    // window's start-up and 3 MB) serve no run without sound. The mixer
+    // holds the audio subsystem for itself; this first hold is given back.
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {std::make_unique<SilentAudioDevice>(),
+                std::string("no audio device can be opened (") + sdl.SDL_GetError() +
+                    "); playing without sound"};
+    Result<std::unique_ptr<AudioDevice>> mixer = OpenMixerAudio();
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!mixer)
+        return {std::make_unique<SilentAudioDevice>(), mixer.error() + "; playing without sound"};
+    return {std::move(*mixer), {}};
+}
+
 } // namespace
 
 Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
@@ -719,22 +737,9 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     result.platform.dialog = std::move(dialog);
     result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);
-    std::string noAudio;
-    // Whether SDL has an audio device at all is asked before the sound mixer
-    // is loaded: the mixer and the codecs it links (about a sixth of the
-    // window's start-up and 3 MB) serve no run without sound. The mixer
-    // holds the audio subsystem for itself; this first hold is given back.
-    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        noAudio = std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")";
-    } else {
-        result.platform.audio = OpenMixerAudio(noAudio);
-        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    if (!result.platform.audio) {
-        // Silent players keep the same timing; the story plays on unheard.
-        result.audioWarning = noAudio + "; playing without sound";
-        result.platform.audio = std::make_unique<SilentAudioDevice>();
-    }
+    WithWarning<std::unique_ptr<AudioDevice>> audio = openAudio(*sdl);
+    result.platform.audio = std::move(audio.value);
+    result.audioWarning = std::move(audio.warning);
     result.platform.ads = std::make_unique<SimulatedAdNetwork>();
     return result;
 }
