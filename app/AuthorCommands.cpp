@@ -4,7 +4,6 @@
 #include "app/GamePaths.h"
 #include "app/StoryLoad.h"
 #include "author/StoryGraph.h"
-#include "platform/services/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,20 +96,13 @@ std::string answersText(const std::vector<int32_t>& answers) {
 
 } // namespace
 
-int RunGraph(const GraphOptions& options) {
-    if (options.format != "dot" && options.format != "svg") {
-        WriteStandardErrorLine("tsuzuri", "--format must be dot or svg");
-        return 2;
-    }
+CommandResult RunGraph(const GraphOptions& options) {
     Result<std::unique_ptr<LoadedStory>> story = LoadStory(gameDirOf(options.gameDir));
-    if (!story) {
-        WriteStandardErrorLine("tsuzuri", story.error());
-        return 2;
-    }
+    if (!story) return CommandResult(ExitBadArguments, story.error());
     std::string dot = StoryGraphDot(BuildStoryGraph((*story)->input), (*story)->input);
     if (options.format == "dot") {
         std::fwrite(dot.data(), 1, dot.size(), stdout);
-        return 0;
+        return {};
     }
     std::random_device random;
     fs::path file = fs::temp_directory_path() / ("tsuzuri-graph-" + std::to_string(getpid()) + "-" +
@@ -122,13 +114,13 @@ int RunGraph(const GraphOptions& options) {
     const DotEnd end = runDot(file);
     std::error_code ec;
     fs::remove(file, ec);
-    if (end.kind == DotEnd::Kind::Exited && end.code == 0) return 0;
+    if (end.kind == DotEnd::Kind::Exited && end.code == 0) return {};
     // The reader of the output went away (SIGPIPE, or EPIPE where dot
     // handles it): no fault of the graph nor of dot. End as a program of the
     // pipeline that SIGPIPE stopped, without a word.
     if ((end.kind == DotEnd::Kind::Signalled && end.code == SIGPIPE) ||
         (end.kind == DotEnd::Kind::Exited && outputClosed()))
-        return 128 + SIGPIPE;
+        return CommandResult(128 + SIGPIPE);
     std::string why;
     if (end.kind == DotEnd::Kind::NotStarted)
         why = end.code == ENOENT ? "is not installed"
@@ -137,15 +129,10 @@ int RunGraph(const GraphOptions& options) {
         why = "was stopped by signal " + std::to_string(end.code);
     else
         why = "failed (exit code " + std::to_string(end.code) + ")";
-    WriteStandardErrorLine("tsuzuri", "--format svg needs Graphviz's dot, which " + why);
-    return 1;
+    return CommandResult(ExitFailure, "--format svg needs Graphviz's dot, which " + why);
 }
 
-int RunExplore(const ExploreCommandOptions& options) {
-    if (options.format != "text" && options.format != "json") {
-        WriteStandardErrorLine("tsuzuri", "--format must be text or json");
-        return 2;
-    }
+CommandResult RunExplore(const ExploreCommandOptions& options) {
     ExploreOptions explore;
     explore.gameDir = gameDirOf(options.gameDir);
     if (options.inputOfGiven) {
@@ -156,11 +143,9 @@ int RunExplore(const ExploreCommandOptions& options) {
             size_t comma = list.find(',', start);
             std::string item =
                 list.substr(start, comma == std::string::npos ? comma : comma - start);
-            if (item.empty() || item.size() > 1 || item[0] < '0' || item[0] > '3') {
-                WriteStandardErrorLine(
-                    "tsuzuri", "--input-of takes answers 0 to 3 separated by commas, not " + list);
-                return 2;
-            }
+            if (item.empty() || item.size() > 1 || item[0] < '0' || item[0] > '3')
+                return CommandResult::BadArguments(
+                    "--input-of takes answers 0 to 3 separated by commas, not " + list);
             answers.push_back(item[0] - '0');
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -174,7 +159,7 @@ int RunExplore(const ExploreCommandOptions& options) {
                     path.row);
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
-        return 0;
+        return {};
     }
     explore.maxPaths = options.maxPaths;
     explore.maxSeconds = options.maxSeconds;
@@ -182,14 +167,13 @@ int RunExplore(const ExploreCommandOptions& options) {
     explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ExploreReport report = Explore(explore);
     if (!report.error.empty()) {
-        WriteStandardErrorLine("tsuzuri", report.error);
         // A reader of the JSON gets a document in every case.
         if (options.format == "json")
             printJson({{"paths", nlohmann::ordered_json::array()},
                        {"rowsNeverRun", nlohmann::ordered_json::array()},
                        {"truncated", false},
                        {"error", report.error}});
-        return 2;
+        return CommandResult(ExitBadArguments, report.error);
     }
     size_t problems = 0;
     for (const ExplorePath& path : report.paths)
@@ -220,7 +204,7 @@ int RunExplore(const ExploreCommandOptions& options) {
         out["rowsNeverRun"] = std::move(never);
         out["truncated"] = report.truncated;
         printJson(out);
-        return problems ? 1 : 0;
+        return CommandResult(problems ? ExitFailure : 0);
     }
 
     size_t counts[7] = {};
@@ -238,7 +222,7 @@ int RunExplore(const ExploreCommandOptions& options) {
                 report.paths.size(), counts[0], counts[1], counts[2], counts[3], counts[4],
                 report.rowsNeverRun.size(),
                 report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
-    return problems ? 1 : 0;
+    return CommandResult(problems ? ExitFailure : 0);
 }
 
 } // namespace tsuzuri

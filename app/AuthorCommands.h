@@ -1,8 +1,10 @@
 // The author tools of the command line: `graph` draws the story's shape,
 // `explore` plays every path of the reader's choices. Each returns the exit
 // code: 0 when all is well, 1 when `explore` finds a dead end or a loop, 2
-// when the folder cannot be read or an argument is wrong.
+// when the folder cannot be read or `--input-of` holds no answers.
 #pragma once
+
+#include "app/CommandResult.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,12 +15,12 @@ namespace tsuzuri {
 
 struct GraphOptions {
     std::filesystem::path gameDir; // empty: the bundled game
-    std::string format = "dot";    // "dot" or "svg"
+    std::string format = "dot";    // "dot" or "svg" (the command line allows no other)
 };
 
 struct ExploreCommandOptions {
     std::filesystem::path gameDir; // empty: the bundled game
-    std::string format = "text";   // "text" or "json"
+    std::string format = "text";   // "text" or "json" (the command line allows no other)
     size_t maxPaths = 1000;
     double maxSeconds = 60;
     uint64_t seed = 0;
@@ -27,7 +29,7 @@ struct ExploreCommandOptions {
     bool inputOfGiven = false;
 };
 
-int RunGraph(const GraphOptions& options);
-int RunExplore(const ExploreCommandOptions& options);
+CommandResult RunGraph(const GraphOptions& options);
+CommandResult RunExplore(const ExploreCommandOptions& options);
 
 } // namespace tsuzuri

@@ -115,23 +115,18 @@ void findUndecodablePictures(const std::filesystem::path& gameDir, MediaTableFac
 
 } // namespace
 
-int RunCheck(const CheckOptions& options) {
-    if (options.format != "text" && options.format != "json") {
-        WriteStandardErrorLine("tsuzuri", "--format must be text or json");
-        return 2;
-    }
+CommandResult RunCheck(const CheckOptions& options) {
     std::filesystem::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {
         const std::string error = "game folder " + gameDir.string() + " cannot be read";
-        WriteStandardErrorLine("tsuzuri", error);
         // A reader of the JSON gets a document in every case.
         if (options.format == "json")
             printJson({{"problems", nlohmann::ordered_json::array()},
                        {"errors", 0},
                        {"warnings", 0},
                        {"error", error}});
-        return 2;
+        return CommandResult(ExitBadArguments, error);
     }
 
     std::vector<CheckProblem> problems;
@@ -185,7 +180,7 @@ int RunCheck(const CheckOptions& options) {
                             {"severity", severityName(problem.severity)},
                             {"message", problem.message}});
         printJson({{"problems", std::move(list)}, {"errors", errors}, {"warnings", warnings}});
-        return failed ? 1 : 0;
+        return CommandResult(failed ? ExitFailure : 0);
     }
     const bool color = isatty(fileno(stdout));
     for (const CheckProblem& problem : problems) {
@@ -201,7 +196,7 @@ int RunCheck(const CheckOptions& options) {
     else
         std::printf("%s: %zu error%s, %zu warning%s\n", gameDir.string().c_str(), errors,
                     errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s");
-    return failed ? 1 : 0;
+    return CommandResult(failed ? ExitFailure : 0);
 }
 
 } // namespace tsuzuri

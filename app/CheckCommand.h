@@ -4,6 +4,8 @@
 // count with `--werror`), 2 when the folder cannot be read.
 #pragma once
 
+#include "app/CommandResult.h"
+
 #include <filesystem>
 #include <string>
 
@@ -11,10 +13,10 @@ namespace tsuzuri {
 
 struct CheckOptions {
     std::filesystem::path gameDir; // empty: the bundled game
-    std::string format = "text";   // "text" or "json"
+    std::string format = "text";   // "text" or "json" (the command line allows no other)
     bool werror = false;
 };
 
-int RunCheck(const CheckOptions& options);
+CommandResult RunCheck(const CheckOptions& options);
 
 } // namespace tsuzuri

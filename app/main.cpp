@@ -245,9 +245,11 @@ int main(int argc, char** argv) {
         WriteStandardErrorLine("tsuzuri", std::string(e.what()) + " (see tsuzuri --help)");
         return 2;
     }
-    if (app.got_subcommand("prefs")) return RunPrefs(prefs);
-    if (app.got_subcommand("check")) return RunCheck(check);
-    if (app.got_subcommand("graph")) return RunGraph(graph);
-    if (app.got_subcommand("explore")) return RunExplore(explore);
-    return RunPlay(play);
+    CommandResult result = app.got_subcommand("prefs")     ? CommandResult(RunPrefs(prefs))
+                           : app.got_subcommand("check")   ? RunCheck(check)
+                           : app.got_subcommand("graph")   ? RunGraph(graph)
+                           : app.got_subcommand("explore") ? RunExplore(explore)
+                                                           : CommandResult(RunPlay(play));
+    if (!result.message.empty()) WriteStandardErrorLine("tsuzuri", result.message);
+    return result.exitCode;
 }
