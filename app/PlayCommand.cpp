@@ -137,13 +137,12 @@ InputScript loadInput(const std::string& inputFile) {
     return std::move(*script);
 }
 
-// The store and, for a damaged file, the one line that says so.
-std::unique_ptr<PrefStore> openPrefs(const PlayOptions& options,
-                                     const std::optional<PlacedFiles>& placed,
-                                     std::string& problem) {
-    if (options.prefsFile.empty() && options.headless) return PrefStore::InMemory();
-    return PrefStore::Open(
-        options.prefsFile.empty() ? placed->files.store : fs::path(options.prefsFile), problem);
+// The store and, for a file that cannot serve, the one line that says so.
+WithWarning<std::unique_ptr<PrefStore>> openPrefs(const PlayOptions& options,
+                                                  const std::optional<PlacedFiles>& placed) {
+    if (options.prefsFile.empty() && options.headless) return {PrefStore::InMemory(), {}};
+    return PrefStore::Open(options.prefsFile.empty() ? placed->files.store
+                                                     : fs::path(options.prefsFile));
 }
 
 // A window run's files outside the game folder (its default store and its
@@ -218,8 +217,7 @@ int play(const PlayOptions& options) {
     if (!options.headless && trace.get()) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
     OutputFile dump(options.dumpFile, "dump file");
     std::optional<PlacedFiles> placed = placeFiles(options, gameDir, config);
-    std::string prefsProblem;
-    std::unique_ptr<PrefStore> prefs = openPrefs(options, placed, prefsProblem);
+    auto [prefs, prefsProblem] = openPrefs(options, placed);
 
     // The window's size and full-screen state of the last run, unless --size says otherwise.
     std::optional<fs::path> windowFile;

@@ -125,9 +125,7 @@ int RunPrefs(const PrefsOptions& options) {
     // Reading never creates a store, and reads a read-only one without
     // writing anything beside it.
     bool reading = options.action == Action::List || options.action == Action::Get;
-    std::string problem;
-    std::unique_ptr<PrefStore> store =
-        reading ? PrefStore::OpenToRead(file, problem) : PrefStore::Open(file, problem);
+    auto [store, problem] = reading ? PrefStore::OpenToRead(file) : PrefStore::Open(file);
     // The store's line goes on to say the game plays on in memory; a tool stops instead.
     if (!problem.empty()) return error(std::string(PrefStore::WithoutNote(problem)));
     std::string writeError;

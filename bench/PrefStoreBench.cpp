@@ -34,10 +34,9 @@ private:
 };
 
 std::unique_ptr<PrefStore> openStore(const fs::path& file, benchmark::State& state) {
-    std::string problem;
-    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    auto [store, problem] = PrefStore::Open(file);
     if (!problem.empty()) state.SkipWithError(problem.c_str());
-    return store;
+    return std::move(store);
 }
 
 void BM_PrefStoreWrite(benchmark::State& state) {

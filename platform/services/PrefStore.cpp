@@ -239,15 +239,15 @@ std::string_view PrefStore::WithoutNote(std::string_view problem) {
     return problem.substr(0, problem.find(NoteStart));
 }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string& problem) {
-    problem.clear();
+WithWarning<std::unique_ptr<PrefStore>> PrefStore::Open(const fs::path& file) {
     std::unique_ptr<PrefStore> store(new PrefStore(file));
     sqlite3* db = nullptr;
     auto fallback = [&](const std::string& trouble, std::string_view note) {
         sqlite3_close(db);
         if (note == EmptyNote) store->values_.clear();
-        problem = "preference store " + file.string() + " " + trouble + std::string(note);
-        return std::move(store);
+        return WithWarning<std::unique_ptr<PrefStore>>{std::move(store),
+                                                       "preference store " + file.string() + " " +
+                                                           trouble + std::string(note)};
     };
     auto readOnlyFallback = [&](const std::string& reason) {
         if (!present(file)) return fallback("cannot be created (" + reason + ")", EmptyNote);
@@ -299,18 +299,19 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& file, std::string& pr
     }
     sqlite3_busy_timeout(db, WriteWaitMs);
     store->remember();
-    return store;
+    return {std::move(store), {}};
 }
 
-std::unique_ptr<PrefStore> PrefStore::OpenToRead(const fs::path& file, std::string& problem) {
-    problem.clear();
+WithWarning<std::unique_ptr<PrefStore>> PrefStore::OpenToRead(const fs::path& file) {
     std::unique_ptr<PrefStore> store(new PrefStore(file));
-    if (std::optional<Trouble> trouble = pathTrouble(file)) {
-        problem =
-            "preference store " + file.string() + " " + trouble->text + std::string(EmptyNote);
-        return store;
-    }
-    if (!present(file)) return store;
+    auto empty = [&](const Trouble& trouble) {
+        store->values_.clear();
+        return WithWarning<std::unique_ptr<PrefStore>>{std::move(store),
+                                                       "preference store " + file.string() + " " +
+                                                           trouble.text + std::string(EmptyNote)};
+    };
+    if (std::optional<Trouble> trouble = pathTrouble(file)) return empty(*trouble);
+    if (!present(file)) return {std::move(store), {}};
     // A file that can be written is opened as a game opens it (but never
     // created), so that what a crash left in it is recovered first; one that
     // cannot is read without writing anything, not even beside it.
@@ -330,12 +331,8 @@ std::unique_ptr<PrefStore> PrefStore::OpenToRead(const fs::path& file, std::stri
         store->values_.clear();
         trouble = readOnly(file, store->values_);
     }
-    if (trouble) {
-        store->values_.clear();
-        problem =
-            "preference store " + file.string() + " " + trouble->text + std::string(EmptyNote);
-    }
-    return store;
+    if (trouble) return empty(*trouble);
+    return {std::move(store), {}};
 }
 
 bool PrefStore::prepare(sqlite3* db) {
@@ -403,8 +400,7 @@ void PrefStore::follow() {
     const std::string name = "preference store " + file_.string() + " ";
     const std::string what =
         gone ? "was deleted by another program" : "was replaced by another file";
-    std::string problem;
-    std::unique_ptr<PrefStore> fresh = Open(file_, problem);
+    auto [fresh, problem] = Open(file_);
     if (!fresh->persistent()) {
         std::string why(WithoutNote(problem));
         if (why.starts_with(name)) why.erase(0, name.size());

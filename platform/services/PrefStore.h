@@ -20,6 +20,8 @@
 // is held up longer than that.
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,15 +58,14 @@ public:
     // A store in memory, gone when the program ends.
     static std::unique_ptr<PrefStore> InMemory();
     // The store in `file`, created empty when it does not exist. When the
-    // file cannot serve, `problem` holds one line that says why and ends with
-    // a note on what the run does instead; the result then lives in memory.
-    static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file, std::string& problem);
+    // file cannot serve, the warning is one line that says why and ends with
+    // a note on what the run does instead; the store then lives in memory.
+    static WithWarning<std::unique_ptr<PrefStore>> Open(const std::filesystem::path& file);
     // The store in `file` to read only (writes stay in memory): a missing
     // file reads as an empty store and is not created, and a file that cannot
-    // be written is read without writing anything, not even beside it.
-    // `problem` as for Open.
-    static std::unique_ptr<PrefStore> OpenToRead(const std::filesystem::path& file,
-                                                 std::string& problem);
+    // be written is read without writing anything, not even beside it. The
+    // warning as for Open.
+    static WithWarning<std::unique_ptr<PrefStore>> OpenToRead(const std::filesystem::path& file);
     // A problem line without its closing note, for a caller that stops
     // instead of going on in memory.
     static std::string_view WithoutNote(std::string_view problem);

@@ -165,8 +165,7 @@ TEST(Engine, AStoreDeletedDuringTheRunIsOneWarningAndTheWritesGoOn) {
     std::string pattern = (fs::temp_directory_path() / "tsuzuri-engine-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path file = fs::path(pattern) / "prefs.sqlite";
-    std::string problem;
-    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    auto [store, problem] = PrefStore::Open(file);
     ASSERT_EQ(problem, "");
     std::vector<std::string> warnings, errors;
     {
@@ -186,7 +185,7 @@ TEST(Engine, AStoreDeletedDuringTheRunIsOneWarningAndTheWritesGoOn) {
                                         " was deleted by another program"))
         << warnings[0];
     EXPECT_TRUE(errors.empty());
-    std::unique_ptr<PrefStore> reopened = PrefStore::OpenToRead(file, problem);
+    std::unique_ptr<PrefStore> reopened = PrefStore::OpenToRead(file).value;
     EXPECT_EQ(reopened->GetInt("PlayCount"), 1);
     EXPECT_EQ(reopened->GetInt("Chapter"), 3);
     fs::remove_all(pattern);

@@ -52,8 +52,7 @@ int checkpointOften(sqlite3* db, char**, const sqlite3_api_routines*) {
 
 [[noreturn]] void writeUntilKilled(const fs::path& file, int out, uint64_t seed) {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(checkpointOften));
-    std::string problem;
-    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    auto [store, problem] = PrefStore::Open(file);
     if (!problem.empty()) {
         report(out, "E " + problem + "\n");
         ::_exit(3);
@@ -219,9 +218,7 @@ TEST(PrefStoreCrashTest, EveryReturnedWriteSurvivesAKill) {
         // turns as a game does and as `tsuzuri prefs list` does.
         const fs::path copy = dir / "check" / "prefs.sqlite";
         copyCrashState(file, copy);
-        std::string problem;
-        std::unique_ptr<PrefStore> store =
-            kill % 2 == 0 ? PrefStore::Open(copy, problem) : PrefStore::OpenToRead(copy, problem);
+        auto [store, problem] = kill % 2 == 0 ? PrefStore::Open(copy) : PrefStore::OpenToRead(copy);
         if (!problem.empty()) {
             failure = problem;
             break;

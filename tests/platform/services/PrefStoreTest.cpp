@@ -34,10 +34,16 @@ protected:
     }
 
     std::unique_ptr<PrefStore> open(const fs::path& file) {
-        std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+        std::unique_ptr<PrefStore> store = kept(PrefStore::Open(file));
         EXPECT_EQ(problem, "") << file;
         EXPECT_TRUE(store->persistent()) << file;
         return store;
+    }
+
+    // The store opened, its warning kept in `problem`.
+    std::unique_ptr<PrefStore> kept(WithWarning<std::unique_ptr<PrefStore>> opened) {
+        problem = std::move(opened.warning);
+        return std::move(opened.value);
     }
 
     fs::path dir;
@@ -183,11 +189,11 @@ TEST_F(PrefStoreTest, WhatIsNoRegularFileIsRefusedBeforeItIsOpened) {
                           Case{"loop", "cannot be opened (Too many levels of symbolic links)"}}) {
         const fs::path file = dir / c.name;
         const std::string line = "preference store " + file.string() + " " + c.trouble;
-        std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+        std::unique_ptr<PrefStore> store = kept(PrefStore::Open(file));
         EXPECT_FALSE(store->persistent()) << c.name;
         EXPECT_EQ(PrefStore::WithoutNote(problem), line) << problem;
         EXPECT_NE(problem.find("progress is kept in memory"), std::string::npos) << problem;
-        store = PrefStore::OpenToRead(file, problem);
+        store = kept(PrefStore::OpenToRead(file));
         EXPECT_EQ(PrefStore::WithoutNote(problem), line) << problem;
     }
     EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
@@ -221,7 +227,7 @@ TEST_F(PrefStoreTest, DamagedFileIsReportedAndLeftAsItIs) {
         fs::remove(dir / "prefs.db-shm");
         writeBytes(file, c.bytes);
         {
-            std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+            std::unique_ptr<PrefStore> store = kept(PrefStore::Open(file));
             ASSERT_NE(store, nullptr) << c.what;
             EXPECT_FALSE(store->persistent()) << c.what;
             EXPECT_NE(problem.find(file.string()), std::string::npos) << c.what << ": " << problem;
@@ -235,7 +241,7 @@ TEST_F(PrefStoreTest, DamagedFileIsReportedAndLeftAsItIs) {
 
 TEST_F(PrefStoreTest, UnopenableFileFallsBackToMemory) {
     fs::create_directory(dir / "prefs.db"); // a directory where the file should be
-    std::unique_ptr<PrefStore> store = PrefStore::Open(dir / "prefs.db", problem);
+    std::unique_ptr<PrefStore> store = kept(PrefStore::Open(dir / "prefs.db"));
     EXPECT_FALSE(store->persistent());
     EXPECT_NE(problem, "");
     store->SetString("Key", "value");
@@ -301,7 +307,7 @@ TEST_F(PrefStoreTest, StoreLockedWhenOpenedIsReportedAsBusy) {
     other.Run("INSERT OR REPLACE INTO prefs VALUES ('Coin', 3)");
     std::string before = bytesOf(file);
 
-    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+    std::unique_ptr<PrefStore> store = kept(PrefStore::Open(file));
     EXPECT_FALSE(store->persistent());
     EXPECT_NE(problem.find(file.string() + " is busy"), std::string::npos) << problem;
     EXPECT_EQ(problem.find("damaged"), std::string::npos) << problem;
@@ -309,7 +315,7 @@ TEST_F(PrefStoreTest, StoreLockedWhenOpenedIsReportedAsBusy) {
     store->SetInt("PlayCount", 1);
     EXPECT_EQ(store->GetInt("PlayCount"), 1);
 
-    PrefStore::OpenToRead(file, problem);
+    kept(PrefStore::OpenToRead(file));
     EXPECT_NE(problem.find(file.string() + " is busy"), std::string::npos) << problem;
     EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
 }
@@ -344,9 +350,8 @@ TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndNothingIsWrittenBesideIt) {
         std::string why;
         bool ran = tsuzuri::testing::RunObeyingPermissionBits(
             [&] {
-                std::string problem;
                 {
-                    std::unique_ptr<PrefStore> store = PrefStore::Open(file, problem);
+                    auto [store, problem] = PrefStore::Open(file);
                     EXPECT_FALSE(store->persistent()) << c.what;
                     EXPECT_NE(problem.find(file.string() + " is read-only (" + c.reason + ")"),
                               std::string::npos)
@@ -358,7 +363,7 @@ TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndNothingIsWrittenBesideIt) {
                     store->SetInt("PlayCount", 6); // the game goes on in memory
                     EXPECT_EQ(store->GetInt("PlayCount"), 6) << c.what;
                 }
-                std::unique_ptr<PrefStore> reader = PrefStore::OpenToRead(file, problem);
+                auto [reader, problem] = PrefStore::OpenToRead(file);
                 EXPECT_EQ(problem, "") << c.what;
                 EXPECT_EQ(reader->GetInt("PlayCount"), 5) << c.what;
             },
@@ -377,8 +382,7 @@ TEST_F(PrefStoreTest, StoreInAFolderThatCannotBeWrittenIsNotCreated) {
     std::string why;
     bool ran = tsuzuri::testing::RunObeyingPermissionBits(
         [&] {
-            std::string problem;
-            std::unique_ptr<PrefStore> store = PrefStore::Open(folder / "prefs.db", problem);
+            auto [store, problem] = PrefStore::Open(folder / "prefs.db");
             EXPECT_FALSE(store->persistent());
             EXPECT_NE(problem.find("cannot be created (its folder cannot be written)"),
                       std::string::npos)
@@ -431,7 +435,7 @@ TEST_F(PrefStoreTest, FullDiskIsReportedOnceAndPlaysOnInMemory) {
 }
 
 TEST_F(PrefStoreTest, ReadingAMissingStoreCreatesNothing) {
-    std::unique_ptr<PrefStore> store = PrefStore::OpenToRead(dir / "missing.db", problem);
+    std::unique_ptr<PrefStore> store = kept(PrefStore::OpenToRead(dir / "missing.db"));
     EXPECT_EQ(problem, "");
     EXPECT_TRUE(store->All().empty());
     EXPECT_TRUE(fs::is_empty(dir));
@@ -440,7 +444,7 @@ TEST_F(PrefStoreTest, ReadingAMissingStoreCreatesNothing) {
 TEST_F(PrefStoreTest, ProblemLineWithoutItsNote) {
     fs::path file = dir / "prefs.db";
     writeBytes(file, std::string(4096, 'x'));
-    PrefStore::Open(file, problem);
+    kept(PrefStore::Open(file));
     EXPECT_EQ(PrefStore::WithoutNote(problem),
               "preference store " + file.string() + " is damaged (file is not a database)");
 }
@@ -473,8 +477,7 @@ TEST_F(PrefStoreTest, AFileDeletedOrReplacedDuringARunIsFollowed) {
         {"another store renamed over it",
          [&](const fs::path& file) {
              replaceWith(file, [&](const fs::path& made) {
-                 std::string ignored;
-                 PrefStore::Open(made, ignored)->SetInt("Other", 9);
+                 PrefStore::Open(made).value->SetInt("Other", 9);
              });
          },
          "was replaced by another file", true, 9},
