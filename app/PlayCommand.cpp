@@ -25,30 +25,23 @@ namespace layout = GameLayout;
 
 namespace {
 
-// Ends the command with one line on standard error.
-struct CommandError {
-    int exitCode;
-    std::string message;
-};
-
-[[noreturn]] void fail(int exitCode, std::string message) {
-    throw CommandError{exitCode, std::move(message)};
-}
-
-// A file named on the command line, "-" meaning standard output.
+// A file named on the command line, "-" meaning standard output, an empty
+// name none.
 class OutputFile {
 public:
-    OutputFile(const std::string& name, const char* what) : name_(name), what_(what) {
-        if (name.empty()) return;
+    static Result<std::unique_ptr<OutputFile>> Open(const std::string& name, const char* what) {
+        std::unique_ptr<OutputFile> out(new OutputFile(name, what));
+        if (name.empty()) return out;
         if (name == "-") {
-            file_ = stdout;
-            return;
+            out->file_ = stdout;
+            return out;
         }
-        file_ = std::fopen(name.c_str(), "wb");
-        if (!file_)
-            fail(1, std::string("cannot write the ") + what + " " + name + ": " +
+        out->file_ = std::fopen(name.c_str(), "wb");
+        if (!out->file_)
+            return Fail(std::string("cannot write the ") + what + " " + name + ": " +
                         std::strerror(errno));
-        owned_ = true;
+        out->owned_ = true;
+        return out;
     }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -59,16 +52,19 @@ public:
     std::FILE* get() const { return file_; }
 
     // Flushes and closes; a write that failed on the way is reported here.
-    void Close() {
-        if (!file_) return;
+    Result<void> Close() {
+        if (!file_) return {};
         bool failed = std::ferror(file_) != 0;
         failed |= owned_ ? std::fclose(file_) != 0 : std::fflush(file_) != 0;
         file_ = nullptr;
         owned_ = false;
-        if (failed) fail(1, "writing the " + what_ + " " + name_ + " failed");
+        if (failed) return Fail("writing the " + what_ + " " + name_ + " failed");
+        return {};
     }
 
 private:
+    OutputFile(const std::string& name, const char* what) : name_(name), what_(what) {}
+
     std::string name_;
     std::string what_;
     std::FILE* file_ = nullptr;
@@ -86,7 +82,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // The trace and the dump are written from their start: neither may be the
 // other, the input or the store, whose contents would be lost.
-void checkOwnFiles(const PlayOptions& options) {
+Result<void> checkOwnFiles(const PlayOptions& options) {
     struct Named {
         const char* option;
         const std::string& file;
@@ -101,40 +97,33 @@ void checkOwnFiles(const PlayOptions& options) {
         if (!real(named[i])) continue;
         for (size_t j = i + 1; j < std::size(named); ++j)
             if (real(named[j]) && sameFile(named[i].file, named[j].file))
-                fail(2, std::string(named[i].option) + " and " + named[j].option +
+                return Fail(std::string(named[i].option) + " and " + named[j].option +
                             " name the same file " + named[i].file);
     }
+    return {};
 }
 
-fs::path checkedGameDir(const PlayOptions& options) {
+Result<fs::path> checkedGameDir(const PlayOptions& options) {
     fs::path gameDir = options.gameDir.empty() ? BundledGameDir() : options.gameDir;
     std::error_code ec;
     fs::file_status status = fs::status(gameDir, ec);
     if (status.type() == fs::file_type::not_found)
-        fail(1, "game folder " + gameDir.string() + " does not exist");
-    if (!fs::is_directory(status)) fail(1, "game folder " + gameDir.string() + " is not a folder");
+        return Fail("game folder " + gameDir.string() + " does not exist");
+    if (!fs::is_directory(status))
+        return Fail("game folder " + gameDir.string() + " is not a folder");
     return gameDir;
 }
 
-GameConfig loadConfig(const fs::path& gameDir) {
+Result<GameConfig> loadConfig(const fs::path& gameDir) {
     Result<GameConfig> config = GameConfig::Load(gameDir);
     if (!config) {
         // The loader names the file "game.json"; say which folder it is in.
         static constexpr std::string_view prefix = "game.json";
         const std::string& error = config.error();
         std::string where = (gameDir / "game.json").string();
-        fail(1, error.starts_with(prefix) ? where + error.substr(prefix.size()) : error);
+        return Fail(error.starts_with(prefix) ? where + error.substr(prefix.size()) : error);
     }
-    return std::move(*config);
-}
-
-InputScript loadInput(const std::string& inputFile) {
-    if (inputFile.empty()) return {};
-    Result<std::string> text = Resources::ReadFile(inputFile);
-    if (!text) fail(1, "cannot read the input file " + inputFile);
-    Result<InputScript> script = InputScript::Parse(*text, inputFile, GameLayout::InputButtons);
-    if (!script) fail(2, script.error());
-    return std::move(*script);
+    return config;
 }
 
 // The store and, for a file that cannot serve, the one line that says so.
@@ -149,15 +138,15 @@ WithWarning<std::unique_ptr<PrefStore>> openPrefs(const PlayOptions& options,
 // window size), an earlier version's moved into place; nothing headless,
 // which keeps no file of its own. Without a user folder, a run that needs
 // the default store stops; one with --prefs only forgets the window size.
-std::optional<PlacedFiles> placeFiles(const PlayOptions& options, const fs::path& gameDir,
-                                      const GameConfig& config) {
-    if (options.headless) return std::nullopt;
+Result<std::optional<PlacedFiles>> placeFiles(const PlayOptions& options, const fs::path& gameDir,
+                                              const GameConfig& config) {
+    if (options.headless) return std::optional<PlacedFiles>();
     Result<PlacedFiles> placed = PlaceGameFiles(gameDir, config.id);
     if (!placed) {
-        if (options.prefsFile.empty()) fail(1, placed.error());
-        return std::nullopt;
+        if (options.prefsFile.empty()) return Fail(placed.error());
+        return std::optional<PlacedFiles>();
     }
-    return std::move(*placed);
+    return std::optional<PlacedFiles>(std::move(*placed));
 }
 
 EngineSettings settingsFor(const PlayOptions& options) {
@@ -198,25 +187,35 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
     }
 }
 
-int play(const PlayOptions& options) {
-    double dt = options.dt;
-    if (!std::isfinite(dt) || dt < MinFrameSeconds || dt > MaxFrameSeconds)
-        fail(2, "--dt must be a number of seconds from 0.0001 to 10");
-    checkOwnFiles(options);
-    if (!options.platform.empty() && options.platform != "android")
-        fail(2, "--platform must be android, not " + options.platform);
+CommandResult play(const PlayOptions& options) {
+    // --dt and --platform are in range: the command line checked them.
+    const double dt = options.dt;
+    if (Result<void> own = checkOwnFiles(options); !own)
+        return CommandResult::BadArguments(own.error());
     // Before the window opens, so that both back ends end on a signal alike.
     CatchStopSignals();
 
-    fs::path gameDir = checkedGameDir(options);
-    GameConfig config = loadConfig(gameDir);
-    InputScript input = loadInput(options.inputFile);
-    OutputFile trace(options.traceFile, "trace file");
+    const fs::path gameDir = TRY(checkedGameDir(options));
+    GameConfig config = TRY(loadConfig(gameDir));
+    InputScript input;
+    if (!options.inputFile.empty()) {
+        Result<std::string> text = Resources::ReadFile(options.inputFile);
+        if (!text)
+            return CommandResult(ExitFailure, "cannot read the input file " + options.inputFile);
+        // An input file that does not parse is a bad argument.
+        Result<InputScript> script =
+            InputScript::Parse(*text, options.inputFile, GameLayout::InputButtons);
+        if (!script) return CommandResult::BadArguments(script.error());
+        input = std::move(*script);
+    }
+    std::unique_ptr<OutputFile> traceFile = TRY(OutputFile::Open(options.traceFile, "trace file"));
+    OutputFile& trace = *traceFile;
     // A window run goes at the reader's pace: its trace is written line by
     // line, so that a tool or a person can follow it as it happens.
     if (!options.headless && trace.get()) std::setvbuf(trace.get(), nullptr, _IOLBF, BUFSIZ);
-    OutputFile dump(options.dumpFile, "dump file");
-    std::optional<PlacedFiles> placed = placeFiles(options, gameDir, config);
+    std::unique_ptr<OutputFile> dumpFile = TRY(OutputFile::Open(options.dumpFile, "dump file"));
+    OutputFile& dump = *dumpFile;
+    std::optional<PlacedFiles> placed = TRY(placeFiles(options, gameDir, config));
     auto [prefs, prefsProblem] = openPrefs(options, placed);
 
     // The window's size and full-screen state of the last run, unless --size says otherwise.
@@ -246,7 +245,9 @@ int play(const PlayOptions& options) {
         if (options.dtGiven) window_.fixedFrameTime = dt;
         window_.script = std::move(input);
         Result<WindowPlatform> opened = OpenWindowPlatform(window_);
-        if (!opened) fail(1, opened.error() + "; run with --headless to play without a window");
+        if (!opened)
+            return CommandResult(ExitFailure,
+                                 opened.error() + "; run with --headless to play without a window");
         platform = std::move(opened->platform);
         window = opened->control;
         audioWarning = opened->audioWarning;
@@ -313,9 +314,10 @@ int play(const PlayOptions& options) {
         engine->log().Warning(prefsProblem);
     }
 
-    if (Result<void> scenes = RegisterGameScenes(*engine, config); !scenes) fail(1, scenes.error());
+    TRY(RegisterGameScenes(*engine, config));
     if (!engine->StartScene(layout::StartupScene))
-        fail(1, gameDir.string() + ": the game has no scene \"" + layout::StartupScene + "\"");
+        return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
+                                              layout::StartupScene + "\"");
     runFrames(*engine, options.frames);
     end();
 
@@ -327,24 +329,22 @@ int play(const PlayOptions& options) {
     if (dump.get()) std::fflush(dump.get());
     unset.Now();
     engine.reset();
-    trace.Close();
-    dump.Close();
+    TRY(trace.Close());
+    TRY(dump.Close());
     // A run ended by a signal says so, as a shell does for a program the
     // signal stopped.
-    return StopSignal() ? 128 + StopSignal() : 0;
+    return CommandResult(StopSignal() ? 128 + StopSignal() : 0);
 }
 
 } // namespace
 
-int RunPlay(const PlayOptions& options) {
+CommandResult RunPlay(const PlayOptions& options) {
+    // An exception no step caught (a file system error, memory) ends the run
+    // with its one line like any fatal error.
     try {
         return play(options);
-    } catch (const CommandError& error) {
-        WriteStandardErrorLine("tsuzuri", error.message);
-        return error.exitCode;
     } catch (const std::exception& error) {
-        WriteStandardErrorLine("tsuzuri", error.what());
-        return 1;
+        return CommandResult(ExitFailure, error.what());
     }
 }
 

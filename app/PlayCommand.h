@@ -4,6 +4,7 @@
 // for `RestSeconds` of game time.
 #pragma once
 
+#include "app/CommandResult.h"
 #include "core/GameLayout.h"
 
 #include <cstdint>
@@ -42,7 +43,8 @@ inline constexpr double MaxFrameSeconds = 10;
 inline constexpr double RestSeconds = 600;
 
 // Runs the game; returns the exit code (0 normal end, 1 fatal error, 2 bad
-// arguments). Fatal errors are printed as one line on standard error.
-int RunPlay(const PlayOptions& options);
+// arguments, 128 + the signal for a run SIGINT or SIGTERM ended) and the
+// line of a fatal error.
+CommandResult RunPlay(const PlayOptions& options);
 
 } // namespace tsuzuri

@@ -72,11 +72,10 @@ std::string listed(std::string_view text) {
 
 // One line on standard error, whatever the message holds (a store's check can
 // report several lines).
-int error(std::string message) {
+CommandResult error(std::string message, int exitCode = ExitFailure) {
     for (char& c : message)
         if (c == '\n' || c == '\r') c = ' ';
-    WriteStandardErrorLine("tsuzuri", message);
-    return 1;
+    return CommandResult(exitCode, std::move(message));
 }
 
 void print(const std::string& line) {
@@ -86,7 +85,7 @@ void print(const std::string& line) {
 
 } // namespace
 
-int RunPrefs(const PrefsOptions& options) {
+CommandResult RunPrefs(const PrefsOptions& options) {
     using Action = PrefsOptions::Action;
     SetValue setValue;
     // A key is a name: one with a control character could only have been
@@ -95,16 +94,18 @@ int RunPrefs(const PrefsOptions& options) {
                  options.action == Action::Delete;
     if (named && std::any_of(options.key.begin(), options.key.end(),
                              [](char c) { return isControl(static_cast<unsigned char>(c)); })) {
-        error("KEY " + listed(options.key) +
-              " holds a control character (a line feed, a tab, ...); keys are printable names");
-        return 2;
+        return error("KEY " + listed(options.key) +
+                         " holds a control character (a line feed, a tab, ...); keys are "
+                         "printable names",
+                     ExitBadArguments);
     }
     if (options.action == Action::Set && !options.text) {
         setValue = readSetValue(options.value);
         if (setValue.outOfRange) {
-            error(options.value + " is outside the 32-bit range (-2147483648 to 2147483647) of an "
-                                  "integer value; give --text to store it as a text");
-            return 2;
+            return error(options.value +
+                             " is outside the 32-bit range (-2147483648 to 2147483647) of an "
+                             "integer value; give --text to store it as a text",
+                         ExitBadArguments);
         }
     }
     std::filesystem::path file = options.prefsFile;
@@ -161,7 +162,7 @@ int RunPrefs(const PrefsOptions& options) {
     }
     if (!writeError.empty()) return error(writeError);
     if (std::fflush(stdout) != 0) return error("writing to standard output failed");
-    return 0;
+    return {};
 }
 
 } // namespace tsuzuri

@@ -3,6 +3,8 @@
 // durable on its own.
 #pragma once
 
+#include "app/CommandResult.h"
+
 #include <string>
 
 namespace tsuzuri {
@@ -17,11 +19,11 @@ struct PrefsOptions {
     bool text = false; // `set --text`: store VALUE as a text even when it reads as a number
 };
 
-// Runs the action; returns the exit code (0 done, 1 a missing key or a store
+// Runs the action; returns the exit code and its line (0 done, 1 a missing key or a store
 // that cannot be used, 2 a decimal VALUE outside the 32-bit range without
 // --text or a KEY with a control character; with one line on standard
 // error). `list` prints control characters and backslashes of keys and texts
 // escaped (\n, \r, \t, \xHH, \\), one entry a line.
-int RunPrefs(const PrefsOptions& options);
+CommandResult RunPrefs(const PrefsOptions& options);
 
 } // namespace tsuzuri

@@ -245,11 +245,11 @@ int main(int argc, char** argv) {
         WriteStandardErrorLine("tsuzuri", std::string(e.what()) + " (see tsuzuri --help)");
         return 2;
     }
-    CommandResult result = app.got_subcommand("prefs")     ? CommandResult(RunPrefs(prefs))
+    CommandResult result = app.got_subcommand("prefs")     ? RunPrefs(prefs)
                            : app.got_subcommand("check")   ? RunCheck(check)
                            : app.got_subcommand("graph")   ? RunGraph(graph)
                            : app.got_subcommand("explore") ? RunExplore(explore)
-                                                           : CommandResult(RunPlay(play));
+                                                           : RunPlay(play);
     if (!result.message.empty()) WriteStandardErrorLine("tsuzuri", result.message);
     return result.exitCode;
 }
