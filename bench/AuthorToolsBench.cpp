@@ -1,10 +1,10 @@
 // The author tools on the bundled game: `check` (goal under 50 ms) and
 // `explore` of every path (goal under 2 s), as the commands do them,
 // without printing.
-#include "app/Explorer.h"
 #include "app/StoryLoad.h"
 #include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
+#include "commands/Explorer.h"
 
 #include <benchmark/benchmark.h>
 

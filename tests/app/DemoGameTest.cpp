@@ -3,8 +3,8 @@
 // path ends as the story is built (the title when the reader stops for the
 // day, the ticket scene when they go to watch an advert, the ending
 // otherwise), and the rows the paths run use every one of the 51 commands.
-#include "app/Explorer.h"
 #include "app/StoryLoad.h"
+#include "commands/Explorer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/AnswerSearch.h"
+#include "commands/AnswerSearch.h"
 
 #include "app/StoryLoad.h"
 #include "platform/base/Assert.h"

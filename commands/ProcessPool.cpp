@@ -1,4 +1,4 @@
-#include "app/ProcessPool.h"
+#include "commands/ProcessPool.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,10 +1,10 @@
 // The `tsuzuri` command line: `play` (the default), `prefs`, `--help` and
 // `--version`. Bad arguments exit 2 with one line on standard error.
-#include "app/AuthorCommands.h"
-#include "app/CheckCommand.h"
-#include "app/Explorer.h"
-#include "app/PlayCommand.h"
-#include "app/PrefsCommand.h"
+#include "commands/AuthorCommands.h"
+#include "commands/CheckCommand.h"
+#include "commands/Explorer.h"
+#include "commands/PlayCommand.h"
+#include "commands/PrefsCommand.h"
 #include "core/GameLayout.h"
 #include "platform/services/Log.h"
 

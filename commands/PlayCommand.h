@@ -4,7 +4,7 @@
 // for `RestSeconds` of game time.
 #pragma once
 
-#include "app/CommandResult.h"
+#include "commands/CommandResult.h"
 #include "core/GameLayout.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // `explore` at its bounds: a story that goes round by itself, showing page
 // after page, is a loop; the wall-clock bound takes every number of seconds
 // without overflowing the clock.
-#include "app/Explorer.h"
+#include "commands/Explorer.h"
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/PlayCommand.h"
+#include "commands/PlayCommand.h"
 
 #include "app/GameConfig.h"
 #include "app/GamePaths.h"

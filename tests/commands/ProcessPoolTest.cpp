@@ -1,6 +1,6 @@
 // The process pool hands back what each run returned, however long, and an
 // empty output for a run that crashed.
-#include "app/ProcessPool.h"
+#include "commands/ProcessPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/Explorer.h"
+#include "commands/Explorer.h"
 
 #include "app/GameConfig.h"
-#include "app/ProcessPool.h"
 #include "app/Scenes.h"
 #include "app/StoryLoad.h"
+#include "commands/ProcessPool.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"

@@ -4,7 +4,7 @@
 // count with `--werror`), 2 when the folder cannot be read.
 #pragma once
 
-#include "app/CommandResult.h"
+#include "commands/CommandResult.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/CheckCommand.h"
+#include "commands/CheckCommand.h"
 
 #include "app/GamePaths.h"
 #include "app/StoryLoad.h"

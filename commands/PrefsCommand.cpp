@@ -1,4 +1,4 @@
-#include "app/PrefsCommand.h"
+#include "commands/PrefsCommand.h"
 
 #include "app/GameConfig.h"
 #include "app/GamePaths.h"

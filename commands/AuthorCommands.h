@@ -4,7 +4,7 @@
 // when the folder cannot be read or `--input-of` holds no answers.
 #pragma once
 
-#include "app/CommandResult.h"
+#include "commands/CommandResult.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "app/AuthorCommands.h"
+#include "commands/AuthorCommands.h"
 
-#include "app/Explorer.h"
 #include "app/GamePaths.h"
 #include "app/StoryLoad.h"
 #include "author/StoryGraph.h"
+#include "commands/Explorer.h"
 
 #include <nlohmann/json.hpp>
 

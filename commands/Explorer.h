@@ -12,7 +12,7 @@
 // says which paths to run, ProcessPool runs them.
 #pragma once
 
-#include "app/AnswerSearch.h"
+#include "commands/AnswerSearch.h"
 
 #include <cstdint>
 #include <filesystem>

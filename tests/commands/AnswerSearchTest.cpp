@@ -1,6 +1,6 @@
 // The search over answers, without processes: a story is a tree of choices,
 // and its run function walks the tree along a path's answers.
-#include "app/AnswerSearch.h"
+#include "commands/AnswerSearch.h"
 #include "app/StoryLoad.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // durable on its own.
 #pragma once
 
-#include "app/CommandResult.h"
+#include "commands/CommandResult.h"
 
 #include <string>
 
