@@ -142,13 +142,10 @@ fs::path moveOnce(const fs::path& from, const fs::path& to, const char* what,
 } // namespace
 
 Result<UserFolders> UserFolders::FromEnvironment() {
-    Result<fs::path> data = baseFolder("XDG_DATA_HOME", ".local/share");
-    if (!data) return Fail(data.error());
-    Result<fs::path> state = baseFolder("XDG_STATE_HOME", ".local/state");
-    if (!state) return Fail(state.error());
-    Result<fs::path> config = baseFolder("XDG_CONFIG_HOME", ".config");
-    if (!config) return Fail(config.error());
-    return UserFolders{*data, *state, *config};
+    fs::path data = TRY(baseFolder("XDG_DATA_HOME", ".local/share"));
+    fs::path state = TRY(baseFolder("XDG_STATE_HOME", ".local/state"));
+    fs::path config = TRY(baseFolder("XDG_CONFIG_HOME", ".config"));
+    return UserFolders{data, state, config};
 }
 
 std::string GameId(const fs::path& gameDir, const std::string& declaredId) {
@@ -189,9 +186,8 @@ PlacedFiles PlaceGameFiles(const UserFolders& folders, const fs::path& gameDir,
 }
 
 Result<PlacedFiles> PlaceGameFiles(const fs::path& gameDir, const std::string& declaredId) {
-    Result<UserFolders> folders = UserFolders::FromEnvironment();
-    if (!folders) return Fail(folders.error());
-    return PlaceGameFiles(*folders, gameDir, declaredId);
+    UserFolders folders = TRY(UserFolders::FromEnvironment());
+    return PlaceGameFiles(folders, gameDir, declaredId);
 }
 
 } // namespace tsuzuri

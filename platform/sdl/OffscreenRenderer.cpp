@@ -14,9 +14,9 @@ OffscreenRenderer::OffscreenRenderer(int32_t width, int32_t height)
 
 OffscreenRenderer::~OffscreenRenderer() {
     drawing_.reset();
-    std::string why;
-    const SdlLibrary* sdl = renderer_ || surface_ ? SdlLibrary::Get(why) : nullptr;
-    if (!sdl) return;
+    // Only what was made needs the library, which made it.
+    if (!renderer_ && !surface_) return;
+    const SdlLibrary* sdl = *SdlLibrary::Get();
     if (renderer_) sdl->SDL_DestroyRenderer(renderer_);
     if (surface_) sdl->SDL_FreeSurface(surface_);
 }
@@ -24,12 +24,12 @@ OffscreenRenderer::~OffscreenRenderer() {
 bool OffscreenRenderer::open() {
     if (drawing_) return true;
     if (failed_) return false;
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
-    if (!sdl) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) {
         failed_ = true;
         return false;
     }
+    const SdlLibrary* sdl = *library;
     surface_ =
         sdl->SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = sdl->SDL_CreateSoftwareRenderer(surface_);
@@ -53,8 +53,7 @@ PixelImage OffscreenRenderer::ReadPixels() const {
             image.rgba[i] = 255;
         return image;
     }
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
+    const SdlLibrary* sdl = *SdlLibrary::Get(); // it made the surface
     sdl->SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_ARGB8888, surface_->pixels,
                            surface_->pitch, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4);
     return image;

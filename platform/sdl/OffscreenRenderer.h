@@ -24,8 +24,8 @@ public:
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
 
-    PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override {
-        return pictures_.Load(file, error);
+    WithWarning<PictureId> LoadPicture(const std::filesystem::path& file) override {
+        return pictures_.Load(file);
     }
     PictureInfo Info(PictureId picture) const override { return pictures_.Info(picture); }
     void ReleasePictures() override { pictures_.Clear(); }

@@ -78,17 +78,14 @@ Result<SDL_Surface*> decodeJpeg(const SdlLibrary& sdl, std::FILE* in, const Pict
 Result<SDL_Surface*> decodeArgb(std::FILE* in, uint32_t maxSide) {
     // The header first: no decoder is handed a size that was not checked.
     const long start = std::ftell(in);
-    Result<PictureHeader> header = ReadPictureHeader(in);
-    if (!header) return Fail(header.error());
-    std::string refusal = PictureSizeRefusal(*header, maxSide);
+    const PictureHeader header = TRY(ReadPictureHeader(in));
+    std::string refusal = PictureSizeRefusal(header, maxSide);
     if (!refusal.empty()) return Fail(refusal);
     if (start < 0 || std::fseek(in, start, SEEK_SET) != 0)
         return Fail(std::string("it cannot be read again (") + std::strerror(errno) + ")");
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
-    if (!sdl) return Fail(why);
-    return header->format == PictureFormat::Png ? decodePng(*sdl, in, maxSide)
-                                                : decodeJpeg(*sdl, in, *header);
+    const SdlLibrary* sdl = TRY(SdlLibrary::Get());
+    return header.format == PictureFormat::Png ? decodePng(*sdl, in, maxSide)
+                                               : decodeJpeg(*sdl, in, header);
 }
 
 Result<SDL_Surface*> decodeArgb(const std::filesystem::path& file) {
@@ -103,21 +100,20 @@ PictureCache::~PictureCache() {
     Clear();
 }
 
-PictureId PictureCache::Load(const std::filesystem::path& file, std::string& error) {
+WithWarning<PictureId> PictureCache::Load(const std::filesystem::path& file) {
     // Looked up by the path's own string first: a sprite asks every frame it
     // is drawn, and a copy of the name would cost an allocation each time.
-    if (auto known = byFile_.find(file.native()); known != byFile_.end()) return known->second;
+    if (auto known = byFile_.find(file.native()); known != byFile_.end())
+        return {known->second, {}};
     auto [it, fresh] = byFile_.try_emplace(file.string(), 0);
-    if (!fresh) return it->second;
+    if (!fresh) return {it->second, {}};
     Result<SDL_Surface*> argb = decodeArgb(file);
-    if (!argb) {
-        error = "picture " + file.string() + " cannot be decoded (" + argb.error() +
-                "); it is not shown";
-        return 0;
-    }
+    if (!argb)
+        return {0, "picture " + file.string() + " cannot be decoded (" + argb.error() +
+                       "); it is not shown"};
     surfaces_.push_back(*argb);
     it->second = static_cast<PictureId>(surfaces_.size());
-    return it->second;
+    return {it->second, {}};
 }
 
 SDL_Surface* PictureCache::surface(PictureId picture) const {
@@ -140,11 +136,8 @@ Result<PixelImage> PictureCache::Decode(const std::filesystem::path& file) {
 }
 
 Result<PixelImage> PictureCache::Decode(std::FILE* in, uint32_t maxSide) {
-    Result<SDL_Surface*> argb = decodeArgb(in, maxSide);
-    if (!argb) return Fail(argb.error());
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
-    SDL_Surface* s = *argb;
+    SDL_Surface* s = TRY(decodeArgb(in, maxSide));
+    const SdlLibrary* sdl = *SdlLibrary::Get(); // it decoded the picture
     PixelImage image{s->w, s->h, {}};
     image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     const int converted =
@@ -157,11 +150,12 @@ Result<PixelImage> PictureCache::Decode(std::FILE* in, uint32_t maxSide) {
 }
 
 void PictureCache::Clear() {
-    std::string why;
     // Pictures exist only once the library has been opened.
-    if (const SdlLibrary* sdl = surfaces_.empty() ? nullptr : SdlLibrary::Get(why))
+    if (!surfaces_.empty()) {
+        const SdlLibrary* sdl = *SdlLibrary::Get();
         for (SDL_Surface* s : surfaces_)
             sdl->SDL_FreeSurface(s);
+    }
     surfaces_.clear();
     byFile_.clear();
     ++generation_;

@@ -27,8 +27,8 @@ public:
     PictureCache& operator=(const PictureCache&) = delete;
     ~PictureCache();
 
-    // 0 when the file cannot be decoded; `error` names it on the first try only.
-    PictureId Load(const std::filesystem::path& file, std::string& error);
+    // 0 when the file cannot be decoded; the warning names it on the first try only.
+    WithWarning<PictureId> Load(const std::filesystem::path& file);
     // The picture in 32-bit ARGB, or null for 0 and unknown ids.
     SDL_Surface* surface(PictureId picture) const;
     PictureInfo Info(PictureId picture) const;

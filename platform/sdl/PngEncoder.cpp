@@ -30,8 +30,7 @@ size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
 }
 
 int sinkClose(SDL_RWops* rw) {
-    std::string why;
-    if (const SdlLibrary* sdl = SdlLibrary::Get(why)) sdl->SDL_FreeRW(rw);
+    if (Result<const SdlLibrary*> sdl = SdlLibrary::Get()) (*sdl)->SDL_FreeRW(rw);
     return 0;
 }
 
@@ -41,9 +40,9 @@ Result<std::vector<uint8_t>> EncodePngRgb(const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
         return Fail("no picture to encode");
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
-    if (!sdl) return Fail("PNG encoding failed: " + why);
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) return Fail("PNG encoding failed: " + library.error());
+    const SdlLibrary* sdl = *library;
     SDL_Surface* rgba = sdl->SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
         SDL_PIXELFORMAT_RGBA32);

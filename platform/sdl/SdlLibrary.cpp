@@ -45,12 +45,9 @@ Loaded open() {
 
 } // namespace
 
-const SdlLibrary* SdlLibrary::Get(std::string& error) {
+Result<const SdlLibrary*> SdlLibrary::Get() {
     static const Loaded loaded = open();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
+    if (!loaded.ok) return Fail(loaded.error);
     return &loaded.library;
 }
 

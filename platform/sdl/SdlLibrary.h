@@ -9,6 +9,8 @@
 // line beside ours). libpng is a library SDL_image itself stands on.
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
@@ -98,9 +100,9 @@ struct SdlLibrary {
     TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_POINTER)
 #undef TSUZURI_SDL_POINTER
 
-    // The libraries, opened on the first call; null when they cannot be, and
-    // `error` then says why (each call says it again).
-    static const SdlLibrary* Get(std::string& error);
+    // The libraries, opened on the first call, or why they cannot be (each
+    // call says it again).
+    static Result<const SdlLibrary*> Get();
 };
 
 } // namespace tsuzuri

@@ -105,9 +105,9 @@ public:
     virtual bool DrawsEveryFrame() const { return false; }
 
     // Decodes a picture file once and keeps it until `ReleasePictures`; the
-    // same file gives the same id. 0 when it cannot be decoded: `error` then
-    // names the file the first time only, so a caller reports it once.
-    virtual PictureId LoadPicture(const std::filesystem::path& file, std::string& error) = 0;
+    // same file gives the same id. 0 when it cannot be decoded: the warning
+    // then names the file the first time only, so a caller reports it once.
+    virtual WithWarning<PictureId> LoadPicture(const std::filesystem::path& file) = 0;
     virtual PictureInfo Info(PictureId picture) const = 0;
     // Forgets every decoded picture (the scene that used them has gone).
     virtual void ReleasePictures() = 0;

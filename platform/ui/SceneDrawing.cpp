@@ -76,9 +76,9 @@ private:
         // A widget without a sprite (none asked for, or a picture without a
         // file) is a plain box of its colour.
         if (image.pictureFile()) {
-            std::string error;
-            s.picture = engine_.renderer().LoadPicture(*image.pictureFile(), error);
-            if (!error.empty()) engine_.log().Warning(error);
+            WithWarning<PictureId> picture = engine_.renderer().LoadPicture(*image.pictureFile());
+            if (!picture.warning.empty()) engine_.log().Warning(picture.warning);
+            s.picture = picture.value;
             if (s.picture == 0) return;
         }
         add(s);

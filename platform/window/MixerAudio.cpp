@@ -296,9 +296,7 @@ private:
 
 Result<std::unique_ptr<AudioDevice>> OpenMixerAudio() {
     const MixerLibrary* mix = TRY(MixerLibrary::Get());
-    std::string sdlWhy;
-    const SdlLibrary* sdl = SdlLibrary::Get(sdlWhy);
-    if (!sdl) return Fail(sdlWhy);
+    const SdlLibrary* sdl = TRY(SdlLibrary::Get());
     if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return Fail(std::string("no audio device can be opened (") + sdl->SDL_GetError() + ")");
     if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {

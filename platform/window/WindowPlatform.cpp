@@ -317,8 +317,8 @@ public:
         return h;
     }
     bool DrawsEveryFrame() const override { return true; }
-    PictureId LoadPicture(const std::filesystem::path& file, std::string& error) override {
-        return w_->pictures.Load(file, error);
+    WithWarning<PictureId> LoadPicture(const std::filesystem::path& file) override {
+        return w_->pictures.Load(file);
     }
     PictureInfo Info(PictureId picture) const override { return w_->pictures.Info(picture); }
     void ReleasePictures() override { w_->pictures.Clear(); }
@@ -669,9 +669,7 @@ WithWarning<std::unique_ptr<AudioDevice>> openAudio(const SdlLibrary& sdl) {
 } // namespace
 
 Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
-    std::string why;
-    const SdlLibrary* sdl = SdlLibrary::Get(why);
-    if (!sdl) return Fail(why);
+    const SdlLibrary* sdl = TRY(SdlLibrary::Get());
     auto given = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;

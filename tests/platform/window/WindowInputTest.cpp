@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         if (x_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
-        std::string why;
-        sdl_ = SdlLibrary::Get(why);
-        if (!sdl_) GTEST_SKIP() << why;
+        Result<const SdlLibrary*> sdl = SdlLibrary::Get();
+        if (!sdl) GTEST_SKIP() << sdl.error();
+        sdl_ = *sdl;
         ::setenv("DISPLAY", x_.display().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
