@@ -9,12 +9,15 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bin=${1:-build/tsuzuri}
 out=tests/golden
-"$bin" play game --headless --input game/autoplay.txt \
-    --trace "$out/game.trace.jsonl" --dump "$out/game.dump.json" 2>/dev/null
-for fixture in images resume textdisplay tiny; do
-    "$bin" play "tests/fixtures/games/$fixture" --headless --frames 2000 \
-        --trace "$out/$fixture.trace.jsonl" --dump "$out/$fixture.dump.json" 2>/dev/null
-done
+# The cases are those of tests/golden/cases.txt, which the test reads too.
+while read -r name game frames input; do
+    case "$name" in '' | '#'*) continue ;; esac
+    args=()
+    [ "$frames" != - ] && args+=(--frames "$frames")
+    [ "$input" != - ] && args+=(--input "$input")
+    "$bin" play "$game" --headless "${args[@]}" \
+        --trace "$out/$name.trace.jsonl" --dump "$out/$name.dump.json" 2>/dev/null
+done <"$out/cases.txt"
 "$bin" graph tests/fixtures/games/paths >"$out/paths.graph.dot"
 TSUZURI_WRITE_REFERENCE=1 ctest --test-dir "$(dirname "$bin")" --output-on-failure \
     -R '^ScreenShotTest\.F12WritesWhatIsOnScreenPixelForPixel$'

@@ -6,24 +6,36 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 using namespace tsuzuri::testing;
 
 namespace {
 
+// One line of tests/golden/cases.txt, which tools/golden.sh reads too.
 struct GoldenCase {
-    const char* name;   // golden file stem in tests/golden
-    const char* game;   // "" for the bundled game, else a fixture game
-    const char* frames; // "" to run until the game comes to rest
-    bool autoplay;      // the bundled game's own input
+    std::string name;   // golden file stem in tests/golden
+    std::string game;   // the game folder, from the repository root
+    std::string frames; // "-" to run until the game comes to rest
+    std::string input;  // the input file from the repository root, "-" for none
 };
 
-const GoldenCase goldenCases[] = {
-    {"game", "", "", true},
-    {"images", "images", "2000", false},
-    {"resume", "resume", "2000", false},
-    {"textdisplay", "textdisplay", "2000", false},
-    {"tiny", "tiny", "2000", false},
-};
+std::vector<GoldenCase> goldenCases() {
+    std::vector<GoldenCase> cases;
+    std::ifstream file(std::filesystem::path(TSUZURI_SOURCE_DIR) / "tests/golden/cases.txt");
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        GoldenCase golden;
+        if (!(fields >> golden.name) || golden.name[0] == '#') continue;
+        fields >> golden.game >> golden.frames >> golden.input;
+        cases.push_back(golden);
+    }
+    return cases;
+}
 
 // Names a case in test listings by its golden file.
 void PrintTo(const GoldenCase& golden, std::ostream* out) {
@@ -40,22 +52,21 @@ class GoldenTrace : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTrace, TraceAndDumpMatchTheGoldenFiles) {
     const GoldenCase& golden = GetParam();
+    ASSERT_FALSE(golden.input.empty())
+        << "tests/golden/cases.txt: " << golden.name << " needs a game, frames and input";
     PlayRunner runner;
     std::filesystem::path source = TSUZURI_SOURCE_DIR;
-    std::filesystem::path game =
-        *golden.game ? PlayRunner::FixtureGame(golden.game) : source / "game";
     std::vector<std::string> args;
-    if (*golden.frames) args.insert(args.end(), {"--frames", golden.frames});
-    if (golden.autoplay) args.insert(args.end(), {"--input", (game / "autoplay.txt").string()});
+    if (golden.frames != "-") args.insert(args.end(), {"--frames", golden.frames});
+    if (golden.input != "-") args.insert(args.end(), {"--input", (source / golden.input).string()});
+    std::filesystem::path game = source / golden.game;
     RunResult run = runner.Play(game, args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.traceBytes ==
-                PlayRunner::ReadBytes(goldenFile(std::string(golden.name) + ".trace.jsonl")))
+    EXPECT_TRUE(run.traceBytes == PlayRunner::ReadBytes(goldenFile(golden.name + ".trace.jsonl")))
         << "the trace differs from tests/golden/" << golden.name << ".trace.jsonl";
-    EXPECT_TRUE(run.dumpBytes ==
-                PlayRunner::ReadBytes(goldenFile(std::string(golden.name) + ".dump.json")))
+    EXPECT_TRUE(run.dumpBytes == PlayRunner::ReadBytes(goldenFile(golden.name + ".dump.json")))
         << "the dump differs from tests/golden/" << golden.name << ".dump.json";
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, GoldenTrace, ::testing::ValuesIn(goldenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Games, GoldenTrace, ::testing::ValuesIn(goldenCases()),
+                         [](const auto& info) { return info.param.name; });
