@@ -1,5 +1,6 @@
 #include "core/TableText.h"
 
+#include "platform/base/FloatText.h"
 #include "platform/base/Unicode.h"
 
 #include <charconv>
@@ -49,7 +50,7 @@ Result<float> ParseTableFloat(std::string_view field) {
     const char* end;
     if (!numberBody(field, begin, end)) return Fail("is not a decimal number");
     float value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    auto [ptr, ec] = ParseFloat(begin, end, value);
     if (ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
         return Fail("is not a decimal number");
     if (ec == std::errc::result_out_of_range)

@@ -10,7 +10,19 @@
 // away.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library has coroutines only under their draft
+// name; the compiler finds them through these names in std.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlLibrary.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 namespace tsuzuri {
 
@@ -12,6 +14,19 @@ struct Loaded {
     bool ok = false;
 };
 
+#if defined(__EMSCRIPTEN__)
+// The browser build links the libraries into the program.
+Loaded open() {
+    Loaded loaded;
+#define TSUZURI_SDL_BIND(name) loaded.library.name = &::name;
+    TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_BIND)
+    TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_BIND)
+    TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_BIND)
+#undef TSUZURI_SDL_BIND
+    loaded.ok = true;
+    return loaded;
+}
+#else
 Loaded open() {
     Loaded loaded;
     void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -42,6 +57,7 @@ Loaded open() {
     loaded.ok = !missing;
     return loaded;
 }
+#endif
 
 } // namespace
 

@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 namespace tsuzuri {
 
 namespace fs = std::filesystem;
@@ -476,13 +480,26 @@ std::vector<PrefEntry> PrefStore::All() const {
 
 // ---- writing ----
 
+// In the browser the file lives in the page's memory until the page copies
+// it to the browser's storage: the page is asked to after every write.
+static void fileWritten() {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({
+        if (Module['onStoreWritten']) Module['onStoreWritten']();
+    });
+#endif
+}
+
 // Runs one bound write on the file. The first that fails ends the file's part
 // in this run: it is reported once and later writes stay in memory.
 void PrefStore::reach(sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE) return;
+    if (rc == SQLITE_DONE) {
+        fileWritten();
+        return;
+    }
     std::string line = "preference store " + file_.string() + " " + troubleOf(db_, rc).text +
                        std::string(FromHereNote);
     close();

@@ -1,5 +1,6 @@
 #include "platform/services/Trace.h"
 
+#include "platform/base/FloatText.h"
 #include "platform/base/Unicode.h"
 
 #include <charconv>
@@ -19,9 +20,7 @@ void AppendJsonNumber(std::string& out, float value) {
         out += "null";
         return;
     }
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, end);
+    out += ShortestText(value);
 }
 
 void AppendJsonNumber(std::string& out, double value) {
@@ -29,17 +28,12 @@ void AppendJsonNumber(std::string& out, double value) {
         out += "null";
         return;
     }
-    char buf[40];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, end);
+    out += ShortestText(value);
 }
 
 double FloatForJson(float value) {
     if (!std::isfinite(value)) return 0;
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    *end = '\0';
-    return std::strtod(buf, nullptr);
+    return std::strtod(ShortestText(value).c_str(), nullptr);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

@@ -2,7 +2,9 @@
 
 #include "platform/services/Resources.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 
@@ -70,6 +73,7 @@ bool isGenericFamily(const std::string& family) {
                        [&](const char* g) { return sameFamily(family, g); });
 }
 
+#if !defined(__EMSCRIPTEN__)
 // Matches `pattern` (consumed) and checks the match with `accept`.
 template <typename Accept> bool matchFont(FcPattern* pattern, Location& found, Accept accept) {
     if (!pattern) return false;
@@ -118,6 +122,48 @@ bool findJapaneseSans(Location& found) {
     });
 }
 
+#else
+bool findJapaneseSans(Location& found);
+
+// The browser build has no font configuration: the installed fonts are the
+// files of one folder that the site packs (TSUZURI_FONT_DIR, "/fonts" when
+// unset), in the order of their names.
+std::vector<fs::path> packedFonts() {
+    const char* dir = std::getenv("TSUZURI_FONT_DIR");
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir ? dir : "/fonts", ec))
+        if (entry.is_regular_file(ec) && endsWithFontExtension(entry.path().filename().string()))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    // Fonts with kana come first, as a Japanese sans-serif request sorts them.
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return files;
+    auto hasKana = [&](const fs::path& file) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, file.c_str(), 0, &face) != 0) return false;
+        const bool has = FT_Get_Char_Index(face, U'\u3042') != 0;
+        FT_Done_Face(face);
+        return has;
+    };
+    std::stable_partition(files.begin(), files.end(), hasKana);
+    FT_Done_FreeType(library);
+    return files;
+}
+
+// A generic family is the first packed font; a named one is not there.
+bool findFamily(const std::string& family, Location& found) {
+    return isGenericFamily(family) && findJapaneseSans(found);
+}
+
+bool findJapaneseSans(Location& found) {
+    const std::vector<fs::path> files = packedFonts();
+    if (files.empty()) return false;
+    found = {files.front(), 0};
+    return true;
+}
+#endif
+
 } // namespace
 
 // Loaded faces by file and face index, fontconfig answers by request, and
@@ -126,7 +172,9 @@ struct FontRegistry {
     // An installed font that may fill in, with the characters it has.
     struct Candidate {
         Location location;
+#if !defined(__EMSCRIPTEN__)
         FcCharSet* characters;
+#endif
         std::shared_ptr<Font> font; // loaded when first needed
     };
 
@@ -141,8 +189,10 @@ struct FontRegistry {
         return registry;
     }
     ~FontRegistry() {
+#if !defined(__EMSCRIPTEN__)
         for (Candidate& candidate : fillIns)
             FcCharSetDestroy(candidate.characters);
+#endif
     }
 
     // Call with `mutex` held.
@@ -189,6 +239,7 @@ struct FontRegistry {
         return open(location, what);
     }
 
+#if !defined(__EMSCRIPTEN__)
     // The installed fonts in the order fontconfig sorts them for Japanese
     // sans-serif text. Call with `mutex` held.
     void listFillIns() {
@@ -217,12 +268,23 @@ struct FontRegistry {
         FcFontSetDestroy(sorted);
     }
 
+#else
+    // Every packed font may fill in. Call with `mutex` held.
+    void listFillIns() {
+        fillInsListed = true;
+        for (const fs::path& file : packedFonts())
+            fillIns.push_back({{file, 0}, nullptr});
+    }
+#endif
+
     // The first installed font that has `codePoint` and is not `font` itself, or null.
     Font* fillInFor(char32_t codePoint, const Font& font) {
         std::lock_guard lock(mutex);
         if (!fillInsListed) listFillIns();
         for (Candidate& candidate : fillIns) {
+#if !defined(__EMSCRIPTEN__)
             if (!FcCharSetHasChar(candidate.characters, codePoint)) continue;
+#endif
             if (candidate.location.file == font.file() &&
                 candidate.location.faceIndex == font.faceIndex())
                 continue;
@@ -236,6 +298,9 @@ struct FontRegistry {
                 candidate.font = std::move(*loaded);
                 candidate.font->isFallback_ = true;
             }
+#if defined(__EMSCRIPTEN__)
+            if (!candidate.font->HasGlyph(codePoint)) continue;
+#endif
             return candidate.font.get();
         }
         return nullptr;

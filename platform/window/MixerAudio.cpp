@@ -39,6 +39,23 @@ struct MixerLibrary {
     static Result<const MixerLibrary*> Get() {
         static const MixerLibrary library = [] {
             MixerLibrary l;
+#if defined(__EMSCRIPTEN__)
+            // The browser build links the mixer into the program.
+            l.OpenAudio = &::Mix_OpenAudio;
+            l.CloseAudio = &::Mix_CloseAudio;
+            l.QuerySpec = &::Mix_QuerySpec;
+            l.AllocateChannels = &::Mix_AllocateChannels;
+            l.LoadWAV_RW = &::Mix_LoadWAV_RW;
+            l.QuickLoad_RAW = &::Mix_QuickLoad_RAW;
+            l.FreeChunk = &::Mix_FreeChunk;
+            l.PlayChannelTimed = &::Mix_PlayChannelTimed;
+            l.HaltChannel = &::Mix_HaltChannel;
+            l.Volume = &::Mix_Volume;
+            l.RegisterEffect = &::Mix_RegisterEffect;
+            l.UnregisterAllEffects = &::Mix_UnregisterAllEffects;
+            l.RWFromFile = &::SDL_RWFromFile;
+            return l;
+#else
             void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
             void* mixer = sdl ? dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
             if (!mixer) return l;
@@ -60,6 +77,7 @@ struct MixerLibrary {
             find(mixer, l.UnregisterAllEffects, "Mix_UnregisterAllEffects");
             find(sdl, l.RWFromFile, "SDL_RWFromFile");
             return l;
+#endif
         }();
         bool complete = library.OpenAudio && library.CloseAudio && library.QuerySpec &&
                         library.AllocateChannels && library.LoadWAV_RW && library.QuickLoad_RAW &&
