@@ -283,6 +283,7 @@ ExploreReport Explore(const ExploreOptions& options) {
     ProcessPool pool;
     std::map<size_t, std::vector<int32_t>> answersOf; // by the pool's run
     const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
+    std::string cannotStart; // why the last run could not start
     while (!search.done()) {
         std::vector<std::vector<int32_t>> next = search.Next(jobs - pool.running(), Clock::now());
         for (size_t i = 0; i < next.size(); ++i) {
@@ -292,14 +293,22 @@ ExploreReport Explore(const ExploreOptions& options) {
             if (!run) {
                 // Those not started wait for a run to end; with none
                 // running, the search cannot go on.
+                cannotStart = run.error();
                 for (size_t j = next.size(); j-- > i;)
                     search.Requeue(std::move(next[j]));
                 break;
             }
+            cannotStart.clear();
             answersOf[*run] = std::move(next[i]);
         }
         if (pool.running() == 0) {
             search.Stop();
+            // Not a search cut short: no path could be played at all.
+            if (!cannotStart.empty()) {
+                ExploreReport report = search.TakeReport(**story);
+                report.error = "the paths cannot be played: " + cannotStart;
+                return report;
+            }
             break;
         }
         for (ProcessPool::Ended& ended : pool.Wait(std::chrono::milliseconds(100))) {
