@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs every fuzz target for
 # a few seconds (TSUZURI_FUZZ_SECONDS, default 5) in build-fuzz/, then runs
 # every test; with TSUZURI_PACKAGE_TEST=1, also the Debian package's test
-# (tools/package-test.sh). Exits non-zero when a fuzz run or a test fails.
+# (tools/package-test.sh); and the browser build's tests (tools/web.sh test).
+# Exits non-zero when a fuzz run or a test fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/deps.sh
@@ -22,5 +23,8 @@ TSUZURI_JOBS=$(nproc) TSUZURI_FUZZ_CORPUS=build-fuzz/test-corpus TSUZURI_FUZZ_TI
 if [ "${TSUZURI_PACKAGE_TEST:-0}" = 1 ]; then
     tools/package-test.sh
 fi
+# The browser build and its tests under node and headless Chromium; its
+# libraries are built once into build-web/deps and kept.
+tools/web.sh test
 # The tests last, so that their summary closes the output.
 exec ctest --test-dir build-test --output-on-failure -j"$(nproc)"

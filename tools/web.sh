@@ -52,14 +52,18 @@ build_player() {
     cmake --build "$out/player" -j"$(nproc)" >&2
 }
 
-# The characters a game's tables use, for the font subset.
+# The characters a game's tables use and those of the player's own texts
+# (buttons, dialogs), for the font subset.
 game_characters() {
-    find "$1" -type f \( -name '*.csv' -o -name '*.tsv' -o -name '*.txt' -o -name '*.json' \) \
-        -exec cat {} + | python3 -c '
+    {
+        find "$1" -type f \( -name '*.csv' -o -name '*.tsv' -o -name '*.txt' -o -name '*.json' \) \
+            -exec cat {} +
+        cat core/*.h core/*.cpp app/*.cpp ads/*.cpp text/*.cpp script/*.cpp platform/*/*.cpp
+    } | python3 -c '
 import sys
 text = sys.stdin.buffer.read().decode("utf-8", "replace")
-chars = set(text) | set(chr(c) for c in range(0x20, 0x7f)) | set("はいいえ？！。、「」…ー")
-sys.stdout.write("".join(sorted(c for c in chars if c >= " ")))'
+chars = set(text) | set(chr(c) for c in range(0x20, 0x7f))
+sys.stdout.write("".join(sorted(c for c in chars if c >= " " and c != "\ufffd")))'
 }
 
 make_site() {
@@ -77,8 +81,9 @@ make_site() {
         pyftsubset "$font" --text-file="$out/pack/characters.txt" \
             --output-file="$out/pack/fonts/$(basename "$font")" >&2
     done
-    (cd "$out/pack" && python3 /usr/share/emscripten/tools/file_packager.py "$site/game.data" \
-        --preload game@/game fonts@/fonts --js-output="$site/game-data.js" >&2)
+    (cd "$out/pack" && python3 /usr/share/emscripten/tools/file_packager.py game.data \
+        --preload game@/game fonts@/fonts --js-output=game-data.js >&2)
+    mv "$out/pack/game.data" "$out/pack/game-data.js" "$site/"
     cp "$out/player/tsuzuri-web.js" "$out/player/tsuzuri-web.wasm" "$site/"
     python3 - "$game/game.json" tools/web/index.html "$site/index.html" <<'PAGE'
 import html, json, sys

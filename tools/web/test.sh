@@ -50,4 +50,13 @@ while read -r name game frames input; do
         fi
     done
 done <tests/golden/cases.txt
+
+# 2. The page in headless Chromium, against the same run under node with the
+# fonts the site packs.
+mkdir -p "$work/page-home"
+HOME=$work/page-home XDG_DATA_HOME=$work/page-home/data XDG_STATE_HOME=$work/page-home/state \
+    XDG_CONFIG_HOME=$work/page-home/config TSUZURI_FONT_DIR=$out/pack/fonts \
+    "${node[@]}" "$player" play game --headless --dt 0.05 --frames 400 --input game/autoplay.txt \
+    --trace "$work/page.trace.jsonl" 2>/dev/null || fail "the node run for the page exited $?"
+python3 tools/web/page-test.py "$out/site" "$work/page.trace.jsonl" "$work" || failed=1
 exit "$failed"
