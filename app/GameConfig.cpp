@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -203,6 +205,117 @@ public:
         return true;
     }
 
+    // A number from `minimum` to `maximum`.
+    bool readBounded(const json& value, const std::string& key, float minimum, float maximum,
+                     float& out) {
+        auto range = [&] {
+            char text[96];
+            std::snprintf(text, sizeof text, "must be a number from %g to %g", minimum, maximum);
+            return fail(key, text);
+        };
+        if (!value.is_number()) return range();
+        double number = value.get<double>();
+        if (!(number >= minimum && number <= maximum)) return range();
+        out = static_cast<float>(number);
+        return true;
+    }
+
+    // "#rrggbb", opaque.
+    bool readColor(const json& value, const std::string& key, Color& out) {
+        bool ok = value.is_string() && value.get<std::string>().size() == 7 &&
+                  value.get<std::string>()[0] == '#';
+        uint8_t bytes[3] = {};
+        for (size_t i = 0; ok && i < 3; ++i) {
+            const std::string digits = value.get<std::string>().substr(1 + 2 * i, 2);
+            ok = digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (ok) bytes[i] = static_cast<uint8_t>(std::stoi(digits, nullptr, 16));
+        }
+        if (!ok) return fail(key, "must be a colour \"#rrggbb\"");
+        out = Color::FromBytes(bytes[0], bytes[1], bytes[2]);
+        return true;
+    }
+
+    // A margin: one number for both sides, or [across, down].
+    bool readMargin(const json& value, const std::string& key, float& x, float& y) {
+        if (value.is_array() && value.size() == 2)
+            return readBounded(value[0], key + "[0]", 0, 200, x) &&
+                   readBounded(value[1], key + "[1]", 0, 200, y);
+        if (value.is_number() && readBounded(value, key, 0, 200, x)) {
+            y = x;
+            return true;
+        }
+        return fail(key, "must be a number of canvas units from 0 to 200, or a list of two");
+    }
+
+    bool readPanel(const json& value, const std::string& key, TextBacking& out) {
+        if (!value.is_object()) return fail(key, "must be an object");
+        Color color = {0, 0, 0, 1};
+        float opacity = 0.6f;
+        out.panelMarginX = out.panelMarginY = 0;
+        for (const auto& [name, item] : value.items()) {
+            std::string itemKey = key + "." + name;
+            bool ok = name == "color"     ? readColor(item, itemKey, color)
+                      : name == "opacity" ? readBounded(item, itemKey, 0, 1, opacity)
+                      : name == "margin"
+                          ? readMargin(item, itemKey, out.panelMarginX, out.panelMarginY)
+                          : unknown(itemKey);
+            if (!ok) return false;
+        }
+        out.panelColor = {color.r, color.g, color.b, opacity};
+        return true;
+    }
+
+    // An outline or a shadow: a colour and a width of 0 to 4 canvas units.
+    bool readEdge(const json& value, const std::string& key, Color& color, float& width) {
+        if (!value.is_object()) return fail(key, "must be an object");
+        width = 1;
+        for (const auto& [name, item] : value.items()) {
+            std::string itemKey = key + "." + name;
+            bool ok = name == "color"   ? readColor(item, itemKey, color)
+                      : name == "width" ? readBounded(item, itemKey, 0, 4, width)
+                                        : unknown(itemKey);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // The keys of one look; `screens` are the looks they set.
+    bool readLookKey(const std::string& name, const json& item, const std::string& key,
+                     std::initializer_list<TextBoxLook*> screens) {
+        for (TextBoxLook* look : screens) {
+            bool ok =
+                name == "linePitch" ? readBounded(item, key, 0.5f, 4, look->linePitch)
+                : name == "panel"   ? readPanel(item, key, look->backing)
+                : name == "outline"
+                    ? readEdge(item, key, look->backing.outlineColor, look->backing.outlineWidth)
+                : name == "shadow"
+                    ? readEdge(item, key, look->backing.shadowColor, look->backing.shadowWidth)
+                    : unknown(key);
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // "textBox": keys for both screens, and "up" and "down" with keys for one,
+    // which win over the keys for both.
+    bool readTextBox(const json& value, TextBoxLook (&out)[2]) {
+        if (!value.is_object()) return fail("textBox", "must be an object");
+        for (const auto& [name, item] : value.items())
+            if (name != "up" && name != "down" &&
+                !readLookKey(name, item, "textBox." + name, {&out[0], &out[1]}))
+                return false;
+        for (int32_t screen = 0; screen < 2; ++screen) {
+            const char* side = screen == 0 ? "up" : "down";
+            if (!value.contains(side)) continue;
+            const json& one = value[side];
+            const std::string key = std::string("textBox.") + side;
+            if (!one.is_object()) return fail(key, "must be an object");
+            for (const auto& [name, item] : one.items())
+                if (!readLookKey(name, item, key + "." + name, {&out[screen]})) return false;
+        }
+        return true;
+    }
+
     bool unknown(const std::string& key) {
         error_ = "game.json: unknown key \"" + key + "\"";
         return false;
@@ -384,6 +497,7 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "BlinkDispTime" ? reader.readPositive(value, key, config.BlinkDispTime)
                   : key == "font"          ? reader.readString(value, key, config.font)
                   : key == "adverts"       ? reader.readAdverts(value, config.adverts)
+                  : key == "textBox"       ? reader.readTextBox(value, config.textBox)
                                            : reader.unknown(key);
         if (!ok) return Fail(error);
     }

@@ -5,6 +5,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/services/SimulatedAdNetwork.h"
+#include "platform/ui/TextWidget.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,16 @@ struct AdvertsConfig {
     AdSimulation simulation; // the offline network that stands in for a real one
 };
 
+// How one screen's text box reads: its line pitch and what is drawn behind
+// its glyphs. The defaults draw nothing behind them and keep the font's own
+// line height, so that every line and icon stands where it always has.
+struct TextBoxLook {
+    // Baseline to baseline, in multiples of the font size (1.6 suits
+    // Japanese); 0 keeps the font's own line height.
+    float linePitch = 0;
+    TextBacking backing;
+};
+
 struct GameConfig {
     // Bounds of what a game can use, checked before anything is built:
     // the file's size, and the names of each clip list (the BGM and SE
@@ -54,6 +65,8 @@ struct GameConfig {
     float BlinkDispTime = 0.25f; // seconds between switches of the on-and-off blink
     std::string font; // a font file in the game folder or a family name; empty: found by the system
     AdvertsConfig adverts;
+    // "textBox": the upper and the lower screen's, by screen number.
+    TextBoxLook textBox[2];
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

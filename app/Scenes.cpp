@@ -127,7 +127,16 @@ static void addScreen(Object& canvas, const char* name, float y, int32_t screen,
     text.width = layout::TextWidth;
     text.height = layout::TextHeight;
     TextWidget& widget = text.AddComponent<TextWidget>();
-    widget.SetBoxSettings(assets.TextBox());
+    const TextBoxLook& look = config.textBox[screen];
+    TextBoxSettings box = assets.TextBox();
+    // A pitch in font sizes, as a multiple of the font's line height.
+    if (look.linePitch > 0 && box.font) {
+        const float lineHeight = box.font->AtSize(box.fontSize).lineMetrics().lineHeight;
+        if (lineHeight > 0)
+            box.lineSpacing = look.linePitch * static_cast<float>(box.fontSize) / lineHeight;
+    }
+    widget.SetBoxSettings(box);
+    widget.SetBacking(look.backing);
     widget.traceScreen = screen;
 
     Object& icon = text.CreateChild("Icon");

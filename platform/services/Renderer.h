@@ -62,6 +62,12 @@ struct GlyphRun {
     int32_t pixelSize = 0;
     Color32 color;
     std::vector<Glyph> glyphs;
+    // The text's own letters, or what is drawn behind them (an outline, a
+    // shadow): a measure of legibility compares the one with the other.
+    enum class Role : int32_t { Ink, Backing } role = Role::Ink;
+    // The widget that drew the run, for tools that measure a text; a back
+    // end never reads it.
+    const void* source = nullptr;
     // Keeps the glyphs' coverage alive as long as the run, where the font
     // may drop the size it was rasterised at (a size only drawing uses).
     std::shared_ptr<const void> coverageOwner;

@@ -8,6 +8,7 @@
 #include "platform/ui/TextWidget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -99,11 +100,8 @@ private:
         const TextBoxSettings& box = widget.boxSettings();
         if (!box.font || widget.text().empty()) return;
         const TextGenerator& layout = widget.Layout();
-        const std::u16string& text = widget.text();
-        const std::vector<TextVertex>& verts = layout.verts();
-        float ppu = box.pixelsPerUnit > 0 ? box.pixelsPerUnit : 1.0f;
-        float originX = canvasWidth_ / 2 + x;
-        float originY = canvasHeight_ / 2 - y;
+        const TextBacking& backing = widget.backing();
+        const float fade = widget.color().a;
         // The layout's size gives the pen positions; the shown size the bitmaps.
         Font::Sized laidOut = box.font->AtSize(box.fontSize);
         const int32_t shownSize =
@@ -113,49 +111,141 @@ private:
         std::optional<Font::Sized> drawn;
         if (shownSize != laidOut.pixelSize()) drawn.emplace(box.font->ForDrawing(shownSize));
         Font::Sized& shown = drawn ? *drawn : laidOut;
+        const TextRun place{widget, layout, laidOut, shown, x, y};
+
+        // Behind the letters, back to front: the panel, the shadow, the outline.
+        if (backing.panelColor.a > 0 && fade > 0) panel(widget, layout, laidOut, x, y);
+        if (backing.shadowWidth > 0) {
+            const int32_t d =
+                std::max(1, static_cast<int32_t>(std::lround(backing.shadowWidth * scale_)));
+            const int32_t offsets[][2] = {{d, d}};
+            edge(place, backing.shadowColor, fade, offsets);
+        }
+        if (backing.outlineWidth > 0) {
+            // Every whole-pixel offset within the outline's width: the glyph
+            // drawn at each of them is the glyph grown by that width.
+            const float r = std::clamp(backing.outlineWidth * scale_, 1.0f, 16.0f);
+            const int32_t reach = static_cast<int32_t>(r + 0.5f);
+            offsets_.clear();
+            for (int32_t dy = -reach; dy <= reach; ++dy)
+                for (int32_t dx = -reach; dx <= reach; ++dx) {
+                    const float d2 = static_cast<float>(dx * dx + dy * dy);
+                    if (d2 > 0 && d2 <= (r + 0.5f) * (r + 0.5f)) offsets_.push_back({dx, dy});
+                }
+            edge(place, backing.outlineColor, fade, offsets_);
+        }
+
+        // The letters, a run for each colour in a row.
         GlyphRun* run = nullptr;
-        size_t count = std::min(text.size(), verts.size() / 4);
+        forEachGlyph(place, [&](uint32_t cp, int32_t gx, int32_t gy, const GlyphBitmap& bitmap,
+                                Color32 color) {
+            if (!run || !(run->color == color)) {
+                run = &startRun(place, color, GlyphRun::Role::Ink);
+            }
+            run->glyphs.push_back(
+                {cp, gx, gy, {bitmap.width, bitmap.height, bitmap.coverage.data()}});
+        });
+    }
+
+    // What the passes over one text's glyphs share.
+    struct TextRun {
+        TextWidget& widget;
+        const TextGenerator& layout;
+        Font::Sized& laidOut;
+        Font::Sized& shown;
+        float x, y; // the widget's place, canvas units from the canvas centre
+    };
+
+    // Calls f(codepoint, x, y, bitmap, colour) for each glyph that draws,
+    // with the top-left pixel of its bitmap in the list.
+    template <typename F> void forEachGlyph(const TextRun& place, F&& f) {
+        const TextBoxSettings& box = place.widget.boxSettings();
+        const std::u16string& text = place.widget.text();
+        const std::vector<TextVertex>& verts = place.layout.verts();
+        const float ppu = box.pixelsPerUnit > 0 ? box.pixelsPerUnit : 1.0f;
+        const float originX = canvasWidth_ / 2 + place.x;
+        const float originY = canvasHeight_ / 2 - place.y;
+        const size_t count = std::min(text.size(), verts.size() / 4);
         for (size_t i = 0; i < count; ++i) {
             const TextVertex& topLeft = verts[4 * i];
             const TextVertex& bottomRight = verts[4 * i + 2];
             if (topLeft.x == bottomRight.x || topLeft.y == bottomRight.y) continue;
             size_t after = i;
             const char32_t cp = DecodeUtf16(text, after);
-            Color32 color{topLeft.r, topLeft.g, topLeft.b, topLeft.a};
-            if (!run || !(run->color == color)) {
-                DrawList::Item& item = next();
-                item.kind = DrawList::Item::Kind::Glyphs;
-                run = &item.glyphs;
-                if (run->fontFile.native() != box.font->file().native())
-                    run->fontFile = box.font->file();
-                run->faceIndex = box.font->faceIndex();
-                run->pixelSize = shown.pixelSize();
-                run->color = color;
-                // A reused run may hold the bitmaps of an earlier size.
-                if (drawn)
-                    run->coverageOwner = shown.coverageOwner();
-                else
-                    run->coverageOwner.reset();
-            }
             // The bitmap's corner on the canvas; the pen is its bearing away
             // (bitmap pixels are canvas pixels at the layout's size). Scaled,
             // the pen moves and the shown glyph's own bearing applies; at
             // scale 1 both bearings cancel and the corner is the canvas's.
             const float cornerX = originX + topLeft.x / ppu;
             const float cornerY = originY - topLeft.y / ppu;
-            const GlyphMetrics& canvasGlyph = laidOut.glyph(cp);
-            const GlyphMetrics& shownGlyph = shown.glyph(cp);
+            const GlyphMetrics& canvasGlyph = place.laidOut.glyph(cp);
+            const GlyphMetrics& shownGlyph = place.shown.glyph(cp);
             const float bearingX =
                 static_cast<float>(shownGlyph.left) - scale_ * static_cast<float>(canvasGlyph.left);
             const float bearingY =
                 scale_ * static_cast<float>(canvasGlyph.top) - static_cast<float>(shownGlyph.top);
-            const GlyphBitmap& bitmap = shown.bitmap(cp);
-            GlyphRun::Glyph& glyph = run->glyphs.emplace_back();
-            glyph.codepoint = static_cast<uint32_t>(cp);
-            glyph.x = static_cast<int32_t>(std::lround(left_ + scale_ * cornerX + bearingX));
-            glyph.y = static_cast<int32_t>(std::lround(top_ + scale_ * cornerY + bearingY));
-            glyph.image = {bitmap.width, bitmap.height, bitmap.coverage.data()};
+            f(static_cast<uint32_t>(cp),
+              static_cast<int32_t>(std::lround(left_ + scale_ * cornerX + bearingX)),
+              static_cast<int32_t>(std::lround(top_ + scale_ * cornerY + bearingY)),
+              place.shown.bitmap(cp), Color32{topLeft.r, topLeft.g, topLeft.b, topLeft.a});
         }
+    }
+
+    GlyphRun& startRun(const TextRun& place, Color32 color, GlyphRun::Role role) {
+        const TextBoxSettings& box = place.widget.boxSettings();
+        DrawList::Item& item = next();
+        item.kind = DrawList::Item::Kind::Glyphs;
+        GlyphRun& run = item.glyphs;
+        if (run.fontFile.native() != box.font->file().native()) run.fontFile = box.font->file();
+        run.faceIndex = box.font->faceIndex();
+        run.pixelSize = place.shown.pixelSize();
+        run.color = color;
+        run.role = role;
+        run.source = &place.widget;
+        // A reused run may hold the bitmaps of an earlier size.
+        if (place.shown.pixelSize() != place.laidOut.pixelSize())
+            run.coverageOwner = place.shown.coverageOwner();
+        else
+            run.coverageOwner.reset();
+        return run;
+    }
+
+    // One run of every glyph in `color`, drawn at each offset (list pixels).
+    template <typename Offsets>
+    void edge(const TextRun& place, const Color& color, float fade, const Offsets& offsets) {
+        Color faded = color;
+        faded.a *= fade;
+        if (faded.a <= 0) return;
+        GlyphRun& run = startRun(place, faded.ToBytes(), GlyphRun::Role::Backing);
+        forEachGlyph(
+            place, [&](uint32_t cp, int32_t gx, int32_t gy, const GlyphBitmap& bitmap, Color32) {
+                for (const auto& offset : offsets)
+                    run.glyphs.push_back({cp,
+                                          gx + offset[0],
+                                          gy + offset[1],
+                                          {bitmap.width, bitmap.height, bitmap.coverage.data()}});
+            });
+    }
+
+    // The panel behind the lines of `widget`: the box's width, from the first
+    // line's top to the bottom of the last line's font box, with the margins.
+    void panel(TextWidget& widget, const TextGenerator& layout, Font::Sized& laidOut, float x,
+               float y) {
+        const TextBacking& backing = widget.backing();
+        const std::vector<TextLineInfo>& lines = layout.lines();
+        if (lines.empty()) return;
+        const float ppu =
+            widget.boxSettings().pixelsPerUnit > 0 ? widget.boxSettings().pixelsPerUnit : 1.0f;
+        const FontLineMetrics& metrics = laidOut.lineMetrics();
+        const float top = lines.front().topY / ppu + backing.panelMarginY;
+        const float bottom = (lines.back().topY - (metrics.ascender - metrics.descender)) / ppu -
+                             backing.panelMarginY;
+        const float width = widget.object().width + 2 * backing.panelMarginX;
+        if (!(top > bottom) || !(width > 0)) return;
+        Sprite s = box(x, y + (top + bottom) / 2, width, top - bottom);
+        s.color = backing.panelColor;
+        s.color.a *= widget.color().a;
+        add(s);
     }
 
     Engine& engine_;
@@ -164,6 +254,7 @@ private:
     float scale_;      // list pixels per canvas pixel
     float left_, top_; // the canvas's corner in the list
     size_t used_ = 0;
+    std::vector<std::array<int32_t, 2>> offsets_; // of an outline
 };
 
 } // namespace

@@ -9,7 +9,10 @@
 //                 nothing when its picture is missing or cannot be decoded
 //                 (one warning names the file)
 //   TextWidget    (enabled) its glyphs where the layout put them, in the
-//                 colours of the layout (its colour, mark-up colours)
+//                 colours of the layout (its colour, mark-up colours), over
+//                 its backing: a panel behind its lines, then a shadow and
+//                 an outline of its glyphs (glyph runs of the role Backing),
+//                 all faded with the text's colour
 //   SliderWidget  its background box and the fill for its value
 // Positions: an object's place is the sum of its and its parents' local
 // positions, from the canvas centre, y up; boxes are centred on it.

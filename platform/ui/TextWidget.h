@@ -30,6 +30,24 @@ struct TextBoxSettings {
     friend bool operator==(const TextBoxSettings&, const TextBoxSettings&) = default;
 };
 
+// What a text box draws behind its glyphs so that they read on any picture;
+// it moves no character. Canvas units; every part is off by default.
+struct TextBacking {
+    // A box behind the lines shown, as wide as the text box and as high as
+    // its lines (from the first line's top to the last line's font box),
+    // reaching `panelMarginX` and `panelMarginY` past them on each side.
+    // Its colour's alpha is its opacity: 0 draws no panel. No text, no panel.
+    Color panelColor = {0, 0, 0, 0};
+    float panelMarginX = 0, panelMarginY = 0;
+    // An outline round every glyph, `outlineWidth` wide (0: none).
+    Color outlineColor = {0, 0, 0, 1};
+    float outlineWidth = 0;
+    // A copy of every glyph `shadowWidth` right of and below it (0: none).
+    Color shadowColor = {0, 0, 0, 1};
+    float shadowWidth = 0;
+    friend bool operator==(const TextBacking&, const TextBacking&) = default;
+};
+
 class TextWidget : public Component {
     TSUZURI_COMPONENT(TextWidget)
 public:
@@ -50,6 +68,10 @@ public:
     // The settings for a layout of this widget's box.
     TextSettings Settings() const;
 
+    // What is drawn behind the glyphs (it leaves the layout as it is).
+    const TextBacking& backing() const { return backing_; }
+    void SetBacking(const TextBacking& backing) { backing_ = backing; }
+
     // The layout of the current text with the current settings, made when first asked for.
     const TextGenerator& Layout();
 
@@ -63,6 +85,7 @@ private:
     Color color_;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     TextBoxSettings box_;
+    TextBacking backing_;
     TextGenerator generator_;
     bool layoutValid_ = false;
     std::u16string laidOut_;
