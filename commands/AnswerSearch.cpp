@@ -70,6 +70,7 @@ void AnswerSearch::Finish(ExplorePath path) {
     TSUZURI_ASSERT(running_ > 0);
     --running_;
     rowsRun_.insert(path.rowsRun.begin(), path.rowsRun.end());
+    if (!path.notes.empty()) report_.notes.push_back({path.answers, std::move(path.notes)});
     if (path.outcome != ExplorePath::Outcome::Choice) {
         report_.paths.push_back(std::move(path));
         return;

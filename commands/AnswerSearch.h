@@ -40,10 +40,19 @@ struct ExplorePath {
     std::string message;          // with DeadEnd: the last error, or what stalled
     double gameSeconds = 0;
     std::set<std::pair<int32_t, int32_t>> rowsRun; // (chapter, row)
+    std::vector<std::string> notes; // what ExploreOptions::onPage wrote, one line each
+};
+
+// The notes of one run (ExploreOptions::onPage), with the answers it followed.
+struct ExploreNotes {
+    std::vector<int32_t> answers;
+    std::vector<std::string> lines;
 };
 
 struct ExploreReport {
     std::vector<ExplorePath> paths; // every finished path, in the order of their answers
+    // The notes of every run, those that stopped at a choice included, in the order they ended.
+    std::vector<ExploreNotes> notes;
     std::vector<std::pair<int32_t, int32_t>> rowsNeverRun;
     std::vector<std::string> scriptFiles; // by chapter, for messages
     bool truncated = false;               // a bound on paths or time cut the search short

@@ -79,8 +79,9 @@ ScenarioManager* displayOf(Engine& engine) {
 // input file that plays the same path.
 class ReaderInput : public InputSource {
 public:
-    ReaderInput(const std::vector<int32_t>& answers, std::vector<std::string>* record)
-        : answers_(answers), record_(record) {}
+    ReaderInput(const std::vector<int32_t>& answers, std::vector<std::string>* record,
+                const ExploreOptions& options, std::vector<std::string>& notes)
+        : answers_(answers), record_(record), options_(options), notes_(notes) {}
 
     Engine* engine = nullptr;
     bool metNewChoice = false; // a choice beyond the answers: the run stops there
@@ -110,6 +111,9 @@ public:
         const char* press = nullptr;
         if (status.gameStatus == ScenarioManager::GameStatus::PlayerSelect &&
             status.subStatus == ScenarioManager::SubStatus::None && !typing) {
+            // The run this path came from stopped at its last choice: the
+            // cursor's walk to its answer is this path's own.
+            if (depth_ + 1 >= answers_.size()) observe();
             if (depth_ >= answers_.size()) {
                 metNewChoice = true;
                 newChoiceAnswers = display->selectStatus.dispSelectNum;
@@ -118,8 +122,10 @@ public:
             int32_t want = answers_[depth_], at = display->selectStatus.selectNum;
             press = want > at ? "key:down" : want < at ? "key:up" : "key:space";
             if (want == at) ++depth_;
-        } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait ||
-                   (status.gameStatus == ScenarioManager::GameStatus::ReadScenario && !typing)) {
+        } else if (status.gameStatus == ScenarioManager::GameStatus::ReadScenario && !typing) {
+            if (depth_ >= answers_.size()) observe();
+            press = "key:down";
+        } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait) {
             press = "key:down";
         }
         if (!press) return;
@@ -130,9 +136,18 @@ public:
     }
 
 private:
+    // The frame as the reader sees it before pressing, for the observer.
+    void observe() {
+        if (!options_.onPage) return;
+        engine->DrawFrame();
+        options_.onPage(*engine, notes_);
+    }
+
     std::vector<int32_t> answers_;
     size_t depth_ = 0;
     std::vector<std::string>* record_;
+    const ExploreOptions& options_;
+    std::vector<std::string>& notes_;
 };
 
 std::string serialize(const ExplorePath& path) {
@@ -141,7 +156,12 @@ std::string serialize(const ExplorePath& path) {
         << path.answerCount << ' ' << path.gameSeconds << ' ' << path.rowsRun.size();
     for (const auto& [chapter, row] : path.rowsRun)
         out << ' ' << chapter << ' ' << row;
-    out << '\n' << path.message << '\n';
+    // The message is one line, as the notes after it are.
+    std::string message = path.message;
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    out << '\n' << message << '\n' << path.notes.size() << '\n';
+    for (const std::string& note : path.notes)
+        out << note << '\n';
     return out.str();
 }
 
@@ -160,6 +180,14 @@ bool deserialize(const std::string& text, ExplorePath& path) {
     }
     in.ignore(1);
     std::getline(in, path.message);
+    size_t notes = 0;
+    if (!(in >> notes)) return false;
+    in.ignore(1);
+    for (size_t i = 0; i < notes; ++i) {
+        std::string note;
+        if (!std::getline(in, note)) return false;
+        path.notes.push_back(std::move(note));
+    }
     return true;
 }
 
@@ -179,7 +207,7 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     EngineSettings settings;
     settings.seed = options.seed;
     Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight);
-    auto reader = std::make_unique<ReaderInput>(answers, input);
+    auto reader = std::make_unique<ReaderInput>(answers, input, options, path.notes);
     ReaderInput& driver = *reader;
     platform.input = std::move(reader);
     Engine engine(std::move(platform), std::make_unique<Resources>(gameDir), PrefStore::InMemory(),

@@ -16,10 +16,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tsuzuri {
+
+class Engine;
 
 struct ExploreOptions {
     std::filesystem::path gameDir;
@@ -36,6 +39,12 @@ struct ExploreOptions {
     // Draws of a few outcomes branch the path; off, every draw comes from
     // `seed`, as in `play` (an input file written for a path replays then).
     bool enumerateDraws = true;
+    // Called in a run each time the reader is about to press on through a
+    // page or at a choice, with that frame drawn on screen as it stands; the
+    // lines it adds to `notes` come back with the path (ExplorePath::notes),
+    // from the run's process. It is called only where the path goes on past
+    // the run it came from, so that no state is seen twice for that reason.
+    std::function<void(Engine& engine, std::vector<std::string>& notes)> onPage;
 };
 
 ExploreReport Explore(const ExploreOptions& options);

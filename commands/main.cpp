@@ -2,6 +2,7 @@
 // `--version`. Bad arguments exit 2 with one line on standard error.
 #include "commands/AuthorCommands.h"
 #include "commands/CheckCommand.h"
+#include "commands/ContrastCommand.h"
 #include "commands/Explorer.h"
 #include "commands/PlayCommand.h"
 #include "commands/PrefsCommand.h"
@@ -204,11 +205,40 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         ->transform(Count);
 }
 
+void addContrast(CLI::App& app, ContrastOptions& contrast) {
+    CLI::App* c = app.add_subcommand(
+        "contrast", "Draw every page of every path; report the lowest contrast ratio of each "
+                    "page's text against the pixels behind it");
+    c->add_option("GAME_DIR", contrast.gameDir, "The game folder (default: the bundled demo game)");
+    c->add_option("--format", contrast.format, "text (default) or json")
+        ->check(CLI::IsMember({"text", "json"}).description(""));
+    c->add_option("--goal", contrast.goal, "The lowest ratio a page may have (default 4.5)")
+        ->type_name("RATIO")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                double ratio = 0;
+                if (!CLI::detail::lexical_cast(text, ratio) || !std::isfinite(ratio) ||
+                    ratio < MinContrastGoal || ratio > MaxContrastGoal)
+                    return "must be a contrast ratio from 1 to 21, not " + text;
+                return {};
+            },
+            ""));
+    c->add_option("--max-paths", contrast.maxPaths, "Stop after N paths (default 1000)")
+        ->type_name("N")
+        ->transform(Count);
+    c->add_option("--max-seconds", contrast.maxSeconds, "Stop after S seconds (default 60)")
+        ->type_name("S")
+        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
+    c->add_option("--seed", contrast.seed, "Seed of the random draws (default 0)")
+        ->type_name("N")
+        ->transform(Count);
+}
+
 // `play` is the default command: anything else first is its argument.
 std::vector<std::string> withDefaultCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    static constexpr std::string_view topLevel[] = {"play",    "prefs", "check",  "graph",
-                                                    "explore", "-h",    "--help", "--version"};
+    static constexpr std::string_view topLevel[] = {
+        "play", "prefs", "check", "graph", "explore", "contrast", "-h", "--help", "--version"};
     bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
                                             args.front()) != std::end(topLevel);
     if (!named) args.insert(args.begin(), "play");
@@ -230,6 +260,8 @@ int main(int argc, char** argv) {
     GraphOptions graph;
     ExploreCommandOptions explore;
     addAuthorTools(app, check, graph, explore);
+    ContrastOptions contrast;
+    addContrast(app, contrast);
 
     std::vector<std::string> args = withDefaultCommand(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
@@ -245,11 +277,12 @@ int main(int argc, char** argv) {
         WriteStandardErrorLine("tsuzuri", std::string(e.what()) + " (see tsuzuri --help)");
         return 2;
     }
-    CommandResult result = app.got_subcommand("prefs")     ? RunPrefs(prefs)
-                           : app.got_subcommand("check")   ? RunCheck(check)
-                           : app.got_subcommand("graph")   ? RunGraph(graph)
-                           : app.got_subcommand("explore") ? RunExplore(explore)
-                                                           : RunPlay(play);
+    CommandResult result = app.got_subcommand("prefs")      ? RunPrefs(prefs)
+                           : app.got_subcommand("check")    ? RunCheck(check)
+                           : app.got_subcommand("graph")    ? RunGraph(graph)
+                           : app.got_subcommand("explore")  ? RunExplore(explore)
+                           : app.got_subcommand("contrast") ? RunContrast(contrast)
+                                                            : RunPlay(play);
     if (!result.message.empty()) WriteStandardErrorLine("tsuzuri", result.message);
     return result.exitCode;
 }

@@ -128,6 +128,8 @@ public:
     void RequestPicture() { pictureRequested_ = true; }
     // Draws the running scene now.
     void DrawFrame();
+    // The list the last DrawFrame drew.
+    const DrawList& drawList() const { return drawList_; }
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Counts trace events that are activity, written or not: a run that counts

@@ -1,0 +1,138 @@
+#include "commands/ContrastCommand.h"
+
+#include "app/GamePaths.h"
+#include "app/PageContrast.h"
+#include "app/StoryLoad.h"
+#include "commands/Explorer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace tsuzuri {
+
+namespace {
+
+struct PageFigure {
+    double lowest = 21;
+    std::vector<int32_t> answers; // a path on which the page is at its lowest
+};
+
+// A ratio as printed: cut, not rounded, to two decimals, so that a page
+// below the goal never prints as reaching it.
+std::string ratioText(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f:1", std::floor(ratio * 100) / 100);
+    return text;
+}
+
+std::string answersText(const std::vector<int32_t>& answers) {
+    if (answers.empty()) return "no choice";
+    std::string text = "answers";
+    for (size_t i = 0; i < answers.size(); ++i)
+        text.append(i ? "," : " ").append(std::to_string(answers[i]));
+    return text;
+}
+
+const char* screenName(int32_t screen) {
+    return screen == 0 ? "upper screen" : "lower screen";
+}
+
+} // namespace
+
+CommandResult RunContrast(const ContrastOptions& options) {
+    const std::filesystem::path gameDir =
+        options.gameDir.empty() ? BundledGameDir() : options.gameDir;
+    std::string scenarioFile = "Csv/scenario/scenario.csv";
+    if (Result<std::unique_ptr<LoadedStory>> story = LoadStory(gameDir);
+        story && !(*story)->scenarioFile.empty())
+        scenarioFile = (*story)->scenarioFile;
+
+    ExploreOptions explore;
+    explore.gameDir = gameDir;
+    explore.maxPaths = options.maxPaths;
+    explore.maxSeconds = options.maxSeconds;
+    explore.seed = options.seed;
+    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Each run notes "SCREEN PAGE RATIO" for every screen with text it draws.
+    explore.onPage = [](Engine& engine, std::vector<std::string>& notes) {
+        for (const ScreenContrast& screen : MeasurePageContrast(engine)) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%d %d %.17g", screen.screen, screen.page,
+                          screen.lowest);
+            notes.push_back(line);
+        }
+    };
+    ExploreReport report = Explore(explore);
+    if (!report.error.empty()) {
+        if (options.format == "json")
+            std::printf("%s\n", nlohmann::ordered_json{{"pages", nlohmann::ordered_json::array()},
+                                                       {"error", report.error}}
+                                    .dump(2)
+                                    .c_str());
+        return CommandResult(ExitBadArguments, report.error);
+    }
+
+    std::map<std::pair<int32_t, int32_t>, PageFigure> pages; // by (page, screen)
+    for (const ExploreNotes& run : report.notes)
+        for (const std::string& note : run.lines) {
+            std::istringstream in(note);
+            int32_t screen = 0, page = 0;
+            double ratio = 21;
+            if (!(in >> screen >> page >> ratio)) continue;
+            auto [it, added] = pages.try_emplace({page, screen});
+            if (added || ratio < it->second.lowest) it->second = {ratio, run.answers};
+        }
+    const PageFigure* lowest = nullptr;
+    std::pair<int32_t, int32_t> lowestAt{0, 0};
+    size_t below = 0;
+    for (const auto& [at, figure] : pages) {
+        below += figure.lowest < options.goal;
+        if (!lowest || figure.lowest < lowest->lowest) {
+            lowest = &figure;
+            lowestAt = at;
+        }
+    }
+    const bool met = below == 0;
+
+    if (options.format == "json") {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& [at, figure] : pages)
+            list.push_back({{"file", scenarioFile},
+                            {"line", at.first + 1},
+                            {"page", at.first},
+                            {"screen", at.second},
+                            {"lowest", figure.lowest},
+                            {"answers", figure.answers}});
+        nlohmann::ordered_json out = {{"pages", std::move(list)},
+                                      {"goal", options.goal},
+                                      {"met", met},
+                                      {"paths", report.paths.size()},
+                                      {"truncated", report.truncated}};
+        if (lowest) out["lowest"] = lowest->lowest;
+        std::printf("%s\n", out.dump(2).c_str());
+        return CommandResult(met ? 0 : ExitFailure);
+    }
+    for (const auto& [at, figure] : pages)
+        std::printf("%s:%d: %s: %s%s (%s)\n", scenarioFile.c_str(), at.first + 1,
+                    screenName(at.second), ratioText(figure.lowest).c_str(),
+                    figure.lowest < options.goal ? ", below the goal" : "",
+                    answersText(figure.answers).c_str());
+    if (!lowest) {
+        std::printf("no page shows text on %zu paths\n", report.paths.size());
+        return {};
+    }
+    std::printf("lowest %s at %s:%d (%s); %zu pages on %zu paths, %zu below the goal of %s%s\n",
+                ratioText(lowest->lowest).c_str(), scenarioFile.c_str(), lowestAt.first + 1,
+                screenName(lowestAt.second), pages.size(), report.paths.size(), below,
+                ratioText(options.goal).c_str(),
+                report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
+    return CommandResult(met ? 0 : ExitFailure);
+}
+
+} // namespace tsuzuri
