@@ -18,11 +18,6 @@ namespace tsuzuri {
 
 namespace {
 
-struct PageFigure {
-    double lowest = 21;
-    std::vector<int32_t> answers; // a path on which the page is at its lowest
-};
-
 // A ratio as printed: cut, not rounded, to two decimals, so that a page
 // below the goal never prints as reaching it.
 std::string ratioText(double ratio) {
@@ -45,13 +40,21 @@ const char* screenName(int32_t screen) {
 
 } // namespace
 
-CommandResult RunContrast(const ContrastOptions& options) {
+double ContrastReport::Lowest() const {
+    double lowest = 21;
+    for (const PageContrastFigure& figure : pages)
+        lowest = std::min(lowest, figure.lowest);
+    return lowest;
+}
+
+ContrastReport MeasureGameContrast(const ContrastOptions& options) {
+    ContrastReport out;
     const std::filesystem::path gameDir =
         options.gameDir.empty() ? BundledGameDir() : options.gameDir;
-    std::string scenarioFile = "Csv/scenario/scenario.csv";
+    out.scenarioFile = "Csv/scenario/scenario.csv";
     if (Result<std::unique_ptr<LoadedStory>> story = LoadStory(gameDir);
         story && !(*story)->scenarioFile.empty())
-        scenarioFile = (*story)->scenarioFile;
+        out.scenarioFile = (*story)->scenarioFile;
 
     ExploreOptions explore;
     explore.gameDir = gameDir;
@@ -69,6 +72,27 @@ CommandResult RunContrast(const ContrastOptions& options) {
         }
     };
     ExploreReport report = Explore(explore);
+    out.error = report.error;
+    out.paths = report.paths.size();
+    out.truncated = report.truncated;
+    std::map<std::pair<int32_t, int32_t>, PageContrastFigure> pages; // by (page, screen)
+    for (const ExploreNotes& run : report.notes)
+        for (const std::string& note : run.lines) {
+            std::istringstream in(note);
+            int32_t screen = 0, page = 0;
+            double ratio = 21;
+            if (!(in >> screen >> page >> ratio)) continue;
+            auto [it, added] = pages.try_emplace({page, screen});
+            if (added || ratio < it->second.lowest) it->second = {page, screen, ratio, run.answers};
+        }
+    for (auto& [at, figure] : pages)
+        out.pages.push_back(std::move(figure));
+    return out;
+}
+
+CommandResult RunContrast(const ContrastOptions& options) {
+    const ContrastReport report = MeasureGameContrast(options);
+    const std::string& scenarioFile = report.scenarioFile;
     if (!report.error.empty()) {
         if (options.format == "json")
             std::printf("%s\n", nlohmann::ordered_json{{"pages", nlohmann::ordered_json::array()},
@@ -77,59 +101,44 @@ CommandResult RunContrast(const ContrastOptions& options) {
                                     .c_str());
         return CommandResult(ExitBadArguments, report.error);
     }
-
-    std::map<std::pair<int32_t, int32_t>, PageFigure> pages; // by (page, screen)
-    for (const ExploreNotes& run : report.notes)
-        for (const std::string& note : run.lines) {
-            std::istringstream in(note);
-            int32_t screen = 0, page = 0;
-            double ratio = 21;
-            if (!(in >> screen >> page >> ratio)) continue;
-            auto [it, added] = pages.try_emplace({page, screen});
-            if (added || ratio < it->second.lowest) it->second = {ratio, run.answers};
-        }
-    const PageFigure* lowest = nullptr;
-    std::pair<int32_t, int32_t> lowestAt{0, 0};
+    const PageContrastFigure* lowest = nullptr;
     size_t below = 0;
-    for (const auto& [at, figure] : pages) {
+    for (const PageContrastFigure& figure : report.pages) {
         below += figure.lowest < options.goal;
-        if (!lowest || figure.lowest < lowest->lowest) {
-            lowest = &figure;
-            lowestAt = at;
-        }
+        if (!lowest || figure.lowest < lowest->lowest) lowest = &figure;
     }
     const bool met = below == 0;
 
     if (options.format == "json") {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const auto& [at, figure] : pages)
+        for (const PageContrastFigure& figure : report.pages)
             list.push_back({{"file", scenarioFile},
-                            {"line", at.first + 1},
-                            {"page", at.first},
-                            {"screen", at.second},
+                            {"line", figure.page + 1},
+                            {"page", figure.page},
+                            {"screen", figure.screen},
                             {"lowest", figure.lowest},
                             {"answers", figure.answers}});
         nlohmann::ordered_json out = {{"pages", std::move(list)},
                                       {"goal", options.goal},
                                       {"met", met},
-                                      {"paths", report.paths.size()},
+                                      {"paths", report.paths},
                                       {"truncated", report.truncated}};
         if (lowest) out["lowest"] = lowest->lowest;
         std::printf("%s\n", out.dump(2).c_str());
         return CommandResult(met ? 0 : ExitFailure);
     }
-    for (const auto& [at, figure] : pages)
-        std::printf("%s:%d: %s: %s%s (%s)\n", scenarioFile.c_str(), at.first + 1,
-                    screenName(at.second), ratioText(figure.lowest).c_str(),
+    for (const PageContrastFigure& figure : report.pages)
+        std::printf("%s:%d: %s: %s%s (%s)\n", scenarioFile.c_str(), figure.page + 1,
+                    screenName(figure.screen), ratioText(figure.lowest).c_str(),
                     figure.lowest < options.goal ? ", below the goal" : "",
                     answersText(figure.answers).c_str());
     if (!lowest) {
-        std::printf("no page shows text on %zu paths\n", report.paths.size());
+        std::printf("no page shows text on %zu paths\n", report.paths);
         return {};
     }
     std::printf("lowest %s at %s:%d (%s); %zu pages on %zu paths, %zu below the goal of %s%s\n",
-                ratioText(lowest->lowest).c_str(), scenarioFile.c_str(), lowestAt.first + 1,
-                screenName(lowestAt.second), pages.size(), report.paths.size(), below,
+                ratioText(lowest->lowest).c_str(), scenarioFile.c_str(), lowest->page + 1,
+                screenName(lowest->screen), report.pages.size(), report.paths, below,
                 ratioText(options.goal).c_str(),
                 report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
     return CommandResult(met ? 0 : ExitFailure);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tsuzuri {
 
@@ -26,6 +27,26 @@ struct ContrastOptions {
     uint64_t seed = 0;
 };
 
+// A page's lowest figure over every path that shows it.
+struct PageContrastFigure {
+    int32_t page = 0, screen = 0;
+    double lowest = 21;
+    std::vector<int32_t> answers; // a path on which the page is at its lowest
+};
+
+struct ContrastReport {
+    std::vector<PageContrastFigure> pages; // by page, then screen
+    std::string scenarioFile;              // for messages: "Csv/scenario/scenario.csv"
+    size_t paths = 0;
+    bool truncated = false; // a bound on paths or time cut the search short
+    std::string error;      // the game could not be read
+    // The lowest figure of all pages (21 when no page shows text).
+    double Lowest() const;
+};
+
+// Plays the paths and measures their pages (no output).
+ContrastReport MeasureGameContrast(const ContrastOptions& options);
+// The command: the report on standard output, the exit code.
 CommandResult RunContrast(const ContrastOptions& options);
 
 } // namespace tsuzuri

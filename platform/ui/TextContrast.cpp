@@ -94,7 +94,7 @@ std::vector<TextContrast> MeasureTextContrast(Renderer& renderer, const DrawList
                     const double ratio = ContrastRatio(ink, back);
                     if (!result) result = &resultFor(run.source);
                     ++result->inkPixels;
-                    if (ratio < result->lowest) {
+                    if (result->inkPixels == 1 || ratio < result->lowest) {
                         result->lowest = ratio;
                         result->x = px;
                         result->y = py;

@@ -3,9 +3,11 @@
 // the pixels right behind it. The ink is where a glyph run of the role Ink
 // covers at least half of a pixel, in its run's colour; behind it is the
 // frame drawn without those runs, so a picture, a panel, a shadow and an
-// outline all count as background. Each ink pixel is compared with the pixel
-// behind it, and a text's figure is its lowest: one glyph lost on a bright
-// patch is enough to fail it.
+// outline all count as background, and so does whatever is drawn over the
+// ink (an icon that covers a letter brings the ratio there down to that of
+// the icon's pixels). Each ink pixel is compared with the pixel behind it,
+// and a text's figure is its lowest: one glyph lost on a bright patch is
+// enough to fail it.
 #pragma once
 
 #include "platform/services/Renderer.h"

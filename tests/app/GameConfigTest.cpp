@@ -112,6 +112,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
                 IdError},
         BadCase{R"([1, 2])", "game.json: the top level must be an object"},
+        BadCase{R"({"textBox": 1})", R"(game.json: "textBox" must be an object)"},
+        BadCase{R"({"textBox": {"pitch": 1.6}})", R"(game.json: unknown key "textBox.pitch")"},
+        BadCase{R"({"textBox": {"linePitch": 0.2}})",
+                R"(game.json: "textBox.linePitch" must be a number from 0.5 to 4)"},
+        BadCase{R"({"textBox": {"panel": {"color": "black"}}})",
+                R"(game.json: "textBox.panel.color" must be a colour "#rrggbb")"},
+        BadCase{R"({"textBox": {"panel": {"color": "#12345g"}}})",
+                R"(game.json: "textBox.panel.color" must be a colour "#rrggbb")"},
+        BadCase{R"({"textBox": {"panel": {"opacity": 1.5}}})",
+                R"(game.json: "textBox.panel.opacity" must be a number from 0 to 1)"},
+        BadCase{R"({"textBox": {"panel": {"margin": [1, 2, 3]}}})",
+                R"(game.json: "textBox.panel.margin" must be a number of canvas units from 0 )"
+                R"(to 200, or a list of two)"},
+        BadCase{R"({"textBox": {"panel": {"margin": [1, -2]}}})",
+                R"(game.json: "textBox.panel.margin[1]" must be a number from 0 to 200)"},
+        BadCase{R"({"textBox": {"outline": {"width": 5}}})",
+                R"(game.json: "textBox.outline.width" must be a number from 0 to 4)"},
+        BadCase{R"({"textBox": {"up": {"shadow": {"colour": "#000000"}}}})",
+                R"(game.json: unknown key "textBox.up.shadow.colour")"},
+        BadCase{R"({"textBox": {"down": {"up": {}}}})",
+                R"(game.json: unknown key "textBox.down.up")"},
+        BadCase{R"({"textBox": {"down": []}})", R"(game.json: "textBox.down" must be an object)"},
         // Of two equal keys nlohmann keeps the last; the reader must not have to guess.
         BadCase{R"({"MaxSE": 2, "MaxSE": 3})",
                 R"(game.json: "MaxSE" is given twice (again at line 1); give each key once)"},
@@ -129,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(game.json: "scenes.main.DebugMode" must be true or false)"}));
 
 // A list or a file past what a game can use is refused before it is built.
+TEST(GameConfigTest, TextBoxKeysSetBothScreensAndUpOrDownOneOfThem) {
+    Result<GameConfig> config = GameConfig::Parse(R"({"textBox": {
+        "up": {"linePitch": 1.8, "panel": {"color": "#ff0000"}},
+        "linePitch": 1.6,
+        "panel": {"color": "#0b1020", "opacity": 0.7, "margin": [26, 14]},
+        "outline": {"color": "#102030"},
+        "down": {"shadow": {"width": 2}}
+    }})");
+    ASSERT_TRUE(config) << config.error();
+    const TextBoxLook& up = config->textBox[0];
+    const TextBoxLook& down = config->textBox[1];
+    EXPECT_FLOAT_EQ(up.linePitch, 1.8f);
+    EXPECT_FLOAT_EQ(down.linePitch, 1.6f);
+    // A screen's own panel replaces the shared one whole: its opacity and margins too.
+    EXPECT_EQ(up.backing.panelColor.ToBytes(), (Color32{255, 0, 0, 153}));
+    EXPECT_FLOAT_EQ(up.backing.panelMarginX, 0);
+    EXPECT_EQ(down.backing.panelColor.ToBytes(), (Color32{11, 16, 32, 179}));
+    EXPECT_FLOAT_EQ(down.backing.panelMarginX, 26);
+    EXPECT_FLOAT_EQ(down.backing.panelMarginY, 14);
+    for (const TextBoxLook* look : {&up, &down}) {
+        EXPECT_EQ(look->backing.outlineColor.ToBytes(), (Color32{16, 32, 48, 255}));
+        EXPECT_FLOAT_EQ(look->backing.outlineWidth, 1); // a width of 1 unless given
+    }
+    EXPECT_FLOAT_EQ(up.backing.shadowWidth, 0);
+    EXPECT_FLOAT_EQ(down.backing.shadowWidth, 2);
+    // Without the key nothing is drawn behind the text and the font's pitch stays.
+    Result<GameConfig> plain = GameConfig::Parse("{}");
+    for (const TextBoxLook& look : plain->textBox) {
+        EXPECT_EQ(look.linePitch, 0);
+        EXPECT_EQ(look.backing, TextBacking{});
+    }
+}
+
 TEST(GameConfigTest, ListsAndFilesPastTheirBoundsAreRefused) {
     auto list = [](size_t names) {
         std::string json = R"({"BGMList": [)";
