@@ -63,3 +63,21 @@ picture library '#8a6a4c' '#5e4630' \
 picture sunset '#ff9a5a' '#6a4a8a' \
     -fill '#ffd27a' -draw 'circle 270,250 270,300' \
     -fill '#3a2a4a' -draw 'polygon 0,400 0,300 140,270 300,310 430,280 540,300 540,400'
+
+# The icons of the text boxes, drawn at twice the 24-unit box they are shown
+# in, white (the text's colour tints them) with a dark rim that reads on any
+# picture. Each shape stands in the lower part of its box: the box's centre
+# is 10 units above the centre of the letter it goes with, so the shape sits
+# level with the letter and keeps clear of the line above. The same arrow is
+# the continue mark and the choice cursor, so it points at what it stands
+# beside: "go on" after a sentence, "this answer" before a choice.
+icons=game/Image/icon
+mkdir -p "$icons"
+icon() {
+    local name=$1 points=$2
+    convert -size 48x48 xc:none -fill white -stroke '#141414' -strokewidth 3 \
+        -draw "stroke-linejoin round polygon $points" -strip \
+        -define png:exclude-chunks=date,time "PNG32:$icons/$name.png"
+}
+icon icon_arrow '13,19 39,33 13,47'
+icon icon_page '11,22 37,22 24,44'
