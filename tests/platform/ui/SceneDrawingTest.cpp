@@ -240,3 +240,68 @@ TEST(SceneDrawing, ALoneSurrogateIsDrawnAsTheReplacementCharacter) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(glyphs(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)}), expected);
 }
+
+namespace {
+
+// A text's backing comes before its letters, back to front: the panel over
+// the box's width and its lines' height, the shadow, the outline; each
+// glyph of a shadow is one copy, of an outline a copy at every offset
+// within its width. Faded text fades its backing with it.
+TEST(SceneDrawing, ABackingIsDrawnBehindTheLettersAndFadesWithThem) {
+    TestGame game;
+    Engine& engine = game.Start("main");
+    TextWidget* text = threeLines(engine);
+    if (!text) GTEST_SKIP() << "no font";
+    TextBacking backing;
+    backing.panelColor = {0, 0, 0, 0.5f};
+    backing.panelMarginX = 20;
+    backing.panelMarginY = 10;
+    backing.shadowWidth = 2;
+    backing.outlineWidth = 1;
+    backing.outlineColor = Color::FromBytes(16, 16, 16);
+    text->SetBacking(backing);
+    const std::vector<TextLineInfo>& lines = text->Layout().lines();
+    const FontLineMetrics& metrics = text->boxSettings().font->AtSize(24).lineMetrics();
+    const float linesHeight =
+        lines.front().topY - lines.back().topY + (metrics.ascender - metrics.descender);
+    struct Case {
+        int32_t width; // the picture's pixels across
+        float fade;    // the text colour's alpha
+    };
+    for (const Case& c : {Case{540, 1}, Case{1080, 1}, Case{540, 0.5f}}) {
+        text->SetColor({1, 1, 1, c.fade});
+        const float scale = static_cast<float>(c.width) / 540;
+        DrawList list = draw(engine, c.width, c.width * 960 / 540);
+        // The upper screen's box stands at y 260 - 180 = 80 canvas pixels from the top.
+        const Sprite* panel =
+            spriteAt(list, scale * (270 - 235 - 20), scale * (480 - 260 - 180 - 10));
+        ASSERT_NE(panel, nullptr) << c.width;
+        EXPECT_NEAR(panel->width, scale * (470 + 40), 1e-3f);
+        EXPECT_NEAR(panel->height, scale * (linesHeight + 20), 1e-2f);
+        EXPECT_FLOAT_EQ(panel->color.a, 0.5f * c.fade);
+        std::vector<const GlyphRun*> upper = upperRuns(list);
+        ASSERT_GE(upper.size(), 4u);
+        const GlyphRun &shadow = *upper[0], &outline = *upper[1], &ink = *upper[2];
+        EXPECT_EQ(shadow.role, GlyphRun::Role::Backing);
+        EXPECT_EQ(outline.role, GlyphRun::Role::Backing);
+        EXPECT_EQ(outline.color, (Color32{16, 16, 16, static_cast<uint8_t>(255 * c.fade + 0.5f)}));
+        for (size_t k = 2; k < upper.size(); ++k)
+            EXPECT_EQ(upper[k]->role, GlyphRun::Role::Ink);
+        size_t letters = 0;
+        for (size_t k = 2; k < upper.size(); ++k)
+            letters += upper[k]->glyphs.size();
+        ASSERT_EQ(shadow.glyphs.size(), letters);
+        const int32_t d = static_cast<int32_t>(2 * scale);
+        EXPECT_EQ(shadow.glyphs[0].x, ink.glyphs[0].x + d);
+        EXPECT_EQ(shadow.glyphs[0].y, ink.glyphs[0].y + d);
+        // Width 1 at scale 1 is the 8 neighbours; at scale 2 every offset within 2.5 pixels.
+        EXPECT_EQ(outline.glyphs.size(), letters * (scale == 1 ? 8 : 20)) << c.width;
+        EXPECT_EQ(ink.source, text);
+    }
+    // Without text there is no panel.
+    text->SetText(u"");
+    DrawList empty = draw(engine);
+    EXPECT_EQ(spriteAt(empty, 270 - 235 - 20, 480 - 260 - 180 - 10), nullptr);
+}
+
+} // namespace
