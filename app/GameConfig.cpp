@@ -37,6 +37,20 @@ public:
         return true;
     }
 
+    bool readOptionalBool(const json& value, const std::string& key, std::optional<bool>& out) {
+        bool given = false;
+        if (!readBool(value, key, given)) return false;
+        out = given;
+        return true;
+    }
+
+    // The reader's language: "ja" or "en".
+    bool readLanguage(const json& value, const std::string& key, std::string& out) {
+        if (!readString(value, key, out)) return false;
+        if (out != "ja" && out != "en") return fail(key, "must be \"ja\" or \"en\"");
+        return true;
+    }
+
     bool readInt(const json& value, const std::string& key, int32_t& out, int32_t minimum,
                  int32_t maximum = std::numeric_limits<int32_t>::max()) {
         if (!value.is_number_integer()) return fail(key, "must be an integer");
@@ -498,7 +512,9 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "font"          ? reader.readString(value, key, config.font)
                   : key == "adverts"       ? reader.readAdverts(value, config.adverts)
                   : key == "textBox"       ? reader.readTextBox(value, config.textBox)
-                                           : reader.unknown(key);
+                  : key == "confirmQuit"   ? reader.readOptionalBool(value, key, config.confirmQuit)
+                  : key == "readerLanguage" ? reader.readLanguage(value, key, config.readerLanguage)
+                                            : reader.unknown(key);
         if (!ok) return Fail(error);
     }
     return config;

@@ -67,6 +67,11 @@ struct GameConfig {
     AdvertsConfig adverts;
     // "textBox": the upper and the lower screen's, by screen number.
     TextBoxLook textBox[2];
+    // Closing the window or the menu's quit asks first; absent: on for the
+    // window, off headless.
+    std::optional<bool> confirmQuit;
+    // The reader's menu language, "ja" or "en"; empty: the story's Language flag.
+    std::string readerLanguage;
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

@@ -165,7 +165,8 @@ std::string LegacyGameId(const fs::path& gameDir) {
 GameFiles GameFiles::For(const UserFolders& folders, const std::string& gameId) {
     return GameFiles{folders.dataHome / "tsuzuri" / gameId / "prefs.sqlite",
                      folders.stateHome / "tsuzuri" / gameId / "window.json",
-                     folders.configHome / "tsuzuri" / gameId / "reader.json"};
+                     folders.configHome / "tsuzuri" / gameId / "reader.json",
+                     folders.dataHome / "tsuzuri" / gameId / "read.json"};
 }
 
 PlacedFiles PlaceGameFiles(const UserFolders& folders, const fs::path& gameDir,

@@ -44,6 +44,7 @@ struct GameFiles {
     std::filesystem::path store;          // dataHome/tsuzuri/<id>/prefs.sqlite
     std::filesystem::path windowSettings; // stateHome/tsuzuri/<id>/window.json
     std::filesystem::path readerSettings; // configHome/tsuzuri/<id>/reader.json
+    std::filesystem::path readRecord;     // dataHome/tsuzuri/<id>/read.json: the pages read
 
     static GameFiles For(const UserFolders& folders, const std::string& gameId);
 };

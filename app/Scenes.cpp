@@ -24,6 +24,7 @@
 #include "platform/ui/SceneDrawing.h"
 #include "platform/ui/SliderWidget.h"
 #include "platform/ui/TextWidget.h"
+#include "reader/ReaderControls.h"
 #include "script/ScriptManager.h"
 #include "sound/ClipList.h"
 #include "sound/SoundManager.h"
@@ -38,6 +39,7 @@ namespace layout = GameLayout;
 
 struct SceneAssets {
     std::shared_ptr<Font> font;
+    std::shared_ptr<ReaderSession> reader; // the reader's comforts, in every scene
     // Every text box of the scenes: the game's font at the canvas's size.
     TextBoxSettings TextBox() const { return {.font = font, .fontSize = layout::FontSize}; }
     // The clip lists, read from their files when the first scene is built.
@@ -195,6 +197,8 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     down.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushDownButton(); });
     select.GetComponent<PointerButton>()->onClick.push_back(
         [&display] { display.PushSelectButton(); });
+    // After the display, whose typing asks it for its pauses; drawn over all.
+    ReaderControls::Build(scene, assets.reader, assets.TextBox());
 }
 
 // The ticket scene's lower text box holds the menu whose cursor places are
@@ -244,11 +248,12 @@ static void buildTicketScene(Scene& scene, const GameConfig& config, SceneAssets
     select.GetComponent<PointerButton>()->onClick.push_back(
         [&controller] { controller.PushSelectButton(); });
     ad.GetComponent<PointerButton>()->onClick.push_back([&video] { video.LoadAndShow(); });
+    ReaderControls::Build(scene, assets.reader, assets.TextBox());
     addAdvertScreen(scene, assets);
 }
 
 // The start-up scene: a progress bar while the title scene loads.
-static void buildStartupScene(Scene& scene, const GameConfig& config) {
+static void buildStartupScene(Scene& scene, const GameConfig& config, const SceneAssets& assets) {
     scene.CreateObject("ScreenShot").AddComponent<ScreenShot>().SnapName = config.SnapName;
     scene.CreateObject("AudioListener").AddComponent<AudioListener>();
     Object& canvas = scene.CreateObject(layout::Canvas);
@@ -268,20 +273,35 @@ static void buildStartupScene(Scene& scene, const GameConfig& config) {
     for (const char* table :
          {"Csv/scenario/scenario", "Csv/data/bg", "Csv/data/bgm", "Csv/data/se"})
         loading.resources.push_back(table);
+    ReaderControls::Build(scene, assets.reader, assets.TextBox());
 }
 
-Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config) {
+Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config,
+                                std::shared_ptr<ReaderSession> reader) {
+    if (!reader) reader = std::make_shared<ReaderSession>();
     // At the renderer's own size, so that text is rasterised at the size it is shown at.
-    engine.SetScenePainter([](Engine& e, DrawList& list) {
+    // The reader's hidden text leaves the screens' texts (and their icons) out.
+    engine.SetScenePainter([reader](Engine& e, DrawList& list) {
+        std::vector<Object*> hidden;
+        if (reader->hidden)
+            for (const char* path : layout::TextPaths)
+                if (Object* text = e.Find(path); text && text->activeSelf()) {
+                    text->SetActive(false);
+                    hidden.push_back(text);
+                }
         BuildDrawList(e, layout::CanvasWidth, layout::CanvasHeight, e.renderer().width(),
                       e.renderer().height(), list);
+        for (Object* text : hidden)
+            text->SetActive(true);
         list.clear = layout::ClearColor;
     });
-    engine.RegisterScene(layout::StartupScene,
-                         [config](Scene& scene) { buildStartupScene(scene, config); });
     // The font is found once per run.
     auto assets = std::make_shared<SceneAssets>();
     assets->font = TRY(ResolveGameFont(config.font, engine.resources(), engine.log()));
+    assets->reader = std::move(reader);
+    engine.RegisterScene(layout::StartupScene, [config, assets](Scene& scene) {
+        buildStartupScene(scene, config, *assets);
+    });
     for (const char* name : {layout::TitleScene, layout::MainScene}) {
         engine.RegisterScene(name, [config, assets, name = std::string(name)](Scene& scene) {
             buildStoryScene(scene, config, config.Scene(name), *assets);

@@ -6,13 +6,19 @@
 #include "app/GameConfig.h"
 #include "platform/base/Result.h"
 
+#include <memory>
+
 namespace tsuzuri {
 
 class Engine;
+struct ReaderSession;
 
 // Registers the scenes named in GameLayout (a game starts with StartupScene,
 // which loads the title with a progress bar) and the painter that draws the
-// running scene. Fails only when no font at all can draw the game's texts.
-Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config);
+// running scene. Every scene gets the reader's controls over `reader` (null:
+// a session of defaults kept for this run only). Fails only when no font at
+// all can draw the game's texts.
+Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config,
+                                std::shared_ptr<ReaderSession> reader = nullptr);
 
 } // namespace tsuzuri

@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/services/StopSignals.h"
 #include "platform/window/WindowPlatform.h"
+#include "reader/ReaderSession.h"
 
 #include <cerrno>
 #include <cmath>
@@ -149,6 +150,34 @@ Result<std::optional<PlacedFiles>> placeFiles(const PlayOptions& options, const 
     return std::optional<PlacedFiles>(std::move(*placed));
 }
 
+// The reader's session: its settings and the record of pages read from
+// --reader DIR, or in a window from the user's folders; headless without
+// --reader, defaults kept for the run only. The lines say what could not be read.
+std::shared_ptr<ReaderSession> readerSession(const PlayOptions& options, const GameConfig& config,
+                                             const std::optional<PlacedFiles>& placed,
+                                             std::vector<std::string>& problems) {
+    auto session = std::make_shared<ReaderSession>();
+    session->confirmQuit = config.confirmQuit.value_or(!options.headless);
+    session->language = config.readerLanguage;
+    if (!options.readerDir.empty()) {
+        session->settingsFile = fs::path(options.readerDir) / "reader.json";
+        session->recordFile = fs::path(options.readerDir) / "read.json";
+    } else if (placed) {
+        session->settingsFile = placed->files.readerSettings;
+        session->recordFile = placed->files.readRecord;
+    }
+    std::string problem;
+    if (session->settingsFile) {
+        session->settings = ReaderSettings::Load(*session->settingsFile, problem);
+        if (!problem.empty()) problems.push_back(std::exchange(problem, {}));
+    }
+    if (session->recordFile) {
+        session->record = ReadRecord::Load(*session->recordFile, problem);
+        if (!problem.empty()) problems.push_back(problem);
+    }
+    return session;
+}
+
 EngineSettings settingsFor(const PlayOptions& options) {
     EngineSettings settings;
     if (!options.platform.empty()) settings.platform = options.platform;
@@ -242,6 +271,7 @@ CommandResult play(const PlayOptions& options) {
             window_.fullscreen = kept.fullscreen;
         }
         window_.softwareRenderer = options.renderer == "software";
+        window_.android = options.platform == "android";
         if (options.dtGiven) window_.fixedFrameTime = dt;
         window_.script = std::move(input);
         Result<WindowPlatform> opened = OpenWindowPlatform(window_);
@@ -261,12 +291,15 @@ CommandResult play(const PlayOptions& options) {
         window->SetPointerLookup([e](float x, float y) { return e->PointerTargetAt(x, y); });
     }
     engine->trace().Open(trace.get(), false);
+    std::vector<std::string> readerProblems;
+    std::shared_ptr<ReaderSession> reader = readerSession(options, config, placed, readerProblems);
     // The end of the run: "quit", the dump and the window's size, once.
     bool ended = false;
     auto end = [&] {
         if (ended) return;
         ended = true;
         engine->TraceEvent("quit");
+        reader->SaveRecord(engine->log());
         if (dump.get()) {
             std::string text = BuildStateDump(*engine).dump(
                 2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -314,7 +347,10 @@ CommandResult play(const PlayOptions& options) {
         engine->log().Warning(prefsProblem);
     }
 
-    TRY(RegisterGameScenes(*engine, config));
+    for (const std::string& line : readerProblems)
+        engine->log().Warning(line);
+    if (window) reader->toggleFullscreen = [window] { window->ToggleFullscreen(); };
+    TRY(RegisterGameScenes(*engine, config, reader));
     if (!engine->StartScene(layout::StartupScene))
         return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
                                               layout::StartupScene + "\"");

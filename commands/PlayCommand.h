@@ -30,6 +30,7 @@ struct PlayOptions {
     bool sizeGiven = false;        // --size given: the window's first size
     bool dtGiven = false;          // --dt given: a window run steps by it too
     std::string renderer = "auto"; // the window's renderer: "auto" or "software"
+    std::string readerDir; // the reader's settings and record of pages read; empty: see RunPlay
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

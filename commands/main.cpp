@@ -143,6 +143,11 @@ void addPlay(CLI::App& app, PlayOptions& play) {
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));
+    command
+        ->add_option("--reader", play.readerDir,
+                     "Keep the reader's settings and pages read in DIR (default: the user's "
+                     "folders in a window, none headless)")
+        ->type_name("DIR");
 }
 
 void addPrefs(CLI::App& app, PrefsOptions& prefs) {

@@ -17,7 +17,7 @@ void AudioManager::Awake() {
     }
     e.KeepAcrossLoads(object());
     if (!e.FindFirstActive<AudioListener>()) object().AddComponent<AudioListener>();
-    bgmSource = e.audio().CreatePlayer();
+    bgmSource = e.audioMasters().Master(e.audio().CreatePlayer(), AudioGroup::Music);
     seSources.clear();
     bgmDict.clear();
     seDict.clear();
@@ -79,7 +79,8 @@ void AudioManager::PlaySE(const std::string& seName, bool loopflag, float volume
             engine().log().Info(PoolFullMessage);
             return;
         }
-        seSources.push_back(engine().audio().CreatePlayer());
+        seSources.push_back(
+            engine().audioMasters().Master(engine().audio().CreatePlayer(), AudioGroup::Effects));
     }
     AudioPlayer& player = *seSources[index];
     player.SetClip(it->second);

@@ -36,6 +36,7 @@ void ScenarioManager::Awake() {
     script = e.FindComponent<StoryControl>("ScriptManager");
     actionButton_up = e.FindComponent<ActionButton>(GameLayout::ButtonUp);
     actionButton_down = e.FindComponent<ActionButton>(GameLayout::ButtonDown);
+    reader = e.FindComponent<ReaderPace>(ReaderPace::ObjectName);
     initStatus();
     initScreenData();
     initSelectStatus();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/GameManager.h"
+#include "core/ReaderPace.h"
 #include "core/StoryControl.h"
 #include "platform/base/Color.h"
 #include "platform/base/Vector3.h"
@@ -131,6 +132,7 @@ public:
     ComponentRef<ActionButton> actionButton_up, actionButton_down;
     float timer = 0; // seconds counted by the automatic cursor and the decision blink
     ComponentRef<StoryControl> script;
+    ComponentRef<ReaderPace> reader; // the reader's comforts, when the scene has them
 
     ScenarioManager();
     ~ScenarioManager() override;
@@ -194,6 +196,8 @@ private:
                      int32_t selectReserveNum);
     void stopRunRoutine(RoutineHandle& routine);
     bool isLongTap() const;
+    // The reader's pause for one of the display's own (negative: none).
+    float paced(float wait) const;
     void inputKeybord();
     void pushUpDown(bool up);
     void endClickWait();

@@ -44,6 +44,11 @@ bool ScenarioManager::isLongTap() const {
     return IsEitherButtonLongTap(actionButton_up, actionButton_down);
 }
 
+float ScenarioManager::paced(float wait) const {
+    const ReaderPace* pace = reader.get();
+    return pace ? pace->TypingPause(wait) : wait;
+}
+
 float ScenarioManager::getCharacterDispWaitTime(char16_t dispCharData, int32_t selectType) const {
     float wait = CharacterDispTime;
     if (dispCharData == SanTen || dispCharData == Touten)
@@ -64,9 +69,11 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
     ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
     dispCursolIcon(screenNum, false);
     if (ss.drawTopOfPage) {
-        ClearScreenText(screenNum);
         const ScenariolData& row = scenarioData[static_cast<size_t>(pageNum)];
         DispType kind = screenNum == 0 ? row.dispType_Up : row.dispType_Down;
+        if (ReaderPace* pace = reader.get())
+            pace->PageStarting(screenNum, pageNum, kind == DispType::Select);
+        ClearScreenText(screenNum);
         if (kind != DispType::Normal && kind != DispType::Select) {
             warnPage(pageNum, screenNum,
                      "display kind " + std::to_string(static_cast<int32_t>(kind)) +
@@ -116,7 +123,8 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
             if (ss.dispType == DispType::Normal) {
                 if (c == CloseQuote || c == Kuten) {
                     if (isLongTap()) {
-                        co_await WaitForSeconds{LongTapDispTime};
+                        if (float pause = paced(LongTapDispTime); pause >= 0)
+                            co_await WaitForSeconds{pause};
                         continue;
                     }
                     setCursolIcon(false, screenNum, ss.textDispLen - 1);
@@ -124,10 +132,12 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
                     ss.duringDisplay = false;
                     co_return;
                 }
-                co_await WaitForSeconds{getCharacterDispWaitTime(c, 0)};
+                if (float pause = paced(getCharacterDispWaitTime(c, 0)); pause >= 0)
+                    co_await WaitForSeconds{pause};
             } else {
                 if (AnswerLetterSlot(c) >= 0) recordAnswerLetter(screenNum, c);
-                co_await WaitForSeconds{getCharacterDispWaitTime(c, 1)};
+                if (float pause = paced(getCharacterDispWaitTime(c, 1)); pause >= 0)
+                    co_await WaitForSeconds{pause};
             }
         } else {
             if (ss.dispType == DispType::Normal) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/engine/PointerTarget.h"
+#include "platform/engine/ReaderTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,18 @@ void Engine::applyInput(const InputAction& action) {
                      "' in scene '" + ActiveSceneName() + "'");
         return nullptr;
     };
+    ReaderTarget* reader = nullptr;
+    for (Component* c : components_)
+        if (auto* r = dynamic_cast<ReaderTarget*>(c); r && r->IsActiveAndEnabled()) {
+            reader = r;
+            break;
+        }
+    // What the reader shows over the scene takes the keys and buttons first.
+    if (reader && action.ReachesScene()) {
+        bool taken = false;
+        guarded(reader, "Intercept", [&] { taken = reader->Intercept(action); });
+        if (taken) return;
+    }
     switch (action.kind) {
     case InputActionKind::KeyDown:
         input_.SetKeyDown(action.key);
@@ -305,6 +318,15 @@ void Engine::applyInput(const InputAction& action) {
     }
     case InputActionKind::Quit:
         RequestQuit();
+        break;
+    case InputActionKind::Reader:
+        if (reader)
+            guarded(reader, "OnReaderAction", [&] { reader->OnReaderAction(action); });
+        else if (action.reader == "close")
+            RequestQuit();
+        else
+            log_.Warning("input '" + action.text + "': no reader controls in scene '" +
+                         ActiveSceneName() + "'");
         break;
     }
 }

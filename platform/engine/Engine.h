@@ -27,6 +27,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/Scene.h"
+#include "platform/services/AudioMasters.h"
 #include "platform/services/Input.h"
 #include "platform/services/Log.h"
 #include "platform/services/PrefStore.h"
@@ -150,6 +151,8 @@ public:
     NativeDialog& dialog() { return *platform_.dialog; }
     Renderer& renderer() { return *platform_.renderer; }
     AudioDevice& audio() { return *platform_.audio; }
+    // The reader's master volumes over the story's players.
+    AudioMasters& audioMasters() { return audioMasters_; }
     AdService& ads() { return *platform_.ads; }
     // True when no further input will come from a script (a window never runs out).
     bool InputExhausted() const { return platform_.input->InputExhausted(clock_.frame); }
@@ -186,6 +189,7 @@ private:
     template <typename F> void guarded(std::string_view who, const char* step, F&& f);
     template <typename F> void guarded(Component* component, const char* step, F&& f);
 
+    AudioMasters audioMasters_; // outlives the players of the platform's device
     Platform platform_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<PrefStore> prefs_;

@@ -5,6 +5,22 @@
 
 namespace tsuzuri {
 
+bool IsReaderActionName(std::string_view text) {
+    for (std::string_view name : ReaderActionNames)
+        if (text == name) return true;
+    // A master volume in percent: volume:bgm:N and volume:se:N, N from 0 to 100.
+    for (std::string_view prefix :
+         {std::string_view("volume:bgm:"), std::string_view("volume:se:")}) {
+        if (!text.starts_with(prefix)) continue;
+        std::string_view digits = text.substr(prefix.size());
+        int value = -1;
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return !digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size() &&
+               value >= 0 && value <= 100 && digits.size() <= 3;
+    }
+    return false;
+}
+
 std::optional<InputAction> ParseInputAction(std::string_view text,
                                             std::span<const std::string_view> buttons) {
     InputAction action;
@@ -31,7 +47,10 @@ std::optional<InputAction> ParseInputAction(std::string_view text,
         action.kind = InputActionKind::DialogNo;
     else if (text == "quit")
         action.kind = InputActionKind::Quit;
-    else {
+    else if (IsReaderActionName(text)) {
+        action.kind = InputActionKind::Reader;
+        action.reader = std::string(text);
+    } else {
         struct ButtonVerb {
             std::string_view prefix;
             InputActionKind kind;

@@ -26,12 +26,25 @@ enum class InputActionKind : int32_t {
     DialogYes, // answers an open native dialog
     DialogNo,
     Quit, // ends the application
+    // A reader control outside the story (`reader` names it: "go", "menu",
+    // "hold:on", ...): the reader's own layer maps it onto the story's
+    // buttons or a reader feature; it never reaches the scene as a key.
+    Reader,
 };
+
+// The reader controls an input file or the window may send, by name.
+// "close" is the window's close button, which may ask for confirmation,
+// where "quit" ends the run at once.
+inline constexpr std::string_view ReaderActionNames[] = {
+    "go",       "wheel:up",  "wheel:down", "hold:on", "hold:off", "skip:on",      "skip:off",
+    "skipread", "auto",      "hide",       "menu",    "backlog",  "close",        "left",
+    "right",    "speed:0.5", "speed:1",    "speed:2", "speed:4",  "speed:instant"};
 
 struct InputAction {
     InputActionKind kind = InputActionKind::KeyDown;
     Key key = Key::Count;
     std::string button; // the on-screen button's input name
+    std::string reader; // a reader control's name ("go", "volume:bgm:50", ...)
     std::string text;   // as written, for the trace: "key:up", "press:select", ...
 
     // The game's keys and on-screen buttons reach the scene; dialog answers,
@@ -42,6 +55,10 @@ struct InputAction {
                kind == InputActionKind::Tap;
     }
 };
+
+// True for the name of a reader control: one of ReaderActionNames, or a
+// master volume "volume:bgm:N" / "volume:se:N" with N from 0 to 100.
+bool IsReaderActionName(std::string_view text);
 
 // Reads one action as written in an input file ("key:up", "tap:select",
 // "quit"); `buttons` are the input names of the game's on-screen buttons.

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tsuzuri {
@@ -192,7 +194,7 @@ public:
             sdl->SDL_UpdateWindowSurface(window);
     }
 
-    void ToggleFullscreen() {
+    void ToggleFullscreen() override {
         bool full = Fullscreen();
         // The size to come back to, and to keep for the next run while full screen.
         if (!full) sdl->SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
@@ -290,13 +292,17 @@ public:
     }
 
     // The on-screen button under a mouse event's or a touch's point, or none.
-    std::string ButtonUnderMouse(float ex, float ey) const {
+    // The on-screen button under a point: its input name, empty on the
+    // canvas off every button, none in the bands beside the canvas.
+    std::optional<std::string> TargetUnderMouse(float ex, float ey) const {
         float x = 0, y = 0;
-        return lookup && MousePoint(ex, ey, x, y) ? lookup(x, y) : std::string();
+        if (!MousePoint(ex, ey, x, y)) return std::nullopt;
+        return lookup ? lookup(x, y) : std::string();
     }
-    std::string ButtonUnderTouch(float fx, float fy) const {
+    std::optional<std::string> TargetUnderTouch(float fx, float fy) const {
         float x = 0, y = 0;
-        return lookup && TouchPoint(fx, fy, x, y) ? lookup(x, y) : std::string();
+        if (!TouchPoint(fx, fy, x, y)) return std::nullopt;
+        return lookup ? lookup(x, y) : std::string();
     }
 };
 
@@ -420,6 +426,14 @@ private:
     bool presented_ = false;
 };
 
+InputAction readerAction(const char* name) {
+    InputAction action;
+    action.kind = InputActionKind::Reader;
+    action.reader = name;
+    action.text = name;
+    return action;
+}
+
 InputAction keyAction(Key key, const char* text) {
     InputAction action;
     action.kind = InputActionKind::KeyDown;
@@ -464,8 +478,8 @@ public:
         if (!due_) return;
         due_ = false;
         const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, labels_.cancel.c_str()},
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, labels_.decide.c_str()},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, shownLabels().cancel.c_str()},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, shownLabels().decide.c_str()},
         };
         SDL_MessageBoxData data{};
         data.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -492,8 +506,9 @@ private:
 
 class WindowInput : public InputSource {
 public:
-    WindowInput(std::shared_ptr<SdlWindow> window, InputScript script, WindowDialog& dialog)
-        : w_(std::move(window)), script_(std::move(script)), dialog_(dialog) {}
+    WindowInput(std::shared_ptr<SdlWindow> window, InputScript script, WindowDialog& dialog,
+                bool android)
+        : w_(std::move(window)), script_(std::move(script)), dialog_(dialog), android_(android) {}
 
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         script_.ActionsFor(frame, out);
@@ -512,11 +527,10 @@ private:
         const SdlLibrary& sdl = *w_->sdl;
         switch (event.type) {
         case SDL_QUIT: {
+            // The reader's layer asks for confirmation where the game wants
+            // it, and ends the run otherwise.
             w_->closed = true;
-            InputAction quit;
-            quit.kind = InputActionKind::Quit;
-            quit.text = "quit";
-            out.push_back(std::move(quit));
+            out.push_back(readerAction("close"));
             break;
         }
         case SDL_WINDOWEVENT:
@@ -535,29 +549,59 @@ private:
                 out.push_back(keyAction(Key::UpArrow, "key:up"));
             } else if (key == SDLK_DOWN) {
                 out.push_back(keyAction(Key::DownArrow, "key:down"));
+                hold(HoldDownKey, true, out);
             } else if (key == SDLK_SPACE) {
                 out.push_back(keyAction(Key::Space, "key:space"));
+                hold(HoldSpaceKey, true, out);
             } else if (key == SDLK_F12) {
                 out.push_back(keyAction(Key::F12, "key:f12"));
-            } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+            } else if (key == SDLK_AC_BACK || (key == SDLK_ESCAPE && android_)) {
                 out.push_back(keyAction(Key::Back, "key:back"));
+            } else if (const char* reader = readerKey(key)) {
+                out.push_back(readerAction(reader));
+            }
+            break;
+        }
+        case SDL_KEYUP: {
+            SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_DOWN) hold(HoldDownKey, false, out);
+            if (key == SDLK_SPACE) hold(HoldSpaceKey, false, out);
+            if ((key == SDLK_LCTRL || key == SDLK_RCTRL) && skipping_) {
+                skipping_ = false;
+                out.push_back(readerAction("skip:off"));
             }
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             // Touch comes as finger events; SDL's mouse events made from them are left out.
-            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID)
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                if (down) out.push_back(readerAction("menu"));
                 break;
-            pointer(event.type == SDL_MOUSEBUTTONDOWN,
-                    w_->ButtonUnderMouse(static_cast<float>(event.button.x),
+            }
+            if (event.button.button == SDL_BUTTON_MIDDLE) {
+                if (down) out.push_back(readerAction("hide"));
+                break;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            pointer(down,
+                    w_->TargetUnderMouse(static_cast<float>(event.button.x),
                                          static_cast<float>(event.button.y)),
                     out);
             break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int32_t y = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y != 0) out.push_back(readerAction(y < 0 ? "wheel:down" : "wheel:up"));
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
             pointer(event.type == SDL_FINGERDOWN,
-                    w_->ButtonUnderTouch(event.tfinger.x, event.tfinger.y), out);
+                    w_->TargetUnderTouch(event.tfinger.x, event.tfinger.y), out);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = sdl.SDL_GameControllerOpen(event.cdevice.which))
@@ -571,28 +615,51 @@ private:
             case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
                 out.push_back(keyAction(Key::DownArrow, "key:down"));
                 break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                out.push_back(readerAction("left"));
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                out.push_back(readerAction("right"));
+                break;
             case SDL_CONTROLLER_BUTTON_A:
                 out.push_back(keyAction(Key::Space, "key:space"));
+                hold(HoldPadSouth, true, out);
                 break;
             case SDL_CONTROLLER_BUTTON_B:
                 out.push_back(keyAction(Key::Back, "key:back"));
                 break;
+            case SDL_CONTROLLER_BUTTON_START:
+                out.push_back(readerAction("menu"));
+                break;
             default:
                 break;
             }
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) hold(HoldPadSouth, false, out);
             break;
         default:
             break;
         }
     }
 
-    // The pointer went down or up over `button` (empty: over none). Released
-    // over the button it pressed, it is a click; elsewhere the hold just ends.
-    void pointer(bool down, const std::string& button, std::vector<InputAction>& out) {
+    // The pointer went down or up over `target`: an on-screen button, the
+    // canvas off every button (empty), or the bands beside it (none).
+    // Released over the button it pressed, it is a click; elsewhere the hold
+    // just ends. Pressed and released on the canvas off the buttons (the
+    // text), it is the reader's "go on".
+    void pointer(bool down, const std::optional<std::string>& target,
+                 std::vector<InputAction>& out) {
+        const std::string button = target.value_or(std::string());
         if (down) {
+            onText_ = target && target->empty();
             if (button.empty()) return;
             w_->pressed = button;
             out.push_back(buttonAction(InputActionKind::Press, button));
+            return;
+        }
+        if (std::exchange(onText_, false) && target && target->empty() && w_->pressed.empty()) {
+            out.push_back(readerAction("go"));
             return;
         }
         if (w_->pressed.empty()) return;
@@ -601,10 +668,53 @@ private:
             held == button ? InputActionKind::Release : InputActionKind::Cancel, held));
     }
 
+    // The keys held for the story's hold-to-speed: Down, Space and the
+    // gamepad's south button hold the on-screen button while any is down.
+    enum HoldSource : uint32_t { HoldDownKey = 1, HoldSpaceKey = 2, HoldPadSouth = 4 };
+    void hold(HoldSource source, bool down, std::vector<InputAction>& out) {
+        uint32_t before = holding_;
+        holding_ = down ? holding_ | source : holding_ & ~static_cast<uint32_t>(source);
+        if ((before == 0) != (holding_ == 0))
+            out.push_back(readerAction(holding_ ? "hold:on" : "hold:off"));
+    }
+
+    // The reader's keys: Enter and Page Down go on, Escape opens the menu
+    // (back on a phone), Ctrl held skips, A auto-forward, H hides the text,
+    // Left and Right change a menu value.
+    const char* readerKey(SDL_Keycode key) {
+        switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_PAGEDOWN:
+            return "go";
+        case SDLK_ESCAPE:
+            return "menu";
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            if (skipping_) return nullptr;
+            skipping_ = true;
+            return "skip:on";
+        case SDLK_a:
+            return "auto";
+        case SDLK_h:
+            return "hide";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        default:
+            return nullptr;
+        }
+    }
+
     std::shared_ptr<SdlWindow> w_;
     InputScript script_;
     WindowDialog& dialog_;
     uint64_t polls_ = 0;
+    uint32_t holding_ = 0;  // HoldSource bits of the keys held
+    bool skipping_ = false; // Ctrl is held
+    bool onText_ = false;   // the pointer went down on the canvas off the buttons
+    bool android_;          // Escape is the phone's back key
 };
 
 class WindowClock : public FrameClock {
@@ -731,7 +841,8 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     WindowPlatform result;
     result.control = w.get();
     auto dialog = std::make_unique<WindowDialog>(w);
-    result.platform.input = std::make_unique<WindowInput>(w, options.script, *dialog);
+    result.platform.input =
+        std::make_unique<WindowInput>(w, options.script, *dialog, options.android);
     result.platform.dialog = std::move(dialog);
     result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);

@@ -23,6 +23,7 @@ struct WindowOptions {
     int32_t width = 0, height = 0;             // the window's first size; 0: the canvas's
     bool fullscreen = false;
     bool softwareRenderer = false;
+    bool android = false; // --platform android: Escape is the back key, not the reader's menu
     std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame
     InputScript script;                   // --input: actions by frame, as headless
 };
@@ -43,6 +44,8 @@ public:
     // centre, y up); set once the engine exists.
     virtual void SetPointerLookup(std::function<std::string(float x, float y)> lookup) = 0;
     virtual WindowState State() const = 0;
+    // Full screen on and off, as F11 does.
+    virtual void ToggleFullscreen() = 0;
     // True once the reader closed the window.
     virtual bool Closed() const = 0;
     // Called when the connection to the display breaks (the X server went
