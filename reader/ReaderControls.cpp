@@ -109,7 +109,6 @@ void ReaderControls::Awake() {
     e.dialog().SetReaderLabels(
         DialogLabels{.decide = texts_->yes, .cancel = texts_->no, .close = texts_->back});
     applyVolumes();
-    if (session_->hidden || skipping()) holdBySkip_ = false;
 }
 
 // ---- per-frame step ----
@@ -118,12 +117,15 @@ void ReaderControls::Update() {
     Engine& e = engine();
     noteScreens();
     session_->SaveRecord(e.log());
-    if (view_ != View::Story || e.ads().IsShowing()) {
+    if (view_ != View::Story || session_->hidden || e.ads().IsShowing()) {
         waited_ = 0;
         return;
     }
-    // Skipping holds the button for the typing, and goes on at each wait.
-    if (skipping()) setHold(true);
+    // Skip-read goes no further than the first page not read before.
+    if (session_->skipRead && unseenPage_ >= 0) stopSkipRead("unseen", unseenPage_);
+    // Skipping holds the button for the typing, and goes on at each wait; a
+    // key held into a new scene holds its button too.
+    if (skipping() || session_->holdHeld) setHold(true);
     if (!waitingForReader()) {
         waited_ = 0;
         return;
@@ -160,17 +162,19 @@ void ReaderControls::goOn(const char* by) {
     if (!display) return;
     engine().TraceEvent("go").Field("by", by);
     waited_ = 0;
-    // "go" at a choice decides it, as the select button does; the reader's
-    // own going on never reaches a choice.
-    if (atPlayerChoice()) {
-        if (std::string_view(by) == "reader") display->PushSelectButton();
+    // The reader's "go" is the Down key of this frame (the Space key at a
+    // choice, which it decides), read by the display's own step; auto and
+    // skip, which run after that step, press the down button's handler and
+    // never reach a choice.
+    if (std::string_view(by) == "reader") {
+        engine().input().SetKeyDown(atPlayerChoice() ? Key::Space : Key::DownArrow);
         return;
     }
-    display->PushDownButton();
+    if (!atPlayerChoice()) display->PushDownButton();
 }
 
 void ReaderControls::pressDown() {
-    if (ScenarioManager* display = display_.get()) display->PushDownButton();
+    engine().input().SetKeyDown(Key::DownArrow);
 }
 
 void ReaderControls::setHold(bool on) {
@@ -238,12 +242,8 @@ void ReaderControls::PageStarting(int32_t screenNum, int32_t pageNum, bool choic
         session_->record.rows.insert(pageNum);
         session_->recordChanged = true;
     }
-    if (session_->skipRead) {
-        if (choice)
-            stopSkipRead("choice", pageNum);
-        else if (!seen)
-            stopSkipRead("unseen", pageNum);
-    }
+    unseenPage_ = seen ? -1 : pageNum;
+    if (session_->skipRead && choice) stopSkipRead("choice", pageNum);
 }
 
 // ---- input ----

@@ -134,6 +134,7 @@ private:
     std::deque<BacklogPage> backlogShown_; // the backlog as opened, the screens as they stand last
     float waited_ = 0;                     // seconds the story has waited for the reader
     bool holdBySkip_ = false;
+    int32_t unseenPage_ = -1; // the last page started, when it had not been read before
 
     // The overlay.
     Object* overlay_ = nullptr;

@@ -36,7 +36,8 @@ TEST(GameConfigTest, EveryKeyIsRead) {
         "scenes": { "title": { "StartScriptNumber": 0 },
                     "main": { "DebugMode": true, "StartScriptNumber": 3 } },
         "MaxSE": 4, "BGMList": ["a", "b"], "SEList": [],
-        "SnapName": "Shot", "BlinkPeriod": 2, "BlinkDispTime": 0.5, "font": "Fonts/f.otf"
+        "SnapName": "Shot", "BlinkPeriod": 2, "BlinkDispTime": 0.5, "font": "Fonts/f.otf",
+        "confirmQuit": false, "readerLanguage": "en"
     })");
     ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->id, "spring-day.2");
@@ -52,6 +53,8 @@ TEST(GameConfigTest, EveryKeyIsRead) {
     EXPECT_FLOAT_EQ(config->BlinkPeriod, 2.0f);
     EXPECT_FLOAT_EQ(config->BlinkDispTime, 0.5f);
     EXPECT_EQ(config->font, "Fonts/f.otf");
+    EXPECT_EQ(config->confirmQuit, std::optional<bool>(false));
+    EXPECT_EQ(config->readerLanguage, "en");
 }
 
 struct BadCase {
@@ -107,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(game.json: "scenes.main.StartScriptNumber" is out of range (-1e999))"},
         BadCase{R"({"SEList": ["a", 1e999]})", R"(game.json: "SEList[1]" is out of range (1e999))"},
         BadCase{R"({"id": 7})", R"(game.json: "id" must be a text)"},
+        BadCase{R"({"confirmQuit": "yes"})", R"(game.json: "confirmQuit" must be true or false)"},
+        BadCase{R"({"readerLanguage": "fr"})",
+                R"(game.json: "readerLanguage" must be "ja" or "en")"},
         BadCase{R"({"id": ""})", IdError}, BadCase{R"({"id": ".."})", IdError},
         BadCase{R"({"id": "a/b"})", IdError}, BadCase{R"({"id": "春"})", IdError},
         BadCase{R"({"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})",
