@@ -272,6 +272,7 @@ CommandResult play(const PlayOptions& options) {
         }
         window_.softwareRenderer = options.renderer == "software";
         window_.android = options.platform == "android";
+        window_.textAreaBottom = layout::ScreenDownY - layout::ScreenHeight / 2;
         if (options.dtGiven) window_.fixedFrameTime = dt;
         window_.script = std::move(input);
         Result<WindowPlatform> opened = OpenWindowPlatform(window_);

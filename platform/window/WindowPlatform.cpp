@@ -297,13 +297,20 @@ public:
     std::optional<std::string> TargetUnderMouse(float ex, float ey) const {
         float x = 0, y = 0;
         if (!MousePoint(ex, ey, x, y)) return std::nullopt;
-        return lookup ? lookup(x, y) : std::string();
+        return target(x, y);
     }
     std::optional<std::string> TargetUnderTouch(float fx, float fy) const {
         float x = 0, y = 0;
         if (!TouchPoint(fx, fy, x, y)) return std::nullopt;
-        return lookup ? lookup(x, y) : std::string();
+        return target(x, y);
     }
+    // The button at a canvas point; empty on the text off every button, none elsewhere.
+    std::optional<std::string> target(float x, float y) const {
+        std::string button = lookup ? lookup(x, y) : std::string();
+        if (button.empty() && y < textAreaBottom) return std::nullopt;
+        return button;
+    }
+    float textAreaBottom = 0;
 };
 
 class WindowRenderer : public Renderer {
@@ -644,7 +651,7 @@ private:
     }
 
     // The pointer went down or up over `target`: an on-screen button, the
-    // canvas off every button (empty), or the bands beside it (none).
+    // text off every button (empty), or elsewhere (none).
     // Released over the button it pressed, it is a click; elsewhere the hold
     // just ends. Pressed and released on the canvas off the buttons (the
     // text), it is the reader's "go on".
@@ -804,6 +811,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     if (name == "x11") catchDisplayLoss();
     w->canvasWidth = std::max(options.canvasWidth, 1);
     w->canvasHeight = std::max(options.canvasHeight, 1);
+    w->textAreaBottom = options.textAreaBottom;
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->windowedWidth = std::max(options.width > 0 ? options.width : w->canvasWidth, 64);

@@ -24,6 +24,9 @@ struct WindowOptions {
     bool fullscreen = false;
     bool softwareRenderer = false;
     bool android = false; // --platform android: Escape is the back key, not the reader's menu
+    // The text of the canvas: a click or tap above this line (canvas units
+    // from its centre, y up) and off every on-screen button goes on.
+    float textAreaBottom = 0;
     std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame
     InputScript script;                   // --input: actions by frame, as headless
 };

@@ -8,6 +8,8 @@
 #include "tests/app/PlayRunner.h"
 #include "tests/app/XDesktop.h"
 
+#include "reader/ReaderControls.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,9 +51,11 @@ bool isEvent(const nlohmann::json& event, const char* name) {
     return event.value("event", "") == name;
 }
 
-// The input actions before the closing "quit", which a test closes with.
+// The input actions before the closing ones ("close", asked and confirmed
+// by a second close, or "quit"), which a test closes with.
 std::vector<std::string> withoutQuit(std::vector<std::string> inputs) {
-    if (!inputs.empty() && inputs.back() == "quit") inputs.pop_back();
+    while (!inputs.empty() && (inputs.back() == "quit" || inputs.back() == "close"))
+        inputs.pop_back();
     return inputs;
 }
 
@@ -87,8 +91,14 @@ protected:
         return run;
     }
 
-    // Closes the window and expects the run to end with 0.
+    // Closes the window, which asks first (the demo leaves confirmQuit on),
+    // closes it again while it asks, and expects the run to end with 0.
     void closeAndWait(WindowRun& run) {
+        std::vector<std::string> before = run.Inputs();
+        size_t closes = static_cast<size_t>(std::count(before.begin(), before.end(), "close"));
+        ASSERT_TRUE(run.Close());
+        // The confirmation opens in the frame that reads the close.
+        ASSERT_TRUE(run.WaitForInput("close", closes + 1)) << run.Err();
         ASSERT_TRUE(run.Close());
         EXPECT_EQ(run.Wait(), 0) << run.Err();
     }
@@ -105,8 +115,10 @@ protected:
 
 } // namespace
 
-// Up, Down and Space are the game's keys, Escape is back, F12 a screenshot;
-// other keys, and the repeats of a held key, reach nothing.
+// Up, Down and Space are the game's keys (Down and Space held also hold the
+// on-screen button), Enter goes on, A is auto-forward, Escape the reader's
+// menu, F12 a screenshot; other keys, and the repeats of a held key, reach
+// nothing.
 TEST_F(WindowEvents, KeysReachTheGameAsTheirActions) {
     auto run = play();
     ASSERT_TRUE(run);
@@ -119,7 +131,8 @@ TEST_F(WindowEvents, KeysReachTheGameAsTheirActions) {
     closeAndWait(*run);
 
     EXPECT_EQ(withoutQuit(run->Inputs()),
-              (std::vector<std::string>{"key:space", "key:up", "key:down", "key:back", "key:f12"}));
+              (std::vector<std::string>{"auto", "go", "key:space", "hold:on", "hold:off", "key:up",
+                                        "key:down", "hold:on", "hold:off", "menu", "key:f12"}));
     // The screenshot is the canvas as shown: the window's 540 x 960 pixels.
     std::string file;
     for (const nlohmann::json& e : run->Trace())
@@ -175,7 +188,7 @@ TEST_F(WindowEvents, AReleaseOverThePressedButtonIsAClickElsewhereNoClick) {
          {size.width + 60, size.height / 2},
          {"press:select", "cancel:select"}},
         {"pressed between two buttons", between, down, {}},
-        {"pressed on the upper screen", upperScreen, upperScreen, {}},
+        {"a click on the upper screen: go on", upperScreen, upperScreen, {"go"}},
         {"a click on the up button", up, up, {"press:up", "release:up"}},
     };
     std::vector<std::string> expected = {"press:down", "release:down"};
@@ -202,6 +215,88 @@ TEST_F(WindowEvents, AReleaseOverThePressedButtonIsAClickElsewhereNoClick) {
     }
     EXPECT_LT(pressFrame, releaseFrame);
     EXPECT_EQ(turnFrame, releaseFrame);
+}
+
+// The reader's menu driven with real keys and the mouse: Escape opens it
+// over the scene, Down moves, Left turns the music down, a click on an entry
+// picks it, a right click closes it; closing the window asks first, in the
+// demo's Japanese, and a click on "はい" ends the run. Screenshots (F12) of
+// the scene, the menu and the confirmation each show something else.
+TEST_F(WindowEvents, TheReaderMenuByKeysAndTheMouse) {
+    using tsuzuri::ReaderControls;
+    auto run = play();
+    ASSERT_TRUE(run);
+    const WindowSize size = run->Size();
+    auto entry = [&](int32_t index) {
+        return inWindow(size, 0,
+                        ReaderControls::MenuFirstY -
+                            ReaderControls::MenuPitch * static_cast<float>(index));
+    };
+    ASSERT_TRUE(run->WaitForEvent([](const nlohmann::json& e) {
+        return isEvent(e, "icon") && e.value("visible", false) &&
+               e.value("sprite", "") == "Image/icon/icon_page";
+    }));
+    // Each screenshot read at once: the next one may take its name.
+    std::vector<std::string> shots;
+    int64_t lastShot = -1; // the frame of the last screenshot
+    auto shoot = [&]() {
+        if (!run->Xdo({"key", "F12"})) return false;
+        std::string file;
+        if (!run->WaitForEvent([&](const nlohmann::json& e) {
+                if (!isEvent(e, "screenshot") || e.value("frame", int64_t{0}) <= lastShot)
+                    return false;
+                file = e.value("file", "");
+                lastShot = e.value("frame", int64_t{0});
+                return true;
+            }))
+            return false;
+        shots.push_back(PlayRunner::ReadBytes(runner_.Path(file)));
+        return !shots.back().empty();
+    };
+    auto seen = [&](const char* event, const char* op) {
+        return run->WaitForEvent([=](const nlohmann::json& e) {
+            return isEvent(e, event) && (!op || e.value("op", "") == op);
+        });
+    };
+    ASSERT_TRUE(shoot());
+    ASSERT_TRUE(run->Xdo({"key", "Escape"}));
+    ASSERT_TRUE(seen("menu", "open"));
+    // Down to the music's volume, then Left: 100 % to 90 %.
+    ASSERT_TRUE(run->Xdo({"key", "Down", "Down", "Down", "Down", "Left"}));
+    ASSERT_TRUE(seen("volume", nullptr)) << ::testing::PrintToString(run->Inputs());
+    ASSERT_TRUE(shoot());
+    const Point autoEntry = entry(static_cast<int32_t>(ReaderControls::Entry::Auto));
+    ASSERT_TRUE(run->Click(autoEntry.x, autoEntry.y));
+    ASSERT_TRUE(seen("auto", nullptr)) << ::testing::PrintToString(run->Inputs());
+    ASSERT_TRUE(run->Xdo({"click", "3"}));
+    ASSERT_TRUE(seen("menu", "close"));
+    ASSERT_TRUE(run->Close());
+    ASSERT_TRUE(seen("confirm", "open"));
+    ASSERT_TRUE(shoot());
+    const Point yes = entry(0);
+    ASSERT_TRUE(run->Click(yes.x, yes.y));
+    EXPECT_EQ(run->Wait(), 0) << run->Err();
+
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_NE(shots[0], shots[1]) << "the menu is drawn over the scene";
+    EXPECT_NE(shots[1], shots[2]) << "the confirmation is not the menu";
+    std::vector<nlohmann::json> trace = run->Trace();
+    std::vector<std::string> menu;
+    for (const nlohmann::json& e : trace)
+        if (isEvent(e, "menu")) menu.push_back(e.value("op", "") + " " + e.value("entry", ""));
+    EXPECT_EQ(menu, (std::vector<std::string>{"open ", "move auto", "move skipRead", "move backlog",
+                                              "move bgmVolume", "change bgmVolume", "pick auto",
+                                              "close "}));
+    std::vector<std::string> confirm;
+    for (const nlohmann::json& e : trace)
+        if (isEvent(e, "confirm")) confirm.push_back(e.value("op", ""));
+    EXPECT_EQ(confirm, (std::vector<std::string>{"open", "yes"}));
+    EXPECT_EQ(trace.back()["event"], "quit");
+    // The volume is the reader's own setting, kept in the config folder.
+    nlohmann::json kept = nlohmann::json::parse(
+        PlayRunner::ReadBytes(runner_.Path("config/tsuzuri/tsuzuri-demo/reader.json")), nullptr,
+        false);
+    EXPECT_EQ(kept.value("bgmVolume", -1), 90) << kept.dump();
 }
 
 // After a resize to another shape the canvas is letterboxed: each button is
@@ -302,7 +397,7 @@ TEST_F(WindowEvents, ClosingTheWindowEndsTheRunInOrder) {
     std::vector<nlohmann::json> trace = run->Trace();
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(trace.back()["event"], "quit");
-    EXPECT_EQ(run->Inputs(), std::vector<std::string>{"quit"});
+    EXPECT_EQ(run->Inputs(), (std::vector<std::string>{"close", "close"}));
     nlohmann::json state = nlohmann::json::parse(PlayRunner::ReadBytes(dump), nullptr, false);
     ASSERT_TRUE(state.is_object()) << "no dump was written";
     EXPECT_EQ(state["frame"], trace.back()["frame"]);

@@ -107,19 +107,46 @@ TEST_F(WindowInput, TouchPressesTheButtonUnderTheFinger) {
     }
 }
 
-// A gamepad: the D-pad goes up and down, the south button selects (Space),
-// the east button is back; other buttons do nothing.
+// A gamepad: the D-pad goes up and down (left and right in the reader's
+// menu), the south button selects (Space) and, held, holds the on-screen
+// button, the east button is back, start opens the reader's menu; other
+// buttons do nothing.
 TEST_F(WindowInput, GamepadButtonsAreTheGameKeys) {
     open(540, 960);
     if (HasFatalFailure()) return;
-    for (Uint8 button :
-         {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_A,
-          SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_START}) {
+    for (Uint8 button : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                         SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
+                         SDL_CONTROLLER_BUTTON_START}) {
         SDL_Event event{};
         event.cbutton.type = SDL_CONTROLLERBUTTONDOWN;
         event.cbutton.button = button;
         event.cbutton.state = SDL_PRESSED;
         push(event);
     }
-    EXPECT_EQ(poll(), (std::vector<std::string>{"key:up", "key:down", "key:space", "key:back"}));
+    SDL_Event up{};
+    up.cbutton.type = SDL_CONTROLLERBUTTONUP;
+    up.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    push(up);
+    EXPECT_EQ(poll(), (std::vector<std::string>{"key:up", "key:down", "left", "right", "key:space",
+                                                "hold:on", "key:back", "menu", "hold:off"}));
+}
+
+// The wheel goes on (down) or opens the backlog (up), whichever way the
+// system turns it; a tap on the text, off the buttons, goes on.
+TEST_F(WindowInput, TheWheelAndATapOnTheTextAreTheReadersControls) {
+    open(540, 960);
+    if (HasFatalFailure()) return;
+    for (auto [y, direction] :
+         {std::pair{-1, SDL_MOUSEWHEEL_NORMAL}, std::pair{1, SDL_MOUSEWHEEL_NORMAL},
+          std::pair{1, SDL_MOUSEWHEEL_FLIPPED}}) {
+        SDL_Event wheel{};
+        wheel.wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = y;
+        wheel.wheel.direction = static_cast<Uint32>(direction);
+        push(wheel);
+    }
+    finger(SDL_FINGERDOWN, 0.5f, 0.2f);
+    finger(SDL_FINGERUP, 0.5f, 0.2f);
+    EXPECT_EQ(poll(), (std::vector<std::string>{"wheel:down", "wheel:up", "wheel:down", "go"}));
 }
