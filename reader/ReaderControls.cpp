@@ -22,6 +22,7 @@ namespace layout = GameLayout;
 namespace {
 
 constexpr Color CoverColor = {0, 0, 0, 0.82f};
+constexpr Color BacklogCoverColor = {0, 0, 0, 0.94f}; // the scene's own text must not show through
 constexpr Color EntryColor = {1, 1, 1, 0.12f};
 constexpr Color CursorColor = {1, 1, 1, 0.38f};
 constexpr std::string_view EntryInputPrefix = "reader:";
@@ -109,6 +110,9 @@ void ReaderControls::Awake() {
     e.dialog().SetReaderLabels(
         DialogLabels{.decide = texts_->yes, .cancel = texts_->no, .close = texts_->back});
     applyVolumes();
+    // A new scene has screens of its own: what the last one showed is history.
+    session_->Commit();
+    session_->latest = {};
 }
 
 // ---- per-frame step ----
@@ -610,6 +614,10 @@ void ReaderControls::refresh() {
                      std::to_string(backlogShown_.size());
     }
     title_->SetText(u16(title));
+    // The backlog's title stands below the screens it shows, the menu's above its entries.
+    title_->object().localPosition.y = view_ == View::Backlog ? BacklogTitleY : MenuTitleY;
+    if (ImageWidget* cover = overlay_->GetComponent<ImageWidget>())
+        cover->SetColor(view_ == View::Backlog ? BacklogCoverColor : CoverColor);
     for (int32_t i = 0; i < EntryCount; ++i) {
         bool shown = i < count;
         entries_[static_cast<size_t>(i)]->SetActive(shown);

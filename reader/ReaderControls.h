@@ -51,6 +51,7 @@ public:
     static constexpr float AutoBaseSeconds = 1.0f;          // auto-forward's wait on an empty page
     static constexpr float AutoSecondsPerCharacter = 0.05f; // and for each character shown
     static constexpr float MenuTitleY = 420;                // canvas units, y up from the centre
+    static constexpr float BacklogTitleY = -410;            // where the on-screen buttons stand
     static constexpr float MenuFirstY = 340, MenuPitch = 64;
     static constexpr float EntryWidth = 470, EntryHeight = 54;
     static constexpr int32_t VolumeStep = 10; // percent, Left and Right in the menu

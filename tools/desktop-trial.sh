@@ -4,7 +4,8 @@
 # clicks on the on-screen buttons), resizes the window and toggles full
 # screen on the way, opens and answers the quit dialog (--platform android:
 # Escape is the back key), then opens the game again and closes it with the
-# window manager's close button. Sound goes to SDL's "disk" audio driver, so
+# window manager's close button (the demo asks first; a second close says
+# yes). Sound goes to SDL's "disk" audio driver, so
 # the trial can tell that it was played. Screenshots of the X screen are
 # taken at chosen points, and a short report is printed.
 #
@@ -351,6 +352,10 @@ ay = int(info.split("Absolute upper-left Y:")[1].split()[0])
 extents = tool("xprop", "-id", run2.window, "_NET_FRAME_EXTENTS").split("=")[-1]
 left, right, top, bottom = (int(v) for v in extents.split(","))
 xdo("mousemove", str(ax + w + right - 10), str(ay - top // 2), "click", "1")
+# The demo asks before it closes (confirmQuit): a second close says yes.
+if run2.wait_for(lambda e: e["event"] == "confirm" and e.get("op") == "open", seconds=5):
+    screenshot("12-quit-confirmation.png", "closing asks first, in the game's language")
+    xdo("mousemove", str(ax + w + right - 10), str(ay - top // 2), "click", "1")
 try:
     code2 = run2.proc.wait(timeout=10)
     how = "the title bar's close button"

@@ -26,6 +26,19 @@ TEST(InputScript, ActionsComeByFrameInFileOrder) {
     EXPECT_TRUE(script->ExhaustedAfter(10));
 }
 
+// The reader's controls are actions of their own, which never reach the
+// scene as keys or buttons.
+TEST(InputScript, ReaderControlsAreReaderActions) {
+    for (const char* name : {"go", "wheel:up", "hold:on", "skip:off", "skipread", "menu", "close",
+                             "speed:instant", "speed:0.5", "volume:bgm:0", "volume:se:100"}) {
+        std::optional<InputAction> action = ParseInputAction(name, GameLayout::InputButtons);
+        ASSERT_TRUE(action) << name;
+        EXPECT_EQ(action->kind, InputActionKind::Reader) << name;
+        EXPECT_EQ(action->reader, name);
+        EXPECT_FALSE(action->ReachesScene()) << name;
+    }
+}
+
 TEST(InputScript, MalformedLinesNameFileAndLine) {
     struct Case {
         const char* text;
@@ -39,6 +52,11 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
          "in.txt:1: frame 18446744073709551616 is out of range (at most 18446744073709551615)"},
         {"1 key:left\n", "in.txt:1: unknown action 'key:left'"},
         {"1 press:start\n", "in.txt:1: unknown action 'press:start'"},
+        {"1 volume:bgm:101\n", "in.txt:1: unknown action 'volume:bgm:101'"},
+        {"1 volume:se:-1\n", "in.txt:1: unknown action 'volume:se:-1'"},
+        {"1 volume:bgm:\n", "in.txt:1: unknown action 'volume:bgm:'"},
+        {"1 speed:3\n", "in.txt:1: unknown action 'speed:3'"},
+        {"1 tap:reader:0\n", "in.txt:1: unknown action 'tap:reader:0'"},
     };
     for (const Case& c : cases) {
         Result<InputScript> script = InputScript::Parse(c.text, "in.txt", GameLayout::InputButtons);
