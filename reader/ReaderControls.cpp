@@ -404,7 +404,6 @@ void ReaderControls::setHidden(bool hidden) {
 
 void ReaderControls::show(View view) {
     if (view_ == view) return;
-    const char* names[] = {"story", "menu", "backlog", "confirm"};
     View was = view_;
     view_ = view;
     if (view == View::Menu) {
@@ -415,7 +414,6 @@ void ReaderControls::show(View view) {
     } else if (view == View::Story && was == View::Backlog) {
         engine().TraceEvent("backlog").Field("op", "close");
     }
-    (void)names;
     // The held button is let go while something covers the story, and
     // taken up again after.
     if (view != View::Story)
