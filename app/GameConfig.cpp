@@ -330,6 +330,14 @@ public:
         return true;
     }
 
+    bool readLineBreakRule(const json& value, const std::string& key, LineBreakRule& out) {
+        std::optional<LineBreakRule> rule;
+        if (value.is_string()) rule = ParseLineBreakRule(value.get<std::string>());
+        if (!rule) return fail(key, "must be \"basic\" or \"japanese\"");
+        out = *rule;
+        return true;
+    }
+
     bool unknown(const std::string& key) {
         error_ = "game.json: unknown key \"" + key + "\"";
         return false;
@@ -514,7 +522,9 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "textBox"       ? reader.readTextBox(value, config.textBox)
                   : key == "confirmQuit"   ? reader.readOptionalBool(value, key, config.confirmQuit)
                   : key == "readerLanguage" ? reader.readLanguage(value, key, config.readerLanguage)
-                                            : reader.unknown(key);
+                  : key == "lineBreakRule"
+                      ? reader.readLineBreakRule(value, key, config.lineBreakRule)
+                      : reader.unknown(key);
         if (!ok) return Fail(error);
     }
     return config;

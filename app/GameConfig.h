@@ -6,6 +6,7 @@
 #include "platform/base/Result.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "platform/ui/TextWidget.h"
+#include "text/LineBreakRule.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -72,6 +73,9 @@ struct GameConfig {
     std::optional<bool> confirmQuit;
     // The reader's menu language, "ja" or "en"; empty: the story's Language flag.
     std::string readerLanguage;
+    // How the scenario texts are kept from breaking lines at the wrong
+    // characters: "basic" ("。" and "、", the default) or "japanese".
+    LineBreakRule lineBreakRule = LineBreakRule::Basic;
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

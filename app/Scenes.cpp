@@ -193,6 +193,7 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     // Last: the text display prepares its table with the screens' widgets.
     ScenarioManager& display =
         scene.CreateObject("ScenarioManager").AddComponent<ScenarioManager>();
+    display.lineBreakRule = config.lineBreakRule;
     up.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushUpButton(); });
     down.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushDownButton(); });
     select.GetComponent<PointerButton>()->onClick.push_back(

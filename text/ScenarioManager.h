@@ -23,6 +23,7 @@
 #include "platform/engine/Component.h"
 #include "platform/ui/TextLayout.h"
 #include "text/AnswerLetters.h"
+#include "text/LineBreakRule.h"
 
 #include <array>
 #include <cstdint>
@@ -133,6 +134,8 @@ public:
     float timer = 0; // seconds counted by the automatic cursor and the decision blink
     ComponentRef<StoryControl> script;
     ComponentRef<ReaderPace> reader; // the reader's comforts, when the scene has them
+    // The line-start pass's rule, set by the scene before the table loads.
+    LineBreakRule lineBreakRule = LineBreakRule::Basic;
 
     ScenarioManager();
     ~ScenarioManager() override;
@@ -229,6 +232,11 @@ private:
     bool validScreen(int32_t screenNum, const char* operation) const;
     bool validPage(int32_t pageNum, int32_t screenNum, const char* operation) const;
     void warnPage(int32_t pageNum, int32_t screenNum, const std::string& what);
+    // The line-start pass under each rule; `text` is the row's text.
+    void basicLineStarts(std::u16string& text, int32_t pageNum, int32_t screen,
+                         const TextSettings& settings);
+    void japaneseLineBreaks(std::u16string& text, int32_t pageNum, int32_t screen,
+                            const TextSettings& settings);
 
     TextGenerator kinsokuGenerator_;
     std::string tableFile_ = "Csv/scenario/scenario.csv";

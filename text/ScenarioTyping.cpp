@@ -215,6 +215,14 @@ void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) 
     if (!widget || text.empty()) return;
     const TextSettings settings = widget->Settings();
     const int32_t screen = screenUpFlag ? 0 : 1;
+    if (lineBreakRule == LineBreakRule::Japanese)
+        japaneseLineBreaks(text, pageNum, screen, settings);
+    else
+        basicLineStarts(text, pageNum, screen, settings);
+}
+
+void ScenarioManager::basicLineStarts(std::u16string& text, int32_t pageNum, int32_t screen,
+                                      const TextSettings& settings) {
     // Each fix adds a character; a box too narrow to hold two could otherwise fix forever.
     const size_t maxFixes = text.size() + 1;
     size_t fixes = 0;
@@ -250,6 +258,59 @@ void ScenarioManager::setKinsokuNewPageText(int32_t pageNum, bool screenUpFlag) 
         }
         size_t at = s - 1;
         if (at > 0 && edited[at] >= 0xDC00 && edited[at] <= 0xDFFF) at -= 1; // keep a pair together
+        layout.InsertLineFeed(at);
+        ++fixes;
+    }
+    text = layout.EndLines();
+}
+
+// Push-out: a line that would begin where the rule forbids a break takes the
+// last characters of the line above with it, as few as lets it begin at an
+// allowed place. Every line after the first is examined, the last included.
+void ScenarioManager::japaneseLineBreaks(std::u16string& text, int32_t pageNum, int32_t screen,
+                                         const TextSettings& settings) {
+    const size_t maxFixes = text.size() + 1;
+    size_t fixes = 0;
+    TextGenerator& layout = kinsokuGenerator_;
+    layout.BeginLines(text, settings);
+    size_t i = 1;
+    while (layout.LayOutToLine(i)) {
+        const std::u16string_view edited = layout.editedText();
+        const size_t s = static_cast<size_t>(layout.lines()[i].startCharIdx);
+        if (s == 0 || s >= edited.size() || JapaneseBreakAllowed(edited, s)) {
+            ++i;
+            continue;
+        }
+        if (edited[s - 1] == u'\n') {
+            // The author's own line break; another in front of it would only add an empty line.
+            if (IsLineStartProhibited(edited[s]))
+                warnPage(pageNum, screen,
+                         "a line begins with \"" + Utf16ToUtf8(edited.substr(s, 1)) +
+                             "\" right after a line break; it is left there");
+            ++i;
+            continue;
+        }
+        const size_t previous = static_cast<size_t>(layout.lines()[i - 1].startCharIdx);
+        size_t at = s - 1;
+        while (at > previous && !JapaneseBreakAllowed(edited, at))
+            --at;
+        if (fixes == maxFixes) {
+            warnPage(pageNum, screen,
+                     "the line-break rule cannot be met in this text box; the text is left as "
+                     "it is");
+            layout.EndLines();
+            return;
+        }
+        if (at <= previous) {
+            // The whole line above is one run the rule keeps together: it stays as it is.
+            warnPage(pageNum, screen,
+                     "line " + std::to_string(i + 1) + " begins with \"" +
+                         Utf16ToUtf8(edited.substr(s, IsHighSurrogate(edited[s]) ? 2 : 1)) +
+                         "\" and the line above has no place the line-break rule allows a "
+                         "break; it is left there");
+            ++i;
+            continue;
+        }
         layout.InsertLineFeed(at);
         ++fixes;
     }

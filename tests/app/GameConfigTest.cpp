@@ -57,6 +57,26 @@ TEST(GameConfigTest, EveryKeyIsRead) {
     EXPECT_EQ(config->readerLanguage, "en");
 }
 
+// The reading settings beyond the defaults: each value, and what a wrong one says.
+TEST(GameConfigTest, TheLineBreakRuleIsReadByName) {
+    EXPECT_EQ(GameConfig::Parse("{}")->lineBreakRule, LineBreakRule::Basic);
+    const std::pair<const char*, LineBreakRule> good[] = {
+        {R"({"lineBreakRule": "basic"})", LineBreakRule::Basic},
+        {R"({"lineBreakRule": "japanese"})", LineBreakRule::Japanese},
+    };
+    for (const auto& [json, rule] : good) {
+        Result<GameConfig> config = GameConfig::Parse(json);
+        ASSERT_TRUE(config) << config.error();
+        EXPECT_EQ(config->lineBreakRule, rule) << json;
+    }
+    for (const char* json : {R"({"lineBreakRule": "Japanese"})", R"({"lineBreakRule": 1})",
+                             R"({"lineBreakRule": "jis"})"}) {
+        Result<GameConfig> config = GameConfig::Parse(json);
+        ASSERT_FALSE(config) << json;
+        EXPECT_EQ(config.error(), R"(game.json: "lineBreakRule" must be "basic" or "japanese")");
+    }
+}
+
 struct BadCase {
     const char* json;
     const char* error;

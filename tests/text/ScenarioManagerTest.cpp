@@ -131,9 +131,11 @@ protected:
     }
     // Loads `up` and `down` as one row of a fresh game and returns the prepared texts.
     std::pair<std::u16string, std::u16string> Prepare(const std::string& up,
-                                                      const std::string& down = "") {
+                                                      const std::string& down = "",
+                                                      LineBreakRule rule = LineBreakRule::Basic) {
         prepared.reset(); // one engine at a time
         prepared = std::make_unique<DisplayGame>();
+        prepared->config.lineBreakRule = rule;
         prepared->WriteScenario({Page(0, up, 0, down)});
         prepared->Start();
         const auto& row = prepared->display().scenarioData[0];
@@ -184,6 +186,80 @@ TEST_F(ScenarioLineStart, MarksThatAWrapPutsAtALineStartAreMovedExceptOnTheFirst
     ASSERT_GT(LineStarts(prepared->text(0), up).size(), 2u);
     EXPECT_EQ(LineStarts(prepared->text(0), up)[1], P);
     EXPECT_EQ(up.substr(size_t(P), 2), u"あ、");
+}
+
+TEST_F(ScenarioLineStart, TheJapaneseRulePushesOutWhatMayNotStartOrEndALineOnEveryLine) {
+    const int P = perLine;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string prepared;
+    };
+    const Case cases[] = {
+        {"one line", "「あ」、い。う", "「あ」、い。う"},
+        {"closing bracket on the last line", A(P) + "」" + I(3), A(P - 1) + "\nあ」" + I(3)},
+        {"kuten on the last line", A(2 * P) + "。い", A(2 * P - 1) + "\nあ。い"},
+        {"touten on line 2 of 3", A(P) + "、" + I(2 * P), A(P - 1) + "\nあ、" + I(2 * P)},
+        {"question mark", A(P) + "？" + I(3), A(P - 1) + "\nあ？" + I(3)},
+        {"middle dot", A(P) + "・" + I(3), A(P - 1) + "\nあ・" + I(3)},
+        {"long vowel mark", A(P) + "ー" + I(3), A(P - 1) + "\nあー" + I(3)},
+        {"iteration mark", A(P) + "々" + I(3), A(P - 1) + "\nあ々" + I(3)},
+        {"small kana", A(P) + "ょ" + I(3), A(P - 1) + "\nあょ" + I(3)},
+        {"small katakana", A(P) + "ッ" + I(3), A(P - 1) + "\nあッ" + I(3)},
+        {"a run of two goes down whole", A(P - 1) + "。」" + I(3), A(P - 2) + "\nあ。」" + I(3)},
+        {"an opening bracket at a line's end goes down", A(P - 1) + "「" + I(3),
+         A(P - 1) + "\n「" + I(3)},
+        {"an opening bracket before a closing one", A(P - 1) + "「」" + I(3),
+         A(P - 1) + "\n「」" + I(3)},
+        {"a fix that pushes a mark onto the next line start is fixed again",
+         A(P) + "」" + I(P - 2) + "。" + Repeat("う", 3),
+         A(P - 1) + "\nあ」" + I(P - 3) + "\nい。" + Repeat("う", 3)},
+    };
+    for (const Case& c : cases) {
+        auto [up, down] = Prepare(c.text, c.text, LineBreakRule::Japanese);
+        EXPECT_EQ(Utf16ToUtf8(up), c.prepared) << c.name;
+        EXPECT_EQ(down, up) << c.name << ": the lower text is prepared too";
+        // Laid out again, every line the layout wraps begins where a break is allowed.
+        std::vector<int32_t> starts = LineStarts(prepared->text(0), up);
+        for (size_t i = 1; i < starts.size(); ++i) {
+            const auto s = static_cast<size_t>(starts[i]);
+            if (s < up.size() && up[s - 1] != u'\n') {
+                EXPECT_TRUE(JapaneseBreakAllowed(up, s)) << c.name << " line " << i;
+            }
+        }
+        EXPECT_TRUE(prepared->PageProblems().empty()) << c.name;
+    }
+    // The basic rule leaves all of these but the marks between the first and last line.
+    auto [basic, unused] = Prepare(A(P) + "」" + I(3));
+    EXPECT_EQ(Utf16ToUtf8(basic), A(P) + "」" + I(3));
+}
+
+TEST_F(ScenarioLineStart, WhatTheJapaneseRuleCannotMoveStaysWithAWarningNamingTheLine) {
+    const int P = perLine;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"right after the author's line break", "あ#n」い",
+         "a line begins with \"」\" right after a line break; it is left there"},
+        {"a line above made only of marks", Repeat("ー", P + 1) + "あ",
+         "line 2 begins with \"ー\" and the line above has no place the line-break rule allows "
+         "a break"},
+    };
+    for (const Case& c : cases) {
+        auto [up, down] = Prepare(c.text, "", LineBreakRule::Japanese);
+        std::string expected = c.text;
+        if (size_t at = expected.find("#n"); at != std::string::npos) expected.replace(at, 2, "\n");
+        EXPECT_EQ(Utf16ToUtf8(up), expected) << c.name;
+        std::vector<std::string> problems = prepared->PageProblems();
+        ASSERT_EQ(problems.size(), 1u) << c.name << ::testing::PrintToString(problems);
+        EXPECT_NE(problems[0].find(std::string("scenario.csv:1: scenario page 0, screen 0: ") +
+                                   c.warning),
+                  std::string::npos)
+            << problems[0];
+    }
 }
 
 TEST_F(ScenarioLineStart, AMarkRightAfterAnAuthorsLineBreakStaysWithOneWarning) {
