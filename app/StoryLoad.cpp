@@ -19,9 +19,41 @@
 #include "sound/ClipList.h"
 #include "sound/SoundManager.h"
 #include "text/AnswerLetters.h"
+#include "text/LineBreakRule.h"
 #include "text/ScenarioManager.h"
 
 namespace tsuzuri {
+
+// The lines of a prepared text laid out in `layout` that begin with a
+// character kept from a line's start, and the answer letters of a choice
+// page after the first that begin their line.
+static void readLineStarts(const TextGenerator& layout, std::u16string_view text,
+                           ScenarioPageText& facts) {
+    const std::vector<TextLineInfo>& lines = layout.lines();
+    auto lineOf = [&lines](size_t at) {
+        size_t line = 0;
+        while (line + 1 < lines.size() && static_cast<size_t>(lines[line + 1].startCharIdx) <= at)
+            ++line;
+        return line;
+    };
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const auto s = static_cast<size_t>(lines[i].startCharIdx);
+        if (s == 0 || s >= text.size() || !IsLineStartProhibited(text[s])) continue;
+        facts.prohibitedStarts.push_back(
+            {static_cast<int32_t>(i + 1), Utf16ToUtf8(text.substr(s, 1)), text[s - 1] == u'\n'});
+    }
+    if (!facts.choice) return;
+    int32_t answer = 0;
+    for (size_t at = 0; at < text.size() && answer < AnswerLetterCount; ++at) {
+        if (AnswerLetterSlot(text[at]) < 0) continue;
+        const size_t line = lineOf(at);
+        // The first answer has none before it whose span the missing indent would cut.
+        if (answer > 0 && static_cast<size_t>(lines[line].startCharIdx) == at)
+            facts.bareAnswers.push_back(
+                {Utf16ToUtf8(text.substr(at, 1)), answer, static_cast<int32_t>(line + 1)});
+        ++answer;
+    }
+}
 
 // Each non-empty text of the loaded rows, laid out in its screen's box.
 static void readPages(Engine& engine, const ScenarioManager& display, LoadedStory& story) {
@@ -46,6 +78,7 @@ static void readPages(Engine& engine, const ScenarioManager& display, LoadedStor
             facts.lines = static_cast<int32_t>(layout.lines().size());
             facts.height = layout.contentHeight() / settings.pixelsPerUnit;
             facts.boxHeight = settings.height;
+            readLineStarts(layout, text, facts);
             story.pages.push_back(std::move(facts));
         }
     }
@@ -111,6 +144,7 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     GameConfig config = TRY(GameConfig::Load(gameDir));
 
     auto story = std::make_unique<LoadedStory>();
+    story->japaneseLineBreaks = config.lineBreakRule == LineBreakRule::Japanese;
     // The table reader tells each problem once a process; each load reads the folder afresh.
     TableReader::ForgetReported();
     ScriptManager::ResetClassState();

@@ -27,6 +27,7 @@ struct LoadedStory {
     int32_t scenarioRows = 0;            // rows the scenario table holds
     std::vector<ScenarioPageText> pages; // the non-empty texts of the loaded rows
     MediaTableFacts bg, bgm, se;
+    bool japaneseLineBreaks = false; // the texts were prepared by the Japanese line-break rule
 };
 
 using StoryLogListener = std::function<void(LogLevel, std::string_view)>;

@@ -163,6 +163,35 @@ private:
                       " high, taller than its text box (" +
                       number(static_cast<int64_t>(page.boxHeight + 0.5f)) +
                       " high); the lines below run out of the box");
+        for (const ScenarioPageText::LineStart& start : page.prohibitedStarts) {
+            const std::string mark = "\"" + start.character + "\"";
+            // The first two say what the display's line-start pass says as it loads.
+            if (start.afterBreak)
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "a line begins with " + mark +
+                         " right after a line break; it is left there");
+            else if (in_.japaneseLineBreaks)
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "line " + number(start.line) + " begins with " + mark +
+                         " and the line above has no place the line-break rule allows a "
+                         "break; it is left there");
+            else
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "line " + number(start.line) + " begins with " + mark +
+                         "; the basic line-break rule moves only \"。\" and \"、\", and not on "
+                         "the last line (\"lineBreakRule\": \"japanese\" in game.json keeps " +
+                         mark + " from a line's start)");
+        }
+        if (page.choice)
+            for (const ScenarioPageText::BareAnswer& bare : page.bareAnswers)
+                warn(in_.scenarioFile, page.page + 1, column,
+                     where + "answer " + number(bare.answer) + "'s letter \"" + bare.letter +
+                         "\" begins line " + number(bare.line) +
+                         " with nothing before it; begin each answer's line with an indent, an "
+                         "ideographic space (\"　" +
+                         bare.letter +
+                         "…\"): the answer before it ends two characters before the letter, so "
+                         "its highlight loses its last character");
         if (page.choice && page.answers > 4)
             error(in_.scenarioFile, page.page + 1, column,
                   where + "a fifth answer (Ｅ) that no jump can take; a choice jumps by four "

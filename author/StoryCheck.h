@@ -37,6 +37,21 @@ struct ScenarioPageText {
     int32_t lines = 0;   // lines of the layout in the screen's text box
     float height = 0;    // height of those lines
     float boxHeight = 0; // height of the text box
+    // A line after the first that begins with a character the Japanese
+    // line-break rule keeps from a line's start.
+    struct LineStart {
+        int32_t line = 0;        // from 1
+        std::string character;   // UTF-8
+        bool afterBreak = false; // the text's own line break stands before it
+    };
+    std::vector<LineStart> prohibitedStarts;
+    // Answer letters after the first that begin their line with nothing
+    // before them: the letter (UTF-8), its answer's index and its line (from 1).
+    struct BareAnswer {
+        std::string letter;
+        int32_t answer = 0, line = 0;
+    };
+    std::vector<BareAnswer> bareAnswers;
 };
 
 // A BGM, SE or background table and the clips or pictures its names can reach.
@@ -64,6 +79,7 @@ struct StoryCheckInput {
     const MediaTableFacts* bgm = nullptr;
     const MediaTableFacts* se = nullptr;
     const MediaTableFacts* bg = nullptr;
+    bool japaneseLineBreaks = false; // game.json's "lineBreakRule" is "japanese"
 };
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input);

@@ -147,6 +147,7 @@ CommandResult RunCheck(const CheckOptions& options) {
         input.scenarioFile = loaded.scenarioFile;
         input.scenarioRows = loaded.scenarioRows;
         input.pages = &loaded.pages;
+        input.japaneseLineBreaks = loaded.japaneseLineBreaks;
         input.bgm = &loaded.bgm;
         input.se = &loaded.se;
         MediaTableFacts bg = loaded.bg;

@@ -34,6 +34,7 @@ struct CheckedStory {
     MediaTableFacts bgm = table("BGM", "Csv/data/bgm.csv", "Sound/bgm", "spring");
     MediaTableFacts se = table("SE", "Csv/data/se.csv", "Sound/se", "door");
     int32_t scenarioRows = 2;
+    bool japanese = false; // the texts were prepared by the Japanese line-break rule
 
     // Chapter 0 shows both pages and plays both clips before the rows of the case.
     void Story(std::vector<StoryRow> rows) {
@@ -55,6 +56,7 @@ struct CheckedStory {
         in.pages = &pages;
         in.bgm = &bgm;
         in.se = &se;
+        in.japaneseLineBreaks = japanese;
         std::vector<std::string> out;
         for (const CheckProblem& p : CheckStory(in))
             out.push_back(
@@ -152,6 +154,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "scenario.csv:2:5 error: scenario page 1, screen 1: the text is 16 lines, 384 "
                    "high, taller than its text box (360 high); the lines below run out of the "
                    "box"}},
+        CheckCase{"LinesThatBeginWithACharacterKeptFromALineStart",
+                  [](CheckedStory& s) {
+                      ScenarioPageText wrapped = page(0, "text");
+                      wrapped.prohibitedStarts = {{2, "」", false}, {4, "。", true}};
+                      s.pages = {wrapped};
+                      s.Story({R(MoveSceneTitle)});
+                  },
+                  {"scenario.csv:1:3 warning: scenario page 0, screen 0: line 2 begins with "
+                   "\"」\"; the basic line-break rule moves only \"。\" and \"、\", and not on "
+                   "the last line (\"lineBreakRule\": \"japanese\" in game.json keeps \"」\" "
+                   "from a line's start)",
+                   "scenario.csv:1:3 warning: scenario page 0, screen 0: a line begins with "
+                   "\"。\" right after a line break; it is left there"}},
+        CheckCase{"UnderTheJapaneseRuleALineItCouldNotMove",
+                  [](CheckedStory& s) {
+                      s.japanese = true;
+                      ScenarioPageText text = page(1, "text");
+                      text.screen = 1;
+                      text.prohibitedStarts = {{3, "ー", false}};
+                      s.pages = {text};
+                      s.Story({R(MoveSceneTitle)});
+                  },
+                  {"scenario.csv:2:5 warning: scenario page 1, screen 1: line 3 begins with "
+                   "\"ー\" and the line above has no place the line-break rule allows a break; "
+                   "it is left there"}},
+        CheckCase{"AnswerLettersThatBeginTheirLine",
+                  [](CheckedStory& s) {
+                      s.story.answers[{1, 1}] = {"a", "b"};
+                      ScenarioPageText choice = page(1, "Ａa\nＢb", 2);
+                      choice.screen = 1;
+                      choice.bareAnswers = {{"Ｂ", 1, 2}};
+                      ScenarioPageText running = page(0, "Ａa\nＢb");
+                      running.bareAnswers = {{"Ｂ", 1, 2}}; // no choice: no answers
+                      s.pages = {running, choice};
+                      s.Story({R(DispSelect, 1, 1, {5, 5}), R(MoveSceneTitle)});
+                  },
+                  {"scenario.csv:2:5 warning: scenario page 1, screen 1: answer 1's letter "
+                   "\"Ｂ\" begins line 2 with nothing before it; begin each answer's line with "
+                   "an indent, an ideographic space (\"　Ｂ…\"): the answer before it ends two "
+                   "characters before the letter, so its highlight loses its last character"}},
         CheckCase{"RowsPagesAndSoundsNeverUsed",
                   [](CheckedStory& s) {
                       s.scenarioRows = 3;

@@ -32,7 +32,7 @@ const std::string Row0 = "0,43,0,0,0,0,0,0,0,0,0,0\n"; // title: on to the story
 
 void writeGame(const fs::path& dir, const BrokenGame& game) {
     std::map<std::string, std::string> files = {
-        {"Csv/scenario/scenario.csv", "0,0,はじめ,1,Ａ　はい#nＢ　いいえ\n"},
+        {"Csv/scenario/scenario.csv", "0,0,はじめ,1,　Ａ　はい#n　Ｂ　いいえ\n"},
         {"Csv/script/script0.csv", Row0},
     };
     for (const auto& [name, text] : game.files)
@@ -165,6 +165,20 @@ const BrokenGame brokenGames[] = {
     {"ClipListedTwice",
      {{"game.json", "{\"SEList\": [\"gone\", \"gone\"]}"}},
      "game.json: warning: SEList: clip \"gone\" is listed 2 times; it counts once",
+     true},
+    // A line of the upper box holds 19 of "あ".
+    {"LineThatBeginsWithAClosingBracket",
+     {{"Csv/scenario/scenario.csv", "0,0," + repeated("あ", 19) + "」い,0,\n"}},
+     "Csv/scenario/scenario.csv:1:3: warning: scenario page 0, screen 0: line 2 begins with "
+     "\"」\"; the basic line-break rule moves only \"。\" and \"、\", and not on the last line "
+     "(\"lineBreakRule\": \"japanese\" in game.json keeps \"」\" from a line's start)",
+     true},
+    {"AnswerLetterThatBeginsItsLine",
+     {{"Csv/scenario/scenario.csv", "0,0,はじめ,1,Ａ　はい#nＢ　いいえ\n"}},
+     "Csv/scenario/scenario.csv:1:5: warning: scenario page 0, screen 1: answer 1's letter "
+     "\"Ｂ\" begins line 2 with nothing before it; begin each answer's line with an indent, an "
+     "ideographic space (\"　Ｂ…\"): the answer before it ends two characters before the letter, "
+     "so its highlight loses its last character",
      true},
     {"PageLongerThanAPageMayBe",
      {{"Csv/scenario/scenario.csv", "0,0," + repeated("あ", 2001) + ",0,\n"}},
