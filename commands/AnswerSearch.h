@@ -38,6 +38,16 @@ struct ExplorePath {
     int32_t chapter = 0, row = 0; // where it ended (or the choice)
     int32_t answerCount = 0;      // with Choice
     std::string message;          // with DeadEnd: the last error, or what stalled
+    // With Ticket: what the reset of progress takes from the reader (the
+    // chapter beyond 1, the parameters set), empty when it takes nothing.
+    std::string progressLost;
+    // Each BGM request the path's story made while a fade still ran, which
+    // was dropped: where (chapter, row) and the warning line.
+    struct DroppedRequest {
+        int32_t chapter = 0, row = 0;
+        std::string what;
+    };
+    std::vector<DroppedRequest> droppedBgm;
     double gameSeconds = 0;
     std::set<std::pair<int32_t, int32_t>> rowsRun; // (chapter, row)
     std::vector<std::string> notes; // what ExploreOptions::onPage wrote, one line each

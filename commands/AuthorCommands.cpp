@@ -175,10 +175,16 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
                        {"error", report.error}});
         return CommandResult(ExitBadArguments, report.error);
     }
-    size_t problems = 0;
-    for (const ExplorePath& path : report.paths)
+    size_t problems = 0, progressLost = 0, droppedBgm = 0;
+    for (const ExplorePath& path : report.paths) {
         problems += path.outcome == ExplorePath::Outcome::DeadEnd ||
-                    path.outcome == ExplorePath::Outcome::Loop;
+                    path.outcome == ExplorePath::Outcome::Loop || !path.progressLost.empty();
+        progressLost += !path.progressLost.empty();
+        droppedBgm += path.droppedBgm.size();
+    }
+    auto droppedPlace = [&report](const ExplorePath::DroppedRequest& dropped) {
+        return place(report, dropped.chapter, dropped.row);
+    };
 
     if (options.format == "json") {
         nlohmann::ordered_json out;
@@ -193,6 +199,18 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
                 {"gameSeconds", path.gameSeconds},
             };
             if (!path.message.empty()) entry["message"] = path.message;
+            if (path.outcome == ExplorePath::Outcome::Ticket)
+                entry["progressLost"] = path.progressLost;
+            if (!path.droppedBgm.empty()) {
+                nlohmann::ordered_json dropped = nlohmann::ordered_json::array();
+                for (const ExplorePath::DroppedRequest& request : path.droppedBgm)
+                    dropped.push_back(
+                        {{"file", report.scriptFiles[static_cast<size_t>(request.chapter)]},
+                         {"chapter", request.chapter},
+                         {"row", request.row},
+                         {"message", request.what}});
+                entry["droppedBgm"] = std::move(dropped);
+            }
             paths.push_back(std::move(entry));
         }
         nlohmann::ordered_json never = nlohmann::ordered_json::array();
@@ -210,17 +228,31 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
     size_t counts[7] = {};
     for (const ExplorePath& path : report.paths) {
         ++counts[static_cast<size_t>(path.outcome)];
+        std::string message = path.message;
+        if (path.outcome == ExplorePath::Outcome::Ticket)
+            message = path.progressLost.empty() ? "no progress lost (chapter 1, no parameter set)"
+                                                : "progress lost: the ticket scene resets " +
+                                                      path.progressLost + " to chapter 1 and 0";
         std::printf("%s: %s, %s, %.1f s of game time%s%s\n", OutcomeName(path.outcome),
                     place(report, path.chapter, path.row).c_str(),
                     answersText(path.answers).c_str(), path.gameSeconds,
-                    path.message.empty() ? "" : ": ", path.message.c_str());
+                    message.empty() ? "" : ": ", message.c_str());
+        for (const ExplorePath::DroppedRequest& dropped : path.droppedBgm)
+            std::printf("  BGM request dropped: %s: %s\n", droppedPlace(dropped).c_str(),
+                        dropped.what.c_str());
     }
     for (const auto& [chapter, row] : report.rowsNeverRun)
         std::printf("row never run: %s\n", place(report, chapter, row).c_str());
+    // The last two counts only when there is something to count, so a story without them reads as
+    // before.
+    std::string losses;
+    if (progressLost)
+        losses += "; " + std::to_string(progressLost) + " lose progress at the ticket scene";
+    if (droppedBgm) losses += "; " + std::to_string(droppedBgm) + " BGM requests dropped";
     std::printf("%zu paths: %zu endings, %zu ticket, %zu title, %zu dead ends, %zu loops; %zu rows "
-                "never run%s\n",
+                "never run%s%s\n",
                 report.paths.size(), counts[0], counts[1], counts[2], counts[3], counts[4],
-                report.rowsNeverRun.size(),
+                report.rowsNeverRun.size(), losses.c_str(),
                 report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
     return CommandResult(problems ? ExitFailure : 0);
 }

@@ -10,6 +10,7 @@
 #include "platform/engine/Object.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManager.h"
 #include "text/ScenarioManager.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace tsuzuri {
@@ -150,16 +152,65 @@ private:
     std::vector<std::string>& notes_;
 };
 
+// The reader's progress as the ticket scene's reset would find it: the
+// story's chapter and parameters, in the interpreter (the story under way)
+// and in the play data (what was saved; all a title scene holds).
+struct Progress {
+    int32_t chapter = 1;
+    std::set<int32_t> parametersSet;
+
+    static Progress Now(Engine& engine) {
+        Progress now;
+        const PlayData* saved = ScriptManager::pd.get();
+        if (saved) {
+            now.chapter = saved->GetStartCsvNumber();
+            for (int32_t slot = 0; slot < PlayData::ParameterDataNumMax; ++slot)
+                if (saved->GetParameter(slot) != 0) now.parametersSet.insert(slot);
+        }
+        if (engine.ActiveSceneName() != GameLayout::TitleScene) {
+            now.chapter = std::max(now.chapter, ScriptManager::StartCsvNumber);
+            for (int32_t slot = 0; slot < ScriptManager::ParameterDataNumMax; ++slot)
+                if (ScriptManager::parameterArray[static_cast<size_t>(slot)] != 0)
+                    now.parametersSet.insert(slot);
+        }
+        return now;
+    }
+
+    // What a reset to chapter 1 with every parameter 0 takes away; empty for nothing.
+    std::string Lost() const {
+        std::string lost;
+        if (chapter > 1) lost = "chapter " + std::to_string(chapter);
+        if (!parametersSet.empty()) {
+            lost += lost.empty() ? "" : " and ";
+            lost += parametersSet.size() == 1 ? "parameter " : "parameters ";
+            bool first = true;
+            for (int32_t slot : parametersSet) {
+                lost += (first ? "" : ", ") + std::to_string(slot);
+                first = false;
+            }
+        }
+        return lost;
+    }
+};
+
 std::string serialize(const ExplorePath& path) {
     std::ostringstream out;
     out << static_cast<int32_t>(path.outcome) << ' ' << path.chapter << ' ' << path.row << ' '
         << path.answerCount << ' ' << path.gameSeconds << ' ' << path.rowsRun.size();
     for (const auto& [chapter, row] : path.rowsRun)
         out << ' ' << chapter << ' ' << row;
-    // The message is one line, as the notes after it are.
-    std::string message = path.message;
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    out << '\n' << message << '\n' << path.notes.size() << '\n';
+    // The message is one line, as the lines after it are.
+    auto oneLine = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    out << '\n'
+        << oneLine(path.message) << '\n'
+        << path.progressLost << '\n'
+        << path.droppedBgm.size() << '\n';
+    for (const ExplorePath::DroppedRequest& dropped : path.droppedBgm)
+        out << dropped.chapter << ' ' << dropped.row << ' ' << oneLine(dropped.what) << '\n';
+    out << path.notes.size() << '\n';
     for (const std::string& note : path.notes)
         out << note << '\n';
     return out.str();
@@ -180,6 +231,16 @@ bool deserialize(const std::string& text, ExplorePath& path) {
     }
     in.ignore(1);
     std::getline(in, path.message);
+    std::getline(in, path.progressLost);
+    size_t dropped = 0;
+    if (!(in >> dropped)) return false;
+    for (size_t i = 0; i < dropped; ++i) {
+        ExplorePath::DroppedRequest request;
+        if (!(in >> request.chapter >> request.row)) return false;
+        in.ignore(1);
+        std::getline(in, request.what);
+        path.droppedBgm.push_back(std::move(request));
+    }
     size_t notes = 0;
     if (!(in >> notes)) return false;
     in.ignore(1);
@@ -221,6 +282,11 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     std::string lastError;
     engine.log().listener = [&](LogLevel level, std::string_view message) {
         if (level == LogLevel::Error) lastError = message;
+        // The row that asked is the one the interpreter runs as the line is written.
+        if (level == LogLevel::Warning &&
+            message.find(SoundManager::DroppedRequestNote) != std::string_view::npos)
+            path.droppedBgm.push_back({ScriptManager::StartCsvNumber, ScriptManager::gameData.index,
+                                       std::string(message)});
     };
     RowReader rows;
     engine.trace().Open(rows.file(), false);
@@ -250,6 +316,8 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
                    ScriptManager::gameData.index);
             break;
         }
+        // A row a frame: the progress before this frame is what its row finds.
+        const Progress before = Progress::Now(engine);
         engine.RunFrame();
         if (driver.metNewChoice) {
             path.answerCount = driver.newChoiceAnswers;
@@ -264,7 +332,10 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
             if (finished) return;
             if (command == MoveSceneTitleEnding)
                 finish(ExplorePath::Outcome::Ending, chapter, index);
-            if (command == MoveSceneTicket) finish(ExplorePath::Outcome::Ticket, chapter, index);
+            if (command == MoveSceneTicket) {
+                path.progressLost = before.Lost();
+                finish(ExplorePath::Outcome::Ticket, chapter, index);
+            }
             if (command == MoveSceneTitle) finish(ExplorePath::Outcome::Title, chapter, index);
         });
         if (finished) break;

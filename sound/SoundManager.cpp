@@ -196,7 +196,7 @@ void SoundManager::warnDropped(const std::string& request) const {
     const char* running = soundStatus.playStatus == PlayStatus::FadeIn    ? "a BGM fade-in"
                           : soundStatus.playStatus == PlayStatus::FadeOut ? "a BGM fade-out"
                                                                           : "a repeated SE";
-    engine().log().Warning(request + " is dropped: " + running +
+    engine().log().Warning(request + std::string(DroppedRequestNote) + running +
                            " still runs (wait for it to end before asking)");
 }
 

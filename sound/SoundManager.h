@@ -95,6 +95,12 @@ private:
     float checkedFadeTime(const char* request, float fadeTime) const;
     void warnDropped(const std::string& request) const;
 
+public:
+    // Stands in every warning line of a BGM request dropped for a running
+    // fade, so that a reader of the log (explore) can pick them out.
+    static constexpr std::string_view DroppedRequestNote = " is dropped: ";
+
+private:
     // Where each table came from, for messages; empty while it is missing.
     std::string bgmFile_, seFile_;
 };
