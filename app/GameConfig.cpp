@@ -524,7 +524,8 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "readerLanguage" ? reader.readLanguage(value, key, config.readerLanguage)
                   : key == "lineBreakRule"
                       ? reader.readLineBreakRule(value, key, config.lineBreakRule)
-                      : reader.unknown(key);
+                  : key == "pressCues" ? reader.readBool(value, key, config.pressCues)
+                                       : reader.unknown(key);
         if (!ok) return Fail(error);
     }
     return config;

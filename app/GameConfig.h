@@ -76,6 +76,8 @@ struct GameConfig {
     // How the scenario texts are kept from breaking lines at the wrong
     // characters: "basic" ("。" and "、", the default) or "japanese".
     LineBreakRule lineBreakRule = LineBreakRule::Basic;
+    // Every wait for a press shows the end-of-page icon (see ScenarioManager::pressCues).
+    bool pressCues = false;
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

@@ -194,6 +194,7 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     ScenarioManager& display =
         scene.CreateObject("ScenarioManager").AddComponent<ScenarioManager>();
     display.lineBreakRule = config.lineBreakRule;
+    display.pressCues = config.pressCues;
     up.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushUpButton(); });
     down.GetComponent<PointerButton>()->onClick.push_back([&display] { display.PushDownButton(); });
     select.GetComponent<PointerButton>()->onClick.push_back(

@@ -27,6 +27,7 @@ public:
     void Hide();
     void SetPosition(const Vector3& position);
     void SetSprite(std::string_view sprite);
+    bool visible() const { return traced_.visible; }
 
     // The screen whose icon this is (0, 1), or -1 when it is not traced.
     int32_t traceScreen = -1;

@@ -159,6 +159,7 @@ const std::u16string& ScenarioManager::PageText(int32_t pageNum, int32_t screenN
 
 void ScenarioManager::Update() {
     inputKeybord();
+    if (pressCues) showClickWaitCue();
     if (status.gameStatus == GameStatus::AutoSelect && status.subStatus == SubStatus::CursolMove)
         autoCursorStep();
     else if ((status.gameStatus == GameStatus::PlayerSelect ||
@@ -179,6 +180,43 @@ void ScenarioManager::inputKeybord() {
 void ScenarioManager::endClickWait() {
     StoryControl* s = script.get();
     if (s && s->IsGameStatusWaitClick()) s->EndGameStatusWaitClick();
+    if (clickCueScreen_ >= 0) {
+        dispCursolIcon(clickCueScreen_, false);
+        clickCueScreen_ = -1;
+    }
+}
+
+// The click wait's cue: the end-of-page icon beside the last character of
+// the active screen, or of the other screen when the active one is empty,
+// or in the active box's lower right corner when both are.
+void ScenarioManager::showClickWaitCue() {
+    StoryControl* s = script.get();
+    if (clickCueScreen_ >= 0 || !s || !s->IsGameStatusWaitClick()) return;
+    const int32_t active = static_cast<int32_t>(status.activeScreen);
+    for (int32_t screen : {active, 1 - active}) {
+        TextWidget* text = screenStatus[static_cast<size_t>(screen)].screenText;
+        const int32_t count = text ? text->Layout().characterCount() : 0;
+        if (count == 0) continue;
+        setCursolIcon(true, screen, count);
+        clickCueScreen_ = screen;
+        return;
+    }
+    IconWidget* icon = iconOf(active);
+    TextWidget* text = screenStatus[static_cast<size_t>(active)].screenText;
+    if (!icon || !text) return;
+    const Object& box = text->object();
+    icon->Show({box.width / 2 - GameLayout::IconSize, -box.height / 2 + GameLayout::IconSize, 0},
+               IconPageSprite);
+    clickCueScreen_ = active;
+}
+
+// A page that ended on a screen that is not the active one waits for a press
+// too; unless the active screen types on or shows its own icon, its end says so.
+void ScenarioManager::showPageEndCue(int32_t screenNum) {
+    const auto active = static_cast<size_t>(status.activeScreen);
+    IconWidget* icon = iconOf(static_cast<int32_t>(active));
+    if (screenStatus[active].duringDisplay || (icon && icon->visible())) return;
+    setCursolIcon(true, screenNum, screenStatus[static_cast<size_t>(screenNum)].textDispLen - 1);
 }
 
 void ScenarioManager::PushUpButton() {
@@ -195,6 +233,8 @@ void ScenarioManager::pushUpDown(bool up) {
     if (status.gameStatus == GameStatus::ReadScenario) {
         if (screenStatus[0].drawTopOfPage && screenStatus[1].drawTopOfPage) {
             ClearScreenText(static_cast<int32_t>(status.activeScreen));
+            // The other screen's page-end cue, when there is one, goes with the page read.
+            if (pressCues) dispCursolIcon(1 - static_cast<int32_t>(status.activeScreen), false);
             setGameStatus(GameStatus::WaitScript);
         } else {
             for (int32_t screen = 0; screen < GameManager::ScreenNum; ++screen)

@@ -136,6 +136,11 @@ public:
     ComponentRef<ReaderPace> reader; // the reader's comforts, when the scene has them
     // The line-start pass's rule, set by the scene before the table loads.
     LineBreakRule lineBreakRule = LineBreakRule::Basic;
+    // Every wait for a press shows the end-of-page icon: a page that ends on
+    // a screen other than the active one (when the active screen shows no
+    // icon of its own) and the story's click wait. Off, as by default, only
+    // the active screen's page end and its stops show one.
+    bool pressCues = false;
 
     ScenarioManager();
     ~ScenarioManager() override;
@@ -204,6 +209,8 @@ private:
     void inputKeybord();
     void pushUpDown(bool up);
     void endClickWait();
+    void showClickWaitCue();
+    void showPageEndCue(int32_t screenNum);
 
     // Icons.
     void dispCursolIcon(int32_t screenNum, bool dispFlag);
@@ -238,6 +245,7 @@ private:
     void japaneseLineBreaks(std::u16string& text, int32_t pageNum, int32_t screen,
                             const TextSettings& settings);
 
+    int32_t clickCueScreen_ = -1; // where the click wait's cue stands, -1 for none
     TextGenerator kinsokuGenerator_;
     std::string tableFile_ = "Csv/scenario/scenario.csv";
 };

@@ -143,6 +143,8 @@ Routine ScenarioManager::DispScenarioText_Character(int32_t screenNum, int32_t p
             if (ss.dispType == DispType::Normal) {
                 if (screenNum == static_cast<int32_t>(status.activeScreen))
                     setCursolIcon(true, screenNum, ss.textDispLen - 1);
+                else if (pressCues)
+                    showPageEndCue(screenNum);
                 ss.drawTopOfPage = true;
                 ss.duringDisplay = false;
             } else {

@@ -77,6 +77,13 @@ TEST(GameConfigTest, TheLineBreakRuleIsReadByName) {
     }
 }
 
+TEST(GameConfigTest, PressCuesAreOffUnlessGiven) {
+    EXPECT_FALSE(GameConfig::Parse("{}")->pressCues);
+    EXPECT_TRUE(GameConfig::Parse(R"({"pressCues": true})")->pressCues);
+    EXPECT_EQ(GameConfig::Parse(R"({"pressCues": 1})").error(),
+              R"(game.json: "pressCues" must be true or false)");
+}
+
 struct BadCase {
     const char* json;
     const char* error;

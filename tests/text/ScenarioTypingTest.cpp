@@ -165,6 +165,54 @@ TEST(ScenarioTyping, OnlyTheActiveScreenShowsThePageIconAndIsCleared) {
     }
 }
 
+// With "pressCues" a page that ends on the screen that is not the active one
+// shows its end-of-page icon, and so does the story's click wait: beside the
+// last character shown, or in the active box's corner when no text is shown.
+TEST(ScenarioTyping, WithPressCuesEveryWaitForAPressShowsThePageIcon) {
+    for (bool cues : {false, true}) {
+        DisplayGame game;
+        game.config.pressCues = cues;
+        game.WriteScenario({Page(0, "あい", 0, "")});
+        // The upper page while the lower screen is active, a click wait, then the
+        // upper screen cleared and a click wait with no text at all.
+        game.WriteScript(1,
+                         {Csv({.cmd = DispText, .a1 = 0}), Csv({.cmd = WaitClick}),
+                          Csv({.cmd = ClearScreenText, .a1 = 0}), Csv({.cmd = WaitClick}), Park});
+        game.SetInput("20 key:down\n30 key:down\n40 key:down\n");
+        game.Start();
+        game.Frames(45);
+        EXPECT_EQ(game.RowFrame(4), 41) << "each press went on: " << cues;
+        std::vector<nlohmann::json> up = game.Icons(0), down = game.Icons(1);
+        if (!cues) {
+            EXPECT_TRUE(up.empty() && down.empty()) << ::testing::PrintToString(up);
+            continue;
+        }
+        const Vector3 beside = CharCentre(game.text(0), u"あい", 1);
+        ASSERT_EQ(up.size(), 4u) << ::testing::PrintToString(up);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(up[i]["visible"], i % 2 == 0) << i;
+            EXPECT_EQ(up[i]["sprite"], PageIcon) << i;
+            EXPECT_FLOAT_EQ(up[i]["x"].get<float>(), beside.x + 40) << i;
+        }
+        // Shown when the page ends and when the click wait begins; hidden by each press.
+        EXPECT_EQ(up[0]["frame"], 2);
+        EXPECT_EQ(up[1]["frame"], 20);
+        EXPECT_EQ(up[2]["frame"], 21);
+        EXPECT_EQ(up[3]["frame"], 30);
+        // The last click wait shows it again.
+        ASSERT_EQ(down.size(), 3u) << ::testing::PrintToString(down);
+        EXPECT_EQ(down[0]["frame"], 32);
+        EXPECT_EQ(down[0]["visible"], true);
+        EXPECT_FLOAT_EQ(down[0]["x"].get<float>(),
+                        GameLayout::TextWidth / 2 - GameLayout::IconSize);
+        EXPECT_FLOAT_EQ(down[0]["y"].get<float>(),
+                        -GameLayout::TextHeight / 2 + GameLayout::IconSize);
+        EXPECT_EQ(down[1]["frame"], 40);
+        EXPECT_EQ(down[1]["visible"], false);
+        EXPECT_EQ(down[2]["frame"], 41);
+    }
+}
+
 TEST(ScenarioTyping, PressesWhileTypingOnlyEndAClickWait) {
     DisplayGame game;
     game.WriteScenario({Page(0, "", 0, "あいうえお")});
