@@ -130,6 +130,11 @@ p_title_again = page("春の一日#n― 二つの画面の物語 ―",
                      "また来てくれて、ありがとう。#n下のボタンで始めます。")
 p_resume = page("", "しおりが挟まっています。#n　Ａ続きから読む#n　Ｂ最初から読む",
                 down_choice=True)
+# The ticket scene sets the progress back to chapter 1 (moveScene_Ticket), so
+# the advert is offered only where a story starts afresh, with nothing to lose.
+p_offer = page("", "チケットがあると、物語の終わり近くで特別なページが読めます。"
+                   "#n　Ａ読みはじめる#n　Ｂ広告を見てチケットをもらう",
+               down_choice=True)
 
 t.row("loadInterstitialAds")
 t.row("setTextAlignment", UP, 1)
@@ -143,7 +148,7 @@ t.row("freeticketJump", j=("start",))
 t.label("again")
 t.both(p_title_again)
 t.label("start")
-t.row("waitClick")
+# The title page's own end waits for the press (with its icon); no click wait after it.
 t.row("setTextColor", UP, WHITE)
 t.row("setTextAlignment", UP, 0)
 t.row("clearScreenText", UP)
@@ -153,6 +158,11 @@ t.choose(p_resume, "resume", "restart")
 t.label("restart")
 t.row("initAllParameter")
 t.label("new")
+# Nothing saved (or the reader chose to start over): the ticket scene takes nothing.
+t.choose(p_offer, "begin", "advert")
+t.label("advert")
+t.row("moveScene_Ticket")
+t.label("begin")
 t.label("resume")
 t.row("playSE", SE_CHIME, 2, f1=0.8)
 t.row("fadeOutBGM", f1=1.0)
@@ -438,10 +448,11 @@ p_answer = page("", "どうしよう。#n　Ａ手帳を見たことを話す#n�
 p_truth = page("", "「ごめん。実は、昼間、手帳の最初のページを見ちゃったんだ」#nミナは目を丸くして、それから、ふっと笑った。")
 p_truth_2 = page("", "「……そっか。じゃあ、もう言わなくても、わかっちゃったね」")
 p_silent = page("", "黙って、ミナの言葉を待った。#n「あのね。これからも、こうして一緒に出かけてくれる？」")
-p_extra_ask = page("", "ミナの手帳の最後のページを読みますか？#n　Ａチケットを１枚使って読む#n　Ｂ広告を見てチケットをもらう#n　Ｃ読まずに進む",
+# No advert here: the ticket scene would set the story back to chapter 1. A
+# reader without a ticket is told where one is to be had, and reads on.
+p_extra_ask = page("", "ミナの手帳の最後のページを読みますか？#n　Ａチケットを１枚使って読む#n　Ｂ読まずに進む",
                    down_choice=True)
-p_no_ticket = page("", "チケットがありません。#n　Ａ広告を見てチケットをもらう#n　Ｂ読まずに進む",
-                   down_choice=True)
+p_no_ticket = page("", "チケットがありません。#nチケットは、タイトル画面で広告を見るともらえます。#n今回は読まずに進みます。")
 p_use_ticket = page("", "チケットを１枚使いました。")
 
 c.row("fadeOutImage", UP, f1=0.5)
@@ -471,12 +482,11 @@ c.row("setParameter", P_TRUTH, f1=2)
 c.down(p_silent)
 c.label("extra")
 c.row("clearScreenText", UP)
-c.choose(p_extra_ask, "want", "advert", "skip")
+c.choose(p_extra_ask, "want", "skip")
 c.label("want")
 c.row("ticketJump", j=("use",))
-c.choose(p_no_ticket, "advert", "skip")
-c.label("advert")
-c.row("moveScene_Ticket")
+c.down(p_no_ticket)
+c.jump("skip")
 c.label("use")
 c.row("ticketSub")
 c.down(p_use_ticket)

@@ -20,24 +20,29 @@ TEST(DemoGame, EveryPathEndsAsDesignedAndThePathsUseEveryCommand) {
     ExploreReport report = Explore(options);
     ASSERT_TRUE(report.error.empty()) << report.error;
     EXPECT_FALSE(report.truncated);
-    ASSERT_EQ(report.paths.size(), 117u) << "3 places x 3 weathers x (2 x 2 x 3 + 1)";
+    ASSERT_EQ(report.paths.size(), 82u) << "1 + 3 places x 3 weathers x (2 x 2 x 2 + 1)";
 
     std::set<std::pair<int32_t, int32_t>> rowsRun;
     for (const ExplorePath& path : report.paths) {
         std::string answers;
         for (int32_t a : path.answers)
             answers += std::to_string(a) + " ";
-        // The answers: where to go, the afternoon's weather (a draw), the
-        // notebook (read, give back, stop for the day), what to say, and the
-        // extra page (a ticket, an advert, skip).
-        ASSERT_GE(path.answers.size(), 3u) << answers;
+        // The answers: to begin or to watch the advert for a ticket, where to
+        // go, the afternoon's weather (a draw), the notebook (read, give back,
+        // stop for the day), what to say, and the extra page (a ticket, skip).
+        ASSERT_GE(path.answers.size(), 1u) << answers;
         ExplorePath::Outcome expected = ExplorePath::Outcome::Ending;
-        if (path.answers[2] == 2)
-            expected = ExplorePath::Outcome::Title;
-        else if (path.answers.size() == 5 && path.answers[4] == 1)
+        if (path.answers[0] == 1)
             expected = ExplorePath::Outcome::Ticket;
+        else if (path.answers.size() >= 4 && path.answers[3] == 2)
+            expected = ExplorePath::Outcome::Title;
         EXPECT_EQ(OutcomeName(path.outcome), std::string(OutcomeName(expected)))
             << "answers " << answers << path.message;
+        // The ticket scene is offered only where its reset takes nothing,
+        // and the story asks for no BGM fade while another runs.
+        EXPECT_EQ(path.progressLost, "") << "answers " << answers;
+        EXPECT_TRUE(path.droppedBgm.empty())
+            << "answers " << answers << path.droppedBgm.front().what;
         rowsRun.insert(path.rowsRun.begin(), path.rowsRun.end());
     }
 

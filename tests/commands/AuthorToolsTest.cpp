@@ -276,7 +276,7 @@ TEST(AuthorTools, TheInputOfAPathPlaysThatPath) {
 TEST(AuthorTools, TheDemosAutoplayFileIsTheInputOfItsPath) {
     PlayRunner runner;
     const std::filesystem::path source(TSUZURI_SOURCE_DIR);
-    RunResult run = runner.Run({"explore", (source / "game").string(), "--input-of", "0,0,0,0"});
+    RunResult run = runner.Run({"explore", (source / "game").string(), "--input-of", "0,0,0,0,0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto presses = [](const std::string& text) {
         std::vector<std::string> kept;
@@ -284,13 +284,13 @@ TEST(AuthorTools, TheDemosAutoplayFileIsTheInputOfItsPath) {
             if (!line.starts_with("#")) kept.push_back(line);
         return kept;
     };
-    EXPECT_TRUE(run.out.starts_with("# the presses of the path answers 0 0 0 0: ending at "))
+    EXPECT_TRUE(run.out.starts_with("# the presses of the path answers 0 0 0 0 0: ending at "))
         << run.out;
     const std::vector<std::string> written = presses(run.out);
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, presses(PlayRunner::ReadBytes(source / "game/autoplay.txt")))
         << "game/autoplay.txt is out of date: write it anew with tsuzuri explore game "
-           "--input-of 0,0,0,0";
+           "--input-of 0,0,0,0,0";
 }
 
 TEST(AuthorTools, InputOfRefusesAnswersThatAreNotOneDigitFrom0To3) {
