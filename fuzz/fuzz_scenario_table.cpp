@@ -1,5 +1,5 @@
 // The scenario table loader on arbitrary text, with the line-start pass that
-// prepares every page against the screens' text widgets.
+// prepares every page against the screens' text widgets, under either rule.
 #include "fuzz/FuzzGame.h"
 #include "text/ScenarioManager.h"
 
@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static ScenarioManager* display = game->engine->FindFirstActive<ScenarioManager>();
     if (!display) fuzz::Fail("the main scene has no text display");
+    // Both line-break rules: the lowest bit of the first byte picks one.
+    display->lineBreakRule =
+        size > 0 && (data[0] & 1) != 0 ? LineBreakRule::Japanese : LineBreakRule::Basic;
     display->scenarioData.assign(ScenarioManager::DataNumMax, ScenarioManager::ScenariolData{});
     game->resources->SetText(ScenarioManager::ScenarioTablePath,
                              std::string(fuzz::AsText(data, size)));
