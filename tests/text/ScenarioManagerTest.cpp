@@ -389,3 +389,66 @@ TEST(ScenarioLineStartPass, GivesTheTextAndWarningsOfAFullLayoutAfterEveryFix) {
     }
     EXPECT_GT(fixed, 50) << "the cases should exercise the fixes";
 }
+
+// The Japanese rule over texts of every kind the layout knows, in boxes from
+// one character wide up: the pass ends, adds nothing but line feeds, and
+// leaves no wrapped line beginning where the rule forbids it unless it warns
+// about that line.
+TEST(ScenarioLineStartPass, TheJapaneseRuleOnlyAddsLineFeedsAndLeavesNoForbiddenBreakUnsaid) {
+    const std::u16string pieces[] = {
+        u"あ",       u"漢",         u"。",     u"、", u"」",
+        u"「",       u"ー",         u"ゃ",     u"々", u"？",
+        u"（",       u"word",       u" ",      u"\n", u"<color=#ff8080>",
+        u"</color>", u"\U00020B9F", u"\xDC00",
+    };
+    DisplayGame game;
+    game.Start();
+    ScenarioManager& display = game.display();
+    display.lineBreakRule = LineBreakRule::Japanese;
+    Object& box = *game.engine().Find("Canvas/Screen_Up/Text");
+    if (LineStarts(game.text(0), std::u16string(40, u'あ')).size() < 2)
+        GTEST_SKIP() << "no font to lay out with";
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    auto withoutLineFeeds = [](std::u16string text) {
+        std::erase(text, u'\n');
+        return text;
+    };
+    int fixed = 0;
+    for (float width : {30.0f, 75.0f, 160.0f, box.width}) {
+        box.width = width;
+        for (int n = 0; n < 150; ++n) {
+            std::u16string text;
+            const uint32_t length = next(120);
+            while (text.size() < length) {
+                const uint32_t pick = next(40);
+                text += pick < 20 ? pieces[pick % 2] : pieces[pick % std::size(pieces)];
+            }
+            game.logs.clear();
+            display.scenarioData[0].scenarioText_Up = text;
+            display.setKinsokuNewPageText(0, true);
+            const std::u16string& prepared = display.scenarioData[0].scenarioText_Up;
+            const std::string shown = ::testing::PrintToString(Utf16ToUtf8(text));
+            ASSERT_EQ(withoutLineFeeds(prepared), withoutLineFeeds(text)) << shown;
+            const std::vector<std::string> problems = game.PageProblems();
+            const std::string said = ::testing::PrintToString(problems);
+            std::vector<int32_t> starts = LineStarts(game.text(0), prepared);
+            for (size_t i = 1; i < starts.size(); ++i) {
+                const auto s = static_cast<size_t>(starts[i]);
+                if (s >= prepared.size() || prepared[s - 1] == u'\n' ||
+                    JapaneseBreakAllowed(prepared, s))
+                    continue;
+                const std::string line = "line " + std::to_string(i + 1) + " begins";
+                const bool warned = said.find(line) != std::string::npos ||
+                                    said.find("cannot be met") != std::string::npos;
+                EXPECT_TRUE(warned)
+                    << "width " << width << ", " << line << " unsaid: " << shown << " " << said;
+            }
+            fixed += prepared.size() != text.size() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fixed, 50) << "the cases should exercise the fixes";
+}
