@@ -75,6 +75,15 @@ TEST(Explorer, ThePathsToTheTicketSceneSayWhatProgressTheyLoseAndDroppedBgmIsLis
         for (const std::string& line : c.lines)
             expected += line + "\n";
         EXPECT_EQ(run.out, expected) << c.name;
+
+        RunResult json = runner.Run({"explore", game.path().string(), "--format", "json"});
+        const nlohmann::json path = nlohmann::json::parse(json.out)["paths"][0];
+        EXPECT_EQ(path["progressLost"], c.exitCode ? "parameter 3" : "") << c.name;
+        EXPECT_EQ(path.contains("droppedBgm"), c.exitCode == 1) << c.name;
+        if (c.exitCode) {
+            EXPECT_EQ(path["droppedBgm"][0]["file"], "Csv/script/script1.csv");
+            EXPECT_EQ(path["droppedBgm"][0]["row"], 2);
+        }
     }
 }
 
