@@ -141,7 +141,11 @@ TEST_F(ReaderControlsTest, HoldingSpeedsTheTypingUp) {
 // Auto-forward goes on by itself after AutoBaseSeconds and
 // AutoSecondsPerCharacter for each character on the screens.
 TEST_F(ReaderControlsTest, AutoForwardWaitsLongerOnLongerPages) {
-    RunResult run = play({{20, "auto"}}, {"--frames", "3000"});
+    // Past the title's choice (its first two presses), then auto.
+    auto lines = autoplay();
+    lines.resize(2);
+    lines.emplace_back(lines.back().first + 12, "auto");
+    RunResult run = play(lines, {"--frames", "3300"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.Events("auto").size(), 1u);
     const double frame = 1.0 / 60;
@@ -189,7 +193,11 @@ TEST_F(ReaderControlsTest, SkipReadStopsAtTheFirstUnseenPageAndAtChoices) {
     std::set<int32_t> read = record["rows"].get<std::set<int32_t>>();
     ASSERT_GE(read.size(), 5u);
 
-    RunResult again = play({{20, "skipread"}}, {"--reader", partial.string(), "--frames", "4000"});
+    // Skip-read from the story's first page, past the title's choice.
+    auto skipFromStart = lines;
+    skipFromStart.resize(2);
+    skipFromStart.emplace_back(skipFromStart.back().first + 12, "skipread");
+    RunResult again = play(skipFromStart, {"--reader", partial.string(), "--frames", "4000"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     std::vector<nlohmann::json> skips = again.Events("skip");
     ASSERT_EQ(skips.size(), 2u) << again.traceBytes;
@@ -203,7 +211,7 @@ TEST_F(ReaderControlsTest, SkipReadStopsAtTheFirstUnseenPageAndAtChoices) {
 
     RunResult all = play(lines, {"--reader", whole.string()});
     ASSERT_EQ(all.exitCode, 0) << all.err;
-    RunResult skipped = play({{20, "skipread"}}, {"--reader", whole.string(), "--frames", "4000"});
+    RunResult skipped = play(skipFromStart, {"--reader", whole.string(), "--frames", "4000"});
     skips = skipped.Events("skip");
     ASSERT_EQ(skips.size(), 2u) << skipped.traceBytes;
     EXPECT_EQ(skips[1].value("reason", ""), "choice");
@@ -348,7 +356,10 @@ TEST_F(ReaderControlsTest, InstantTextShowsThePageAtOnce) {
     // The first page's texts (the upper screen's title), each screen's in one frame.
     std::map<int32_t, std::set<int32_t>> frames; // by screen
     for (const nlohmann::json& e : run.trace) {
-        if (e.value("event", "") == "icon" && e.value("visible", false)) break;
+        // The lower screen's wait ends the page (the upper one may show a cue of its own).
+        if (e.value("event", "") == "icon" && e.value("visible", false) &&
+            e.value("screen", 0) == 1)
+            break;
         if (e.value("event", "") == "text" && !e.value("text", "").empty())
             frames[e.value("screen", 0)].insert(e.value("frame", 0));
     }
