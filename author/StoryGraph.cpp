@@ -1,65 +1,13 @@
 #include "author/StoryGraph.h"
 
+#include "author/CommandTable.h"
+
 #include <algorithm>
 #include <set>
 
 namespace tsuzuri {
 
 namespace {
-
-constexpr const char* CommandNames[] = {
-    "dispScenarioText_Up",
-    "dispScenarioText_Down",
-    "dispScenarioText_Up_Sync",
-    "dispScenarioText_Down_Sync",
-    "dispSelectScenarioText_Up",
-    "dispSelectScenarioText_Down",
-    "setActiveScreen",
-    "clearScreenText",
-    "setTextColor",
-    "setTextAlignment",
-    "dispImage",
-    "hideImage",
-    "fadeInImage",
-    "fadeOutImage",
-    "playBGM",
-    "stopBGM",
-    "fadeInBGM",
-    "fadeOutBGM",
-    "playSE",
-    "playRepeatSE",
-    "stopAllSE",
-    "waitTime",
-    "jumpIndex",
-    "jumpEqual",
-    "jumpGreaterThan",
-    "jumpGreaterEqualThan",
-    "jumpLessThan",
-    "jumpLessEqualThan",
-    "jumpNotEqual",
-    "flagOn",
-    "flagOff",
-    "setParameter",
-    "setParameterRandom",
-    "addParameter",
-    "subParameter",
-    "loadScriptCsv",
-    "waitClick",
-    "initAllParameter",
-    "ticketJump",
-    "ticketAdd",
-    "ticketSub",
-    "moveScene_Ticket",
-    "freeticketJump",
-    "moveScene_Main",
-    "moveScene_Title",
-    "moveScene_Title_Ending",
-    "noSavedataJump",
-    "loadInterstitialAds",
-    "playInterstitialAds",
-    "addClearNumber",
-    "jumpNotEqual_ClearNumber",
-};
 
 enum Slot : int32_t {
     DispSelectUp = 4,
@@ -127,9 +75,8 @@ std::vector<Step> stepsOf(const StoryRow& row, int32_t index, const StoryInput& 
 } // namespace
 
 const char* StoryCommandName(int32_t command) {
-    if (command >= 0 && command < static_cast<int32_t>(std::size(CommandNames)))
-        return CommandNames[command];
-    return "command out of range";
+    const CommandInfo* info = FindCommand(command);
+    return info ? info->name : "command out of range";
 }
 
 int64_t StoryGraph::BlockOf(int32_t chapter, int32_t row) const {

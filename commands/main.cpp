@@ -6,6 +6,7 @@
 #include "commands/Explorer.h"
 #include "commands/PlayCommand.h"
 #include "commands/PrefsCommand.h"
+#include "commands/SourceCommands.h"
 #include "core/GameLayout.h"
 #include "platform/services/Log.h"
 
@@ -239,11 +240,27 @@ void addContrast(CLI::App& app, ContrastOptions& contrast) {
         ->transform(Count);
 }
 
+void addSourceTools(CLI::App& app, BuildOptions& build, UnbuildOptions& unbuild,
+                    NewOptions& starter) {
+    CLI::App* b = app.add_subcommand("build", "Build a story source into a game folder's tables");
+    b->add_option("SOURCE", build.source, "The story source")->required();
+    b->add_option("GAME_DIR", build.gameDir, "The game folder its tables go into")->required();
+    CLI::App* u = app.add_subcommand("unbuild", "Write a game's tables back as a story source");
+    u->add_option("GAME_DIR", unbuild.gameDir, "The game folder")->required();
+    u->add_option("--out", unbuild.out, "Write the source to FILE (default: standard output)")
+        ->type_name("FILE");
+    CLI::App* n =
+        app.add_subcommand("new", "Write a small playable starter game into a new folder");
+    n->add_option("GAME_DIR", starter.gameDir, "The folder to make")->required();
+    app.add_subcommand("commands", "Print the reference of the 51 script commands (Markdown)");
+}
+
 // `play` is the default command: anything else first is its argument.
 std::vector<std::string> withDefaultCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     static constexpr std::string_view topLevel[] = {
-        "play", "prefs", "check", "graph", "explore", "contrast", "-h", "--help", "--version"};
+        "play",    "prefs", "check",    "graph", "explore", "contrast", "build",
+        "unbuild", "new",   "commands", "-h",    "--help",  "--version"};
     bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
                                             args.front()) != std::end(topLevel);
     if (!named) args.insert(args.begin(), "play");
@@ -267,6 +284,10 @@ int main(int argc, char** argv) {
     addAuthorTools(app, check, graph, explore);
     ContrastOptions contrast;
     addContrast(app, contrast);
+    BuildOptions build;
+    UnbuildOptions unbuild;
+    NewOptions starter;
+    addSourceTools(app, build, unbuild, starter);
 
     std::vector<std::string> args = withDefaultCommand(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
@@ -287,6 +308,10 @@ int main(int argc, char** argv) {
                            : app.got_subcommand("graph")    ? RunGraph(graph)
                            : app.got_subcommand("explore")  ? RunExplore(explore)
                            : app.got_subcommand("contrast") ? RunContrast(contrast)
+                           : app.got_subcommand("build")    ? RunBuild(build)
+                           : app.got_subcommand("unbuild")  ? RunUnbuild(unbuild)
+                           : app.got_subcommand("new")      ? RunNew(starter)
+                           : app.got_subcommand("commands") ? RunCommandReference()
                                                             : RunPlay(play);
     if (!result.message.empty()) WriteStandardErrorLine("tsuzuri", result.message);
     return result.exitCode;
