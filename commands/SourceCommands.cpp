@@ -127,10 +127,9 @@ CommandResult RunNew(const NewOptions& options) {
     files.merge(build.tables);
     TRY(writeTables(options.gameDir, files));
     const std::string dir = options.gameDir.string();
-    print("wrote a starter game into " + dir + "\n" + "  tsuzuri play " + dir +
-          "                      play it\n" + "  tsuzuri build " + dir + "/" + StarterSourceFile +
-          " " + dir + "   build its tables again after changing the story\n" + "  tsuzuri check " +
-          dir + " --werror          check it\n");
+    print("wrote a starter game into " + dir + "\n" + "  tsuzuri play " + dir + "\n" +
+          "  tsuzuri check " + dir + " --werror\n" + "  tsuzuri build " + dir + "/" +
+          StarterSourceFile + " " + dir + "    (after changing the story)\n");
     return {};
 }
 
