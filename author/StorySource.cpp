@@ -4,6 +4,7 @@
 #include "author/SourceText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace tsuzuri {
@@ -181,6 +182,14 @@ SourceBuild Builder::Run(std::string_view source) {
 void Builder::statement(int64_t line, std::string_view text) {
     std::string_view trimmed = TrimSpace(text);
     if (trimmed.empty() || trimmed.front() == '#') return;
+    // A table holds no control character: a carriage return would even end its row.
+    for (unsigned char c : trimmed)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", c);
+            return error(line, std::string("the line holds a control character (") + code +
+                                   "), which no table can hold");
+        }
 
     // Page texts run to the end of the line: "#n" and "#" are part of them.
     for (std::string_view keyword : {"up choice:", "down choice:", "up:", "down:", "raw:"})

@@ -9,7 +9,7 @@
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
 # scenario_display, sound_table, bg_table, game_json, input_file, text_layout,
-# text_lines, wav_header, picture, interpreter. The corpus grows in
+# text_lines, wav_header, picture, interpreter, story_source. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
@@ -125,6 +125,12 @@ seed() {
         # 65000x65000 pixels.
         for file in $(find game tests/fixtures \( -name '*.png' -o -name '*.jpg' \) -size -16k | sort); do
             cp "$file" "$out/$((i++)).${file##*.}"
+        done ;;
+    story_source)
+        # The demo's source, and the fixtures' tables (unbuilt as tables too).
+        cp game/story.txt "$out/$((i++)).txt"
+        for file in tests/fixtures/games/*/Csv/script/*.csv; do
+            cp "$file" "$out/$((i++)).csv"
         done ;;
     input_file)
         for file in game/autoplay.txt; do

@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AnUnknownField", "chapter 0\nwaitTime 1 delay=2\n", 2,
                   "\"delay\" is no field of a row"},
         ErrorCase{"AParameterSlotOutOfRange", "param luck 30\n", 1, "a slot from 0 to 29"},
-        ErrorCase{"ANameThatReadsAsANumber", "images 1st\n", 1, "cannot be a picture name"}));
+        ErrorCase{"ANameThatReadsAsANumber", "images 1st\n", 1, "cannot be a picture name"},
+        ErrorCase{"AControlCharacter", "page a\nup: one\rtwo\n", 2,
+                  "the line holds a control character (0x0D), which no table can hold"}));
 
 TEST(StorySource, EveryErrorIsReportedInLineOrder) {
     SourceBuild build = BuildStorySource("chapter 0\njumpIndex a\ndispImage up b\nwaitClik\n");
