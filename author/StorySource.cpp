@@ -182,6 +182,8 @@ SourceBuild Builder::Run(std::string_view source) {
 void Builder::statement(int64_t line, std::string_view text) {
     std::string_view trimmed = TrimSpace(text);
     if (trimmed.empty() || trimmed.front() == '#') return;
+    // Texts and raw lines run to the very end of the line, spaces included.
+    const std::string_view lead = text.substr(text.find_first_not_of(" \t"));
     // A table holds no control character: a carriage return would even end its row.
     for (unsigned char c : trimmed)
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
@@ -193,15 +195,15 @@ void Builder::statement(int64_t line, std::string_view text) {
 
     // Page texts run to the end of the line: "#n" and "#" are part of them.
     for (std::string_view keyword : {"up choice:", "down choice:", "up:", "down:", "raw:"})
-        if (trimmed.starts_with(keyword)) {
-            std::string_view rest = trimmed.substr(keyword.size());
+        if (lead.starts_with(keyword)) {
+            std::string_view rest = lead.substr(keyword.size());
             if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
             pageText(line, keyword, rest);
             return;
         }
-    if (trimmed.starts_with("row:")) {
+    if (lead.starts_with("row:")) {
         openPage_ = -1;
-        std::string_view rest = trimmed.substr(4);
+        std::string_view rest = lead.substr(4);
         if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
         if (chapter_ < 0) return error(line, "a row before the first chapter line");
         ChapterBuild& chapter = chapters_[chapter_];

@@ -9,6 +9,8 @@
 #include "author/StorySource.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -149,12 +151,13 @@ void Unbuilder::chapter(int32_t number, const std::string& text) {
     std::map<int32_t, int32_t> steps;
     for (size_t i = 1; i < rows.size(); ++i) {
         int32_t num = 0;
-        if (commands[i] && canonical(fields[i][0], &num) && num % static_cast<int32_t>(i) == 0)
+        if (commands[i] && canonical(fields[i][0], &num) && num % static_cast<int32_t>(i) == 0 &&
+            num / static_cast<int32_t>(i) >= 0 && num / static_cast<int32_t>(i) <= 1000)
             ++steps[num / static_cast<int32_t>(i)];
     }
-    int32_t step = 1;
+    int32_t step = 1, most = steps.count(1) ? steps[1] : 0;
     for (const auto& [s, n] : steps)
-        if (n > steps[step]) step = s;
+        if (n > most) step = s, most = n;
     if (step != step_) {
         out_ += "rownumbers " + std::to_string(step) + "\n";
         step_ = step;
@@ -247,11 +250,6 @@ std::string Unbuilder::Run(std::string_view gameName) {
             if (page.regular) {
                 page.kinds[0] = f[1], page.texts[0] = f[2];
                 page.kinds[1] = f[3], page.texts[1] = f[4];
-                // A text the page line would trim or split cannot come back as it was.
-                for (std::string_view t : page.texts)
-                    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.back() == ' ' ||
-                                       t.back() == '\t'))
-                        page.regular = false;
             }
             pages_.push_back(page);
         }
@@ -287,6 +285,22 @@ Result<std::string> UnbuildStory(const StoryTables& tables, std::string_view gam
                 path + ":" + std::to_string(rows.size() + 1) +
                 ": the last line has no line end, so the game does not read it; end it with "
                 "a line end (or delete it) and unbuild again");
+        // A control character cannot stand in a source line (a tab can).
+        size_t control = 0;
+        while (control < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[control]);
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) break;
+            ++control;
+        }
+        if (control < text.size()) {
+            const auto line =
+                1 +
+                std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(control), '\n');
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(text[control]));
+            return Fail(path + ":" + std::to_string(line) + ": a control character (" + code +
+                        ") that a story source cannot hold");
+        }
         if (text.find('\r') != std::string::npos) {
             size_t line = 1 + static_cast<size_t>(
                                   std::count(text.begin(), text.begin() + text.find('\r'), '\n'));
@@ -294,6 +308,17 @@ Result<std::string> UnbuildStory(const StoryTables& tables, std::string_view gam
                         ": a carriage return (a Windows line end); save the table with line feeds "
                         "only and unbuild again");
         }
+    }
+    // The game reads no further than these; the source cannot hold more.
+    for (const auto& [path, text] : tables) {
+        const size_t limit = path.starts_with("Csv/script/")     ? 1000
+                             : path.starts_with("Csv/scenario/") ? 800
+                                                                 : SIZE_MAX;
+        const size_t rows = TableRows(text).size();
+        if (rows > limit)
+            return Fail(path + ":" + std::to_string(limit + 1) + ": the table has " +
+                        std::to_string(rows) + " rows; the game reads only the first " +
+                        std::to_string(limit));
     }
     std::string source = Unbuilder(tables).Run(gameName);
     SourceBuild build = BuildStorySource(source);

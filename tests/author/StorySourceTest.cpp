@@ -220,7 +220,10 @@ TEST(StoryUnbuild, RowsTheSourceCannotSayAreRawAndStillComeBack) {
          // a number column out of step, a real in an integer column, a short row, 13 fields
          "0,22,0,0,0,0,0,0,2,0,0,0\n9,36,0,0,0,0,0,0,0,0,0,0\n2,21,1.5,0,0,1,0,0,0,0,0,0\n"
          "3,22,0,0\n4,36,0,0,0,0,0,0,0,0,0,0,extra\n\n"},
-        {"Csv/scenario/scenario.csv", "0,0, lead,0,\n5,2,x,0,y\n2,0,a,0,b,c\n"},
+        {"Csv/scenario/scenario.csv", "0,0, lead\t,0,\n5,2,x,0,y\n2,0,a,0,b,c\n"},
+        // a number column counting down
+        {"Csv/script/script1.csv",
+         "0,36,0,0,0,0,0,0,0,0,0,0\n-1,36,0,0,0,0,0,0,0,0,0,0\n-2,36,0,0,0,0,0,0,0,0,0,0\n"},
         {"Csv/data/bg.csv", "0,sky\n2,sea\n"},
         {"Csv/data/se.csv", "0,bell\n1,door\n"},
     };
@@ -229,10 +232,12 @@ TEST(StoryUnbuild, RowsTheSourceCannotSayAreRawAndStillComeBack) {
     EXPECT_NE(source->find("se bell door\n"), std::string::npos) << *source;
     EXPECT_EQ(source->find("images"), std::string::npos) << "bg.csv is not \"number,name\" from 0";
     EXPECT_NE(source->find("row: 3,22,0,0\n"), std::string::npos) << *source;
+    EXPECT_NE(source->find("up:  lead\t\n"), std::string::npos) << "spaces kept: " << *source;
     SourceBuild build = BuildStorySource(*source);
     ASSERT_TRUE(build.errors.empty());
     EXPECT_EQ(build.tables["Csv/script/script0.csv"], tables["Csv/script/script0.csv"]);
     EXPECT_EQ(build.tables["Csv/scenario/scenario.csv"], tables["Csv/scenario/scenario.csv"]);
+    EXPECT_EQ(build.tables["Csv/script/script1.csv"], tables["Csv/script/script1.csv"]);
     EXPECT_FALSE(build.tables.count("Csv/data/bg.csv")) << "kept as it is";
 }
 
@@ -245,6 +250,8 @@ TEST(StoryUnbuild, ATableTheGameDoesNotReadAsWrittenIsRefusedWithItsLine) {
          "Csv/script/script0.csv:2: the last line has no line end"},
         {"0,36,0,0,0,0,0,0,0,0,0,0\n1,36,0,0,0,0,0,0,0,0,0,0\r\n",
          "Csv/script/script0.csv:2: a carriage return"},
+        {"0,36,0,0,0,0,0,0,0,0,0,0\n1,36,0,0,0,\x02,0,0,0,0,0,0\n",
+         "Csv/script/script0.csv:2: a control character (0x02)"},
     };
     for (const Case& c : cases) {
         Result<std::string> source = UnbuildStory({{"Csv/script/script0.csv", c.text}}, "bad");
