@@ -1,6 +1,8 @@
-// The README's examples of the command line print what the README shows:
-// every example block that runs `tsuzuri` alone (no pipe, no redirection)
-// is run from the repository root and its standard output compared whole.
+// The examples of the command line in the README and in the reference and
+// developer documents print what they show: every example block that runs
+// `tsuzuri` alone (no pipe, no redirection) is run from the repository root
+// and its standard output compared whole. (The authoring guide's examples
+// make a game folder; GuideWalkthroughTest runs them in a scratch folder.)
 #include "tests/app/PlayRunner.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,10 @@ struct Example {
 };
 
 std::vector<Example> readmeExamples() {
-    std::istringstream readme(PlayRunner::ReadBytes(fs::path(TSUZURI_SOURCE_DIR) / "README.md"));
+    const fs::path root(TSUZURI_SOURCE_DIR);
+    std::istringstream readme(PlayRunner::ReadBytes(root / "README.md") +
+                              PlayRunner::ReadBytes(root / "docs" / "reference.md") +
+                              PlayRunner::ReadBytes(root / "docs" / "developing.md"));
     std::vector<Example> examples;
     bool inBlock = false, inExample = false;
     std::string line;
@@ -53,7 +58,7 @@ std::vector<std::string> words(const std::string& command) {
 
 TEST(ReadmeExamples, PrintWhatTheReadmeShows) {
     const std::vector<Example> examples = readmeExamples();
-    ASSERT_FALSE(examples.empty()) << "no example of the command line found in README.md";
+    ASSERT_FALSE(examples.empty()) << "no example of the command line found in README.md or docs/";
     for (const Example& example : examples) {
         PlayRunner runner;
         RunResult run = runner.RunWith(words(example.command), TSUZURI_SOURCE_DIR, {});

@@ -1,6 +1,6 @@
 // The layer table (tools/layers.txt) against the tree: every include of a
 // source folder stays within what its row allows, every folder of sources
-// has a row, and the README's Layout and the comment in CMakeLists.txt show
+// has a row, and the Layout of docs/developing.md and the comment in CMakeLists.txt show
 // the table as it is. A failure names the file and line.
 #include "tests/support/TestGame.h"
 
@@ -241,14 +241,14 @@ TEST(LayerTable, ARowBuildsOnlyOnRowsAboveIt) {
         EXPECT_EQ(joined(parseTable(c.table).errors, "\n"), c.error) << c.table;
 }
 
-// The README's Layout table has a row for each folder (a row may name
-// several folders that build on the same ones), whose second column names
-// the folders of its row in the layer table.
-TEST(LayerTable, TheReadmeLayoutShowsTheTable) {
+// The Layout table of docs/developing.md has a row for each folder (a row
+// may name several folders that build on the same ones), whose second
+// column names the folders of its row in the layer table.
+TEST(LayerTable, TheDocumentedLayoutShowsTheTable) {
     LayerTable table = sourceTable();
-    std::vector<std::string> readme = lines(readText(SourceRoot / "README.md"));
+    std::vector<std::string> readme = lines(readText(SourceRoot / "docs" / "developing.md"));
     auto section = std::find(readme.begin(), readme.end(), "## Layout");
-    ASSERT_NE(section, readme.end()) << "README.md has no Layout section";
+    ASSERT_NE(section, readme.end()) << "docs/developing.md has no Layout section";
     std::vector<std::string> shown;
     for (auto it = section + 1; it != readme.end() && !it->starts_with("## "); ++it) {
         if (!it->starts_with("| `")) continue;
@@ -261,12 +261,13 @@ TEST(LayerTable, TheReadmeLayoutShowsTheTable) {
         for (const std::string& folder : quotedNames(cells[0])) {
             shown.push_back(folder);
             ASSERT_TRUE(table.uses.count(folder))
-                << "README.md shows " << folder << ", which has no row in " << TablePath;
+                << "docs/developing.md shows " << folder << ", which has no row in " << TablePath;
             EXPECT_EQ(joined(uses, " "), joined(table.uses[folder], " "))
-                << "README.md: what " << folder << " builds on";
+                << "docs/developing.md: what " << folder << " builds on";
         }
     }
-    EXPECT_EQ(joined(shown, " "), joined(table.folders, " ")) << "README.md: the Layout's rows";
+    EXPECT_EQ(joined(shown, " "), joined(table.folders, " "))
+        << "docs/developing.md: the Layout's rows";
 }
 
 // The comment above the libraries in CMakeLists.txt names each folder at the
