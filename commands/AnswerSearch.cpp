@@ -95,6 +95,8 @@ ExploreReport AnswerSearch::TakeReport(const LoadedStory& story) {
         for (int32_t row = 0; row < static_cast<int32_t>(chapterRows.size()); ++row)
             if (!rowsRun_.count({chapter, row})) report.rowsNeverRun.push_back({chapter, row});
     }
+    report.rowsRun = std::move(rowsRun_);
+    rowsRun_.clear();
     return report;
 }
 

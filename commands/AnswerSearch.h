@@ -6,6 +6,8 @@
 // first, ahead of the rest, so the search goes depth first.
 #pragma once
 
+#include "author/StoryDiff.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -49,8 +51,13 @@ struct ExplorePath {
     };
     std::vector<DroppedRequest> droppedBgm;
     double gameSeconds = 0;
+    uint64_t stopFrame = 0; // with ExploreOptions::stopAt: the frames run to reach it
     std::set<std::pair<int32_t, int32_t>> rowsRun; // (chapter, row)
     std::vector<std::string> notes; // what ExploreOptions::onPage wrote, one line each
+    // With ExploreOptions::recordStory: what the reader met, and the
+    // pictures and clips the path showed and played.
+    std::vector<StoryEvent> events;
+    std::set<std::string> pictures, bgm, se;
 };
 
 // The notes of one run (ExploreOptions::onPage), with the answers it followed.
@@ -63,6 +70,7 @@ struct ExploreReport {
     std::vector<ExplorePath> paths; // every finished path, in the order of their answers
     // The notes of every run, those that stopped at a choice included, in the order they ended.
     std::vector<ExploreNotes> notes;
+    std::set<std::pair<int32_t, int32_t>> rowsRun; // by some path
     std::vector<std::pair<int32_t, int32_t>> rowsNeverRun;
     std::vector<std::string> scriptFiles; // by chapter, for messages
     bool truncated = false;               // a bound on paths or time cut the search short

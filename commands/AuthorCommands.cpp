@@ -2,6 +2,7 @@
 
 #include "app/GamePaths.h"
 #include "app/StoryLoad.h"
+#include "author/StoryCoverage.h"
 #include "author/StoryGraph.h"
 #include "commands/Explorer.h"
 
@@ -94,6 +95,157 @@ std::string answersText(const std::vector<int32_t>& answers) {
     return text;
 }
 
+std::string htmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// "3, 5 to 9, 12": the lines of `table` no path used.
+std::string unusedLines(const TableCoverage& table) {
+    std::string text;
+    const auto& lines = table.lines;
+    for (size_t i = 0; i < lines.size();) {
+        if (lines[i].used) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j + 1 < lines.size() && !lines[j + 1].used && lines[j + 1].line == lines[j].line + 1)
+            ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(lines[i].line);
+        if (j > i) text += " to " + std::to_string(lines[j].line);
+        if (i == j && !lines[i].name.empty()) text += " (" + lines[i].name + ")";
+        i = j + 1;
+    }
+    return text;
+}
+
+// A page of the tables, each line of each shown with its number, the lines
+// of rows no path used marked.
+std::string coverageHtml(const fs::path& gameDir, const std::vector<TableCoverage>& tables,
+                         bool truncated) {
+    std::string html = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>coverage of " +
+                       htmlEscaped(gameDir.string()) +
+                       "</title>\n<style>\n"
+                       "body { font-family: sans-serif; }\n"
+                       "table { border-collapse: collapse; font-family: monospace; }\n"
+                       "td { padding: 0 0.5em; white-space: pre; }\n"
+                       "td.n { color: #777; text-align: right; }\n"
+                       "tr.unused td { background: #fdd; }\n"
+                       "tr.unused td.n::after { content: \" \\2716\"; color: #b00; }\n"
+                       "</style>\n</head>\n<body>\n<h1>Coverage of " +
+                       htmlEscaped(gameDir.string()) + "</h1>\n";
+    if (truncated)
+        html += "<p>The search was cut short by --max-paths or --max-seconds: lines marked may "
+                "be reached by paths not played.</p>\n";
+    html += "<ul>\n";
+    for (const TableCoverage& table : tables)
+        html += "<li><a href=\"#" + htmlEscaped(table.file) + "\">" + htmlEscaped(table.file) +
+                "</a>: " + std::to_string(table.used()) + " of " + std::to_string(table.total) +
+                " " + table.what + " used</li>\n";
+    html += "</ul>\n";
+    for (const TableCoverage& table : tables) {
+        html += "<h2 id=\"" + htmlEscaped(table.file) + "\">" + htmlEscaped(table.file) + ": " +
+                std::to_string(table.used()) + " of " + std::to_string(table.total) + " " +
+                table.what + " used</h2>\n<table>\n";
+        std::ifstream in(gameDir / table.file, std::ios::binary);
+        std::string line;
+        size_t next = 0;
+        for (int32_t number = 1; std::getline(in, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            while (next < table.lines.size() && table.lines[next].line < number)
+                ++next;
+            const bool unused = next < table.lines.size() && table.lines[next].line == number &&
+                                !table.lines[next].used;
+            html += std::string(unused ? "<tr class=\"unused\">" : "<tr>") + "<td class=\"n\">" +
+                    std::to_string(number) + "</td><td>" + htmlEscaped(line) + "</td></tr>\n";
+        }
+        html += "</table>\n";
+    }
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+CommandResult coverage(const ExploreCommandOptions& options, const ExploreOptions& explore,
+                       const ExploreReport& report) {
+    Result<std::unique_ptr<LoadedStory>> loaded = LoadStory(explore.gameDir);
+    if (!loaded) return CommandResult(ExitBadArguments, loaded.error());
+    const LoadedStory& story = **loaded;
+    StoryUse use;
+    use.rowsRun = report.rowsRun;
+    for (const ExplorePath& path : report.paths) {
+        use.pictures.insert(path.pictures.begin(), path.pictures.end());
+        use.bgm.insert(path.bgm.begin(), path.bgm.end());
+        use.se.insert(path.se.begin(), path.se.end());
+    }
+    StoryCoverageInput input;
+    input.story = &story.input;
+    input.scriptFiles = story.scriptFiles;
+    input.scenarioFile = story.scenarioFile;
+    input.scenarioRows = story.scenarioRows;
+    input.bg = &story.bg;
+    input.bgm = &story.bgm;
+    input.se = &story.se;
+    std::vector<TableCoverage> tables = StoryCoverage(input, use);
+    if (options.format == "html") {
+        std::string html = coverageHtml(explore.gameDir, tables, report.truncated);
+        std::fwrite(html.data(), 1, html.size(), stdout);
+    } else if (options.format == "json") {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const TableCoverage& table : tables) {
+            nlohmann::ordered_json unused = nlohmann::ordered_json::array();
+            for (const TableCoverage::Line& line : table.lines)
+                if (!line.used) {
+                    nlohmann::ordered_json entry = {{"line", line.line}};
+                    if (!line.name.empty()) entry["name"] = line.name;
+                    unused.push_back(std::move(entry));
+                }
+            list.push_back({{"file", table.file},
+                            {"what", table.what},
+                            {"total", table.total},
+                            {"used", table.used()},
+                            {"unused", std::move(unused)}});
+        }
+        printJson({{"tables", std::move(list)},
+                   {"paths", report.paths.size()},
+                   {"truncated", report.truncated}});
+    } else {
+        for (const TableCoverage& table : tables) {
+            std::string unused = unusedLines(table);
+            const bool one = table.total - table.used() == 1;
+            std::printf("%s: %d of %d %s used%s%s\n", table.file.c_str(), table.used(), table.total,
+                        table.what.c_str(),
+                        unused.empty() ? ""
+                        : one          ? "; not used: line "
+                                       : "; not used: lines ",
+                        unused.c_str());
+        }
+        std::printf("over %zu paths%s\n", report.paths.size(),
+                    report.truncated ? " (cut short by --max-paths or --max-seconds)" : "");
+    }
+    return {};
+}
+
 } // namespace
 
 CommandResult RunGraph(const GraphOptions& options) {
@@ -165,6 +317,9 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
     explore.maxSeconds = options.maxSeconds;
     explore.seed = options.seed;
     explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.recordStory = options.coverage;
+    if (options.format == "html" && !options.coverage)
+        return CommandResult::BadArguments("--format html is the page of --coverage");
     ExploreReport report = Explore(explore);
     if (!report.error.empty()) {
         // A reader of the JSON gets a document in every case.
@@ -175,6 +330,7 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
                        {"error", report.error}});
         return CommandResult(ExitBadArguments, report.error);
     }
+    if (options.coverage) return coverage(options, explore, report);
     size_t problems = 0, progressLost = 0, droppedBgm = 0;
     for (const ExplorePath& path : report.paths) {
         problems += path.outcome == ExplorePath::Outcome::DeadEnd ||

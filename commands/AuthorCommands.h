@@ -20,7 +20,8 @@ struct GraphOptions {
 
 struct ExploreCommandOptions {
     std::filesystem::path gameDir; // empty: the bundled game
-    std::string format = "text";   // "text" or "json" (the command line allows no other)
+    std::string format = "text";   // "text", "json" or, with coverage, "html"
+    bool coverage = false;         // report which lines of the tables the paths use
     size_t maxPaths = 1000;
     double maxSeconds = 60;
     uint64_t seed = 0;

@@ -18,8 +18,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
 
 namespace tsuzuri {
 
@@ -27,17 +31,17 @@ namespace {
 
 constexpr int32_t MoveSceneTicket = 41, MoveSceneTitle = 44, MoveSceneTitleEnding = 45;
 
-// The `row` events of the trace, read back as the run writes them.
-class RowReader {
+// The trace, read back line by line as the run writes it.
+class TraceReader {
 public:
-    RowReader() { file_ = open_memstream(&buffer_, &size_); }
-    ~RowReader() {
+    TraceReader() { file_ = open_memstream(&buffer_, &size_); }
+    ~TraceReader() {
         if (file_) std::fclose(file_);
         std::free(buffer_);
     }
     std::FILE* file() { return file_; }
 
-    // Calls f(chapter, index, command) for each row traced since the last call.
+    // Calls f(line) for each line traced since the last call.
     template <typename F> void Read(F&& f) {
         std::fflush(file_);
         std::string_view text(buffer_, size_);
@@ -46,9 +50,7 @@ public:
             if (end == std::string_view::npos) break;
             std::string_view line = text.substr(read_, end - read_);
             read_ = end + 1;
-            if (line.find("\"event\":\"row\"") == std::string_view::npos) continue;
-            f(number(line, "\"chapter\":"), number(line, "\"index\":"),
-              number(line, "\"command\":"));
+            f(line);
         }
         // Keep the buffer small: what was read is not needed again.
         if (read_ == size_ && size_ > (1 << 20)) {
@@ -57,17 +59,202 @@ public:
         }
     }
 
-private:
-    static int32_t number(std::string_view line, std::string_view key) {
+    static int32_t Number(std::string_view line, std::string_view key) {
         size_t at = line.find(key);
         if (at == std::string_view::npos) return 0;
         return static_cast<int32_t>(std::strtol(line.data() + at + key.size(), nullptr, 10));
     }
 
+private:
     std::FILE* file_ = nullptr;
     char* buffer_ = nullptr;
     size_t size_ = 0;
     size_t read_ = 0;
+};
+
+// Turns the trace of a path into what its reader met. Typing writes every
+// prefix of a page: a page is complete when its screen next shows a text
+// that does not go on from it (another page, or the box cleared).
+class StoryRecorder {
+public:
+    // The text without its colour marks: a choice colours the answer under
+    // its cursor, which changes what is shown but not the page.
+    static std::string withoutColours(std::string text) {
+        for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at)) {
+            std::string_view rest = std::string_view(text).substr(at);
+            size_t end = text.find('>', at);
+            if (end != std::string::npos &&
+                (rest.starts_with("<color=") || rest.starts_with("</color>")))
+                text.erase(at, end + 1 - at);
+            else
+                ++at;
+        }
+        return text;
+    }
+
+    explicit StoryRecorder(ExplorePath& path) : path_(path) {}
+
+    void Line(std::string_view line) {
+        if (line.find("\"event\":\"row\"") != std::string_view::npos) {
+            // A row's trace line follows what it did in its frame.
+            row_ = {TraceReader::Number(line, "\"chapter\":"),
+                    TraceReader::Number(line, "\"index\":")};
+            for (size_t i : unplaced_)
+                std::tie(path_.events[i].chapter, path_.events[i].row) = row_;
+            unplaced_.clear();
+            // A page is typed from the frame after the row that shows it
+            // (or in its frame, before its line): it belongs to the display
+            // row that ran last, not to the rows that run while it types.
+            const int32_t command = TraceReader::Number(line, "\"command\":");
+            if (command >= 0 && command <= 5) {
+                pageRow_ = row_;
+                for (size_t i : unplacedPages_)
+                    std::tie(path_.events[i].chapter, path_.events[i].row) = pageRow_;
+                unplacedPages_.clear();
+            }
+            return;
+        }
+        const bool text = line.find("\"event\":\"text\"") != std::string_view::npos;
+        const bool image = !text && line.find("\"event\":\"image\"") != std::string_view::npos;
+        const bool bgm =
+            !text && !image && line.find("\"event\":\"bgm\"") != std::string_view::npos;
+        const bool se =
+            !text && !image && !bgm && line.find("\"event\":\"se\"") != std::string_view::npos;
+        if (!text && !image && !bgm && !se) return;
+        // Most lines are a typed prefix or a step of a fade: read without
+        // parsing the whole line, only the fields the story needs.
+        if ((bgm || se) && line.find("\"op\":\"play\"") == std::string_view::npos) return;
+        const int32_t screen = line.find("\"screen\":1") != std::string_view::npos ? 1 : 0;
+        if (text) {
+            std::string shown = withoutColours(stringField(line, "\"text\":"));
+            if (shown.empty()) {
+                close(screen);
+                flushed_[screen].clear();
+                return;
+            }
+            if (open_[screen] >= 0) {
+                std::string& page = path_.events[static_cast<size_t>(open_[screen])].what;
+                if (shown.starts_with(page)) {
+                    page = std::move(shown);
+                    return;
+                }
+            } else if (shown == flushed_[screen]) {
+                // The page an answer ended, still on screen, is not shown anew.
+                return;
+            }
+            close(screen);
+            open_[screen] = static_cast<int64_t>(path_.events.size());
+            unplacedPages_.push_back(path_.events.size());
+            push(StoryEvent::Kind::Page, screen, std::move(shown), pageRow_);
+        } else if (image) {
+            const bool enabled = line.find("\"enabled\":true") != std::string_view::npos &&
+                                 line.find("\"sprite\":null") == std::string_view::npos;
+            std::string name = enabled ? stringField(line, "\"sprite\":") : std::string();
+            if (enabled && (!shown_[screen] || name != picture_[screen])) {
+                path_.pictures.insert(name);
+                push(StoryEvent::Kind::Picture, screen, name);
+            }
+            shown_[screen] = enabled;
+            if (enabled) picture_[screen] = name;
+        } else {
+            std::string clip = stringField(line, "\"clip\":");
+            (bgm ? path_.bgm : path_.se).insert(clip);
+            push(bgm ? StoryEvent::Kind::Bgm : StoryEvent::Kind::Se, 0, clip);
+        }
+    }
+
+    // The JSON string after `key` in a trace line, decoded; empty when none.
+    static std::string stringField(std::string_view line, std::string_view key) {
+        size_t at = line.find(key);
+        if (at == std::string_view::npos) return {};
+        at += key.size();
+        if (at >= line.size() || line[at] != '"') return {};
+        size_t end = at + 1;
+        while (end < line.size() && line[end] != '"')
+            end += line[end] == '\\' ? 2 : 1;
+        if (end >= line.size()) return {};
+        std::string_view token = line.substr(at, end + 1 - at);
+        // Plain text needs no decoding; escapes go through the JSON reader.
+        if (token.find('\\') == std::string_view::npos)
+            return std::string(token.substr(1, token.size() - 2));
+        nlohmann::json value = nlohmann::json::parse(token, nullptr, false);
+        return value.is_string() ? value.get<std::string>() : std::string();
+    }
+
+    // What the screens show: each one's page (the one typing or the last
+    // completed) and picture.
+    std::string Shown() const {
+        std::string shown;
+        for (int32_t screen = 0; screen < 2; ++screen) {
+            shown += open_[screen] >= 0 ? path_.events[static_cast<size_t>(open_[screen])].what
+                                        : flushed_[screen];
+            shown += '\x1f';
+            shown += shown_[screen] ? picture_[screen] : std::string();
+            shown += '\x1f';
+        }
+        return shown;
+    }
+    // The row that showed the page started last, on either screen.
+    std::optional<std::pair<int32_t, int32_t>> LastPageRow() const {
+        for (size_t i = path_.events.size(); i-- > 0;)
+            if (path_.events[i].kind == StoryEvent::Kind::Page)
+                return std::pair{path_.events[i].chapter, path_.events[i].row};
+        return std::nullopt;
+    }
+
+    // The frame's trace is read: what it did that no row line followed
+    // belongs to the row that ran before.
+    void EndFrame() { unplaced_.clear(); }
+
+    void Answer(int32_t answer) {
+        flushAll();
+        push(StoryEvent::Kind::Choice, 0, std::to_string(answer), here());
+    }
+
+    void End(const char* outcome, int32_t chapter, int32_t row) {
+        flushAll();
+        StoryEvent event;
+        event.kind = StoryEvent::Kind::End;
+        event.what = std::string(outcome) + ", chapter " + std::to_string(chapter);
+        event.chapter = chapter;
+        event.row = row;
+        path_.events.push_back(std::move(event));
+    }
+
+private:
+    // The row that ran last; a row of this frame that follows replaces it.
+    std::pair<int32_t, int32_t> here() const { return row_; }
+    void push(StoryEvent::Kind kind, int32_t screen, std::string what,
+              std::optional<std::pair<int32_t, int32_t>> at = std::nullopt) {
+        StoryEvent event;
+        event.kind = kind;
+        event.screen = screen;
+        event.what = std::move(what);
+        std::tie(event.chapter, event.row) = at ? *at : here();
+        if (!at) unplaced_.push_back(path_.events.size());
+        path_.events.push_back(std::move(event));
+    }
+    // The page open on `screen` is complete: a text that does not go on
+    // from it, an answer or the end follows.
+    void close(int32_t screen) {
+        if (open_[screen] < 0) return;
+        flushed_[screen] = path_.events[static_cast<size_t>(open_[screen])].what;
+        open_[screen] = -1;
+    }
+    void flushAll() {
+        close(0);
+        close(1);
+    }
+
+    ExplorePath& path_;
+    int64_t open_[2] = {-1, -1}; // the event of the page each screen is typing
+    std::string flushed_[2];     // the page last completed, while it stays on screen
+    std::string picture_[2];
+    bool shown_[2] = {false, false};
+    std::pair<int32_t, int32_t> row_{0, 0};
+    std::vector<size_t> unplaced_;              // events of this frame written before its row line
+    std::pair<int32_t, int32_t> pageRow_{0, 0}; // the display row that ran last
+    std::vector<size_t> unplacedPages_;         // pages of this frame before its row line
 };
 
 ScenarioManager* displayOf(Engine& engine) {
@@ -82,8 +269,9 @@ ScenarioManager* displayOf(Engine& engine) {
 class ReaderInput : public InputSource {
 public:
     ReaderInput(const std::vector<int32_t>& answers, std::vector<std::string>* record,
-                const ExploreOptions& options, std::vector<std::string>& notes)
-        : answers_(answers), record_(record), options_(options), notes_(notes) {}
+                const ExploreOptions& options, std::vector<std::string>& notes,
+                StoryRecorder* story)
+        : answers_(answers), record_(record), options_(options), notes_(notes), story_(story) {}
 
     Engine* engine = nullptr;
     bool metNewChoice = false; // a choice beyond the answers: the run stops there
@@ -123,18 +311,49 @@ public:
             }
             int32_t want = answers_[depth_], at = display->selectStatus.selectNum;
             press = want > at ? "key:down" : want < at ? "key:up" : "key:space";
-            if (want == at) ++depth_;
+            if (want == at) {
+                ++depth_;
+                ++moments_;
+                if (story_) story_->Answer(want);
+            }
         } else if (status.gameStatus == ScenarioManager::GameStatus::ReadScenario && !typing) {
             if (depth_ >= answers_.size()) observe();
             press = "key:down";
+            ++moments_;
         } else if (ScriptManager::gameData.status == ScriptManager::GameStatus::ClickWait) {
             press = "key:down";
+            if (status.gameStatus == ScenarioManager::GameStatus::ReadScenario) ++moments_;
         }
         if (!press) return;
         std::optional<InputAction> action = ParseInputAction(press, GameLayout::InputButtons);
         out.push_back(std::move(*action));
         lastInput = engine->clock().time;
         if (record_) record_->push_back(std::to_string(frame) + " " + press);
+    }
+
+    // The page moment on screen now, once each: a complete page before the
+    // press that goes on, a choice before it is answered (its cursor moves
+    // are the same moment).
+    std::optional<PageMoment> Moment() {
+        if (!engine || metNewChoice || moments_ == shownAt_) return std::nullopt;
+        ScenarioManager* display = displayOf(*engine);
+        if (!display || display->CheckDuringDisplay()) return std::nullopt;
+        const ScenarioManager::Status& status = display->GetStatus();
+        const bool choice = status.gameStatus == ScenarioManager::GameStatus::PlayerSelect &&
+                            status.subStatus == ScenarioManager::SubStatus::None;
+        if (!choice && status.gameStatus != ScenarioManager::GameStatus::ReadScenario)
+            return std::nullopt;
+        shownAt_ = moments_;
+        PageMoment moment;
+        // A page that stops halfway (at a full stop or a closing quote)
+        // waits for a press with more to come: it is complete when the
+        // active screen's next typing starts a new page.
+        moment.complete =
+            choice || display->GetDrawTopOfPageFlag(static_cast<int32_t>(status.activeScreen));
+        moment.chapter = ScriptManager::StartCsvNumber;
+        moment.row = ScriptManager::gameData.index;
+        moment.choice = choice;
+        return moment;
     }
 
 private:
@@ -150,6 +369,8 @@ private:
     std::vector<std::string>* record_;
     const ExploreOptions& options_;
     std::vector<std::string>& notes_;
+    StoryRecorder* story_;
+    uint64_t moments_ = 0, shownAt_ = UINT64_MAX;
 };
 
 // The reader's progress as the ticket scene's reset would find it: the
@@ -194,60 +415,64 @@ struct Progress {
 };
 
 std::string serialize(const ExplorePath& path) {
-    std::ostringstream out;
-    out << static_cast<int32_t>(path.outcome) << ' ' << path.chapter << ' ' << path.row << ' '
-        << path.answerCount << ' ' << path.gameSeconds << ' ' << path.rowsRun.size();
+    nlohmann::json out;
+    out["outcome"] = static_cast<int32_t>(path.outcome);
+    out["place"] = {path.chapter, path.row, path.answerCount};
+    out["seconds"] = path.gameSeconds;
+    nlohmann::json rows = nlohmann::json::array();
     for (const auto& [chapter, row] : path.rowsRun)
-        out << ' ' << chapter << ' ' << row;
-    // The message is one line, as the lines after it are.
-    auto oneLine = [](std::string text) {
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        return text;
-    };
-    out << '\n'
-        << oneLine(path.message) << '\n'
-        << path.progressLost << '\n'
-        << path.droppedBgm.size() << '\n';
-    for (const ExplorePath::DroppedRequest& dropped : path.droppedBgm)
-        out << dropped.chapter << ' ' << dropped.row << ' ' << oneLine(dropped.what) << '\n';
-    out << path.notes.size() << '\n';
-    for (const std::string& note : path.notes)
-        out << note << '\n';
-    return out.str();
+        rows.push_back({chapter, row});
+    out["rows"] = std::move(rows);
+    out["message"] = path.message;
+    out["progressLost"] = path.progressLost;
+    nlohmann::json dropped = nlohmann::json::array();
+    for (const ExplorePath::DroppedRequest& request : path.droppedBgm)
+        dropped.push_back({request.chapter, request.row, request.what});
+    out["droppedBgm"] = std::move(dropped);
+    nlohmann::json events = nlohmann::json::array();
+    out["notes"] = path.notes;
+    for (const StoryEvent& event : path.events)
+        events.push_back(
+            {static_cast<int32_t>(event.kind), event.screen, event.what, event.chapter, event.row});
+    out["events"] = std::move(events);
+    out["pictures"] = path.pictures;
+    out["bgm"] = path.bgm;
+    out["se"] = path.se;
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool deserialize(const std::string& text, ExplorePath& path) {
-    std::istringstream in(text);
-    int32_t outcome = 0;
-    size_t rows = 0;
-    if (!(in >> outcome >> path.chapter >> path.row >> path.answerCount >> path.gameSeconds >>
-          rows))
+    nlohmann::json in = nlohmann::json::parse(text, nullptr, false);
+    if (!in.is_object()) return false;
+    try {
+        path.outcome = static_cast<ExplorePath::Outcome>(in.at("outcome").get<int32_t>());
+        const nlohmann::json& place = in.at("place");
+        path.chapter = place.at(0).get<int32_t>();
+        path.row = place.at(1).get<int32_t>();
+        path.answerCount = place.at(2).get<int32_t>();
+        path.gameSeconds = in.at("seconds").get<double>();
+        for (const nlohmann::json& row : in.at("rows"))
+            path.rowsRun.insert({row.at(0).get<int32_t>(), row.at(1).get<int32_t>()});
+        path.message = in.at("message").get<std::string>();
+        path.progressLost = in.at("progressLost").get<std::string>();
+        for (const nlohmann::json& d : in.at("droppedBgm"))
+            path.droppedBgm.push_back(
+                {d.at(0).get<int32_t>(), d.at(1).get<int32_t>(), d.at(2).get<std::string>()});
+        for (const nlohmann::json& e : in.at("events")) {
+            StoryEvent event;
+            event.kind = static_cast<StoryEvent::Kind>(e.at(0).get<int32_t>());
+            event.screen = e.at(1).get<int32_t>();
+            event.what = e.at(2).get<std::string>();
+            event.chapter = e.at(3).get<int32_t>();
+            event.row = e.at(4).get<int32_t>();
+            path.events.push_back(std::move(event));
+        }
+        path.pictures = in.at("pictures").get<std::set<std::string>>();
+        path.bgm = in.at("bgm").get<std::set<std::string>>();
+        path.se = in.at("se").get<std::set<std::string>>();
+        path.notes = in.at("notes").get<std::vector<std::string>>();
+    } catch (const nlohmann::json::exception&) {
         return false;
-    path.outcome = static_cast<ExplorePath::Outcome>(outcome);
-    for (size_t i = 0; i < rows; ++i) {
-        int32_t chapter = 0, row = 0;
-        if (!(in >> chapter >> row)) return false;
-        path.rowsRun.insert({chapter, row});
-    }
-    in.ignore(1);
-    std::getline(in, path.message);
-    std::getline(in, path.progressLost);
-    size_t dropped = 0;
-    if (!(in >> dropped)) return false;
-    for (size_t i = 0; i < dropped; ++i) {
-        ExplorePath::DroppedRequest request;
-        if (!(in >> request.chapter >> request.row)) return false;
-        in.ignore(1);
-        std::getline(in, request.what);
-        path.droppedBgm.push_back(std::move(request));
-    }
-    size_t notes = 0;
-    if (!(in >> notes)) return false;
-    in.ignore(1);
-    for (size_t i = 0; i < notes; ++i) {
-        std::string note;
-        if (!std::getline(in, note)) return false;
-        path.notes.push_back(std::move(note));
     }
     return true;
 }
@@ -267,8 +492,13 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     PlayData::ResetClassState();
     EngineSettings settings;
     settings.seed = options.seed;
-    Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight);
-    auto reader = std::make_unique<ReaderInput>(answers, input, options, path.notes);
+    Platform platform =
+        MakeHeadlessPlatform(options.width > 0 ? options.width : GameLayout::CanvasWidth,
+                             options.height > 0 ? options.height : GameLayout::CanvasHeight);
+    std::optional<StoryRecorder> story;
+    if (options.recordStory) story.emplace(path);
+    auto reader = std::make_unique<ReaderInput>(answers, input, options, path.notes,
+                                                story ? &*story : nullptr);
     ReaderInput& driver = *reader;
     platform.input = std::move(reader);
     Engine engine(std::move(platform), std::make_unique<Resources>(gameDir), PrefStore::InMemory(),
@@ -288,8 +518,8 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
             path.droppedBgm.push_back({ScriptManager::StartCsvNumber, ScriptManager::gameData.index,
                                        std::string(message)});
     };
-    RowReader rows;
-    engine.trace().Open(rows.file(), false);
+    TraceReader trace;
+    engine.trace().Open(trace.file(), false);
     if (Result<void> scenes = RegisterGameScenes(engine, *config); !scenes) {
         path.message = scenes.error();
         return path;
@@ -303,6 +533,8 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
     std::pair<int32_t, int32_t> lastRun{0, 0}; // the last row that ran
     bool finished = false;
     auto finish = [&](ExplorePath::Outcome outcome, int32_t chapter, int32_t row) {
+        if (story && outcome != ExplorePath::Outcome::Choice)
+            story->End(OutcomeName(outcome), chapter, row);
         path.outcome = outcome;
         path.chapter = chapter;
         path.row = row;
@@ -325,11 +557,21 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
                    ScriptManager::gameData.index);
             break;
         }
-        rows.Read([&](int32_t chapter, int32_t index, int32_t command) {
+        trace.Read([&](std::string_view line) {
+            if (story && !finished) story->Line(line);
+            if (line.find("\"event\":\"row\"") == std::string_view::npos) return;
+            const int32_t chapter = TraceReader::Number(line, "\"chapter\":"),
+                          index = TraceReader::Number(line, "\"index\":"),
+                          command = TraceReader::Number(line, "\"command\":");
             path.rowsRun.insert({chapter, index});
             lastRun = {chapter, index};
             lastRow = engine.clock().time;
             if (finished) return;
+            if (options.stopAt && *options.stopAt == std::pair{chapter, index}) {
+                path.stopFrame = engine.clock().frame;
+                finish(ExplorePath::Outcome::Cut, chapter, index);
+                return;
+            }
             if (command == MoveSceneTitleEnding)
                 finish(ExplorePath::Outcome::Ending, chapter, index);
             if (command == MoveSceneTicket) {
@@ -338,7 +580,22 @@ ExplorePath RunPath(const std::filesystem::path& gameDir, const std::vector<int3
             }
             if (command == MoveSceneTitle) finish(ExplorePath::Outcome::Title, chapter, index);
         });
+        if (story) story->EndFrame();
         if (finished) break;
+        if (options.onMoment)
+            if (std::optional<PageMoment> moment = driver.Moment()) {
+                // Named by the row that showed the last page, or else the
+                // row that ran last, as the trace says.
+                std::tie(moment->chapter, moment->row) = lastRun;
+                if (story) {
+                    if (auto page = story->LastPageRow())
+                        std::tie(moment->chapter, moment->row) = *page;
+                    moment->shown = story->Shown();
+                }
+                moment->answers = &answers;
+                // A page that waits halfway for a press is not complete yet.
+                if (moment->complete) options.onMoment(engine, *moment);
+            }
         const double after = engine.clock().time;
         if (ScriptManager::IsStoryStopped()) {
             path.message = lastError.empty() ? "the story stopped" : lastError;

@@ -17,12 +17,28 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tsuzuri {
 
 class Engine;
+
+// A page on screen as a reader sees it before pressing on, or a choice
+// before it is answered; the script row that shows it.
+struct PageMoment {
+    int32_t chapter = 0, row = 0;
+    bool choice = false;
+    bool complete = true; // false: a page waiting halfway, with more to come
+    const std::vector<int32_t>* answers = nullptr; // of the path
+    // With ExploreOptions::recordStory: what the screens show (each one's
+    // page and picture), the same text whenever the same page is on screen
+    // whatever path led there.
+    std::string shown;
+};
+using PageHook = std::function<void(Engine&, const PageMoment&)>;
 
 struct ExploreOptions {
     std::filesystem::path gameDir;
@@ -45,6 +61,17 @@ struct ExploreOptions {
     // from the run's process. It is called only where the path goes on past
     // the run it came from, so that no state is seen twice for that reason.
     std::function<void(Engine& engine, std::vector<std::string>& notes)> onPage;
+    // Records each path's story events, pictures and clips (ExplorePath::events).
+    bool recordStory = false;
+    // Called in the run, between frames, at each page moment of the path
+    // (every run of the search meets the moments of the runs it came from
+    // again; the hook tells them apart by what is shown).
+    PageHook onMoment;
+    // A run that reaches this row (chapter, row) stops there as Cut, with
+    // ExplorePath::stopFrame the frames run.
+    std::optional<std::pair<int32_t, int32_t>> stopAt;
+    // Pixel size the runs draw at (the canvas unless asked otherwise).
+    int32_t width = 0, height = 0;
 };
 
 ExploreReport Explore(const ExploreOptions& options);

@@ -5,12 +5,15 @@
 #include "app/Scenes.h"
 #include "app/StateDump.h"
 #include "app/WindowSettings.h"
+#include "commands/Explorer.h"
 #include "core/GameLayout.h"
+#include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/services/StopSignals.h"
 #include "platform/window/WindowPlatform.h"
 #include "reader/ReaderSession.h"
+#include "script/ScriptManager.h"
 
 #include <cerrno>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace tsuzuri {
 
@@ -128,9 +132,12 @@ Result<GameConfig> loadConfig(const fs::path& gameDir) {
 }
 
 // The store and, for a file that cannot serve, the one line that says so.
+// A run with --to plays as a new reader, in a store of its own, unless
+// --prefs names one: the reader's own progress is neither used nor changed.
 WithWarning<std::unique_ptr<PrefStore>> openPrefs(const PlayOptions& options,
                                                   const std::optional<PlacedFiles>& placed) {
-    if (options.prefsFile.empty() && options.headless) return {PrefStore::InMemory(), {}};
+    if (options.prefsFile.empty() && (options.headless || options.to))
+        return {PrefStore::InMemory(), {}};
     return PrefStore::Open(options.prefsFile.empty() ? placed->files.store
                                                      : fs::path(options.prefsFile));
 }
@@ -181,11 +188,65 @@ std::shared_ptr<ReaderSession> readerSession(const PlayOptions& options, const G
 EngineSettings settingsFor(const PlayOptions& options) {
     EngineSettings settings;
     if (!options.platform.empty()) settings.platform = options.platform;
-    settings.seed = options.seed       ? *options.seed
-                    : options.headless ? 0
-                                       : static_cast<uint64_t>(WallClock().NowUtcTicks());
+    settings.seed = options.seed ? *options.seed
+                    : options.headless || options.to
+                        ? 0
+                        : static_cast<uint64_t>(WallClock().NowUtcTicks());
     settings.systemLanguage = "Japanese";
     return settings;
+}
+
+// Where --to starts the window: the presses of the first path that runs
+// the row, and the frames that path takes to run it.
+struct Warp {
+    InputScript input;
+    uint64_t frames = 0;
+    std::string line; // for the log
+};
+
+Result<Warp> planWarp(const fs::path& gameDir, const PlayOptions& options) {
+    const auto [chapter, row] = *options.to;
+    ExploreOptions explore;
+    explore.gameDir = gameDir;
+    explore.seed = options.seed ? *options.seed : 0;
+    // The presses are replayed under play's own draws, as --input-of's are.
+    explore.enumerateDraws = false;
+    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    ExploreReport report = Explore(explore);
+    if (!report.error.empty()) return Fail(report.error);
+    const std::string where = "chapter " + std::to_string(chapter) + ", row " + std::to_string(row);
+    const ExplorePath* found = nullptr;
+    for (const ExplorePath& path : report.paths)
+        if (path.rowsRun.count({chapter, row})) {
+            found = &path;
+            break;
+        }
+    if (!found)
+        return Fail("--to " + std::to_string(chapter) + ":" + std::to_string(row) +
+                    ": no path of the reader's answers runs " + where +
+                    (report.truncated ? " (the search was cut short)" : ""));
+    ExploreOptions one = explore;
+    one.stopAt = options.to;
+    std::vector<std::string> presses;
+    ExplorePath path = RunPath(gameDir, found->answers, one, &presses);
+    // That run was played in this process: the story's class-wide state it
+    // left goes, so that the run proper starts as every run does.
+    ScriptManager::ResetClassState();
+    PlayData::ResetClassState();
+    if (path.outcome != ExplorePath::Outcome::Cut || path.stopFrame == 0)
+        return Fail("--to: the path that runs " + where + " did not reach it again");
+    std::string text;
+    for (const std::string& press : presses)
+        text += press + "\n";
+    Warp warp;
+    warp.input = TRY(InputScript::Parse(text, "--to", GameLayout::InputButtons));
+    warp.frames = path.stopFrame;
+    std::string answers;
+    for (int32_t a : found->answers)
+        answers += (answers.empty() ? "" : ",") + std::to_string(a);
+    warp.line = "--to: " + where + " is reached after " + std::to_string(warp.frames) +
+                " frames along the path of answers " + (answers.empty() ? "none" : answers);
+    return warp;
 }
 
 // Steps frames until the game quits, `frames` have run, SIGINT or SIGTERM
@@ -227,6 +288,17 @@ CommandResult play(const PlayOptions& options) {
     const fs::path gameDir = TRY(checkedGameDir(options));
     GameConfig config = TRY(loadConfig(gameDir));
     InputScript input;
+    std::optional<Warp> warp;
+    if (options.to) {
+        if (!options.inputFile.empty())
+            return CommandResult::BadArguments(
+                "--to plays the path's own presses; it takes no --input");
+        if (options.dtGiven)
+            return CommandResult::BadArguments(
+                "--to plays the path at 60 frames a second; it takes no --dt");
+        warp = TRY(planWarp(gameDir, options));
+        input = std::move(warp->input);
+    }
     if (!options.inputFile.empty()) {
         Result<std::string> text = Resources::ReadFile(options.inputFile);
         if (!text)
@@ -275,6 +347,7 @@ CommandResult play(const PlayOptions& options) {
         window_.textAreaBottom = layout::ScreenDownY - layout::ScreenHeight / 2;
         if (options.dtGiven) window_.fixedFrameTime = dt;
         window_.script = std::move(input);
+        if (warp) window_.fastFrames = warp->frames;
         Result<WindowPlatform> opened = OpenWindowPlatform(window_);
         if (!opened)
             return CommandResult(ExitFailure,
@@ -335,6 +408,7 @@ CommandResult play(const PlayOptions& options) {
         ~Unset() { Now(); }
     } unset{window};
     if (!audioWarning.empty()) engine->log().Warning(audioWarning);
+    if (warp) engine->log().Info(warp->line);
     if (placed) {
         for (const std::string& line : placed->moved)
             engine->log().Info(line);

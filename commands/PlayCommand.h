@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tsuzuri {
 
@@ -31,6 +32,9 @@ struct PlayOptions {
     bool dtGiven = false;          // --dt given: a window run steps by it too
     std::string renderer = "auto"; // the window's renderer: "auto" or "software"
     std::string readerDir; // the reader's settings and record of pages read; empty: see RunPlay
+    // --to CHAPTER:ROW: play along the first path that reaches the row,
+    // headless, then go on from there (in the window, or headless).
+    std::optional<std::pair<int32_t, int32_t>> to;
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

@@ -3,9 +3,11 @@
 #include "commands/AuthorCommands.h"
 #include "commands/CheckCommand.h"
 #include "commands/ContrastCommand.h"
+#include "commands/DiffCommand.h"
 #include "commands/Explorer.h"
 #include "commands/PlayCommand.h"
 #include "commands/PrefsCommand.h"
+#include "commands/SheetCommand.h"
 #include "commands/SourceCommands.h"
 #include "core/GameLayout.h"
 #include "platform/services/Log.h"
@@ -82,6 +84,17 @@ std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text) {
     return std::pair{*w, *h};
 }
 
+// "CHAPTER:ROW": a chapter 0 to 5 and a row 0 to 999.
+std::optional<std::pair<int32_t, int32_t>> ParsePlace(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon != 1 || text[0] < '0' || text[0] > '5') return std::nullopt;
+    std::string_view row = text.substr(2);
+    if (row.empty() || row.size() > 3 ||
+        row.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{text[0] - '0', std::stoi(std::string(row))};
+}
+
 void addPlay(CLI::App& app, PlayOptions& play) {
     CLI::App* command = app.add_subcommand("play", "Play a game (the default command)");
     command->add_option("GAME_DIR", play.gameDir,
@@ -141,6 +154,21 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                      "The window's renderer: accelerated with software fallback, or software")
         ->type_name("auto|software")
         ->check(CLI::IsMember({"auto", "software"}).description(""));
+    command
+        ->add_option_function<std::string>(
+            "--to", [&play](const std::string& text) { play.to = ParsePlace(text); },
+            "Play headless along the first path that runs row ROW of chapter CHAPTER, then go on "
+            "from there")
+        ->type_name("CHAPTER:ROW")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (!ParsePlace(text))
+                    return "must be CHAPTER:ROW, a chapter from 0 to 5 and a row from 0 to 999, "
+                           "not " +
+                           text;
+                return {};
+            },
+            ""));
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));
@@ -175,6 +203,93 @@ void addPrefs(CLI::App& app, PrefsOptions& prefs) {
     action("reset", "Remove every key", Action::Reset);
 }
 
+void addDiff(CLI::App& app, DiffOptions& diff) {
+    CLI::App* d = app.add_subcommand(
+        "diff", "Play every path of two versions of a game; report per path the first thing a "
+                "reader meets that differs");
+    d->add_option("OLD_DIR", diff.oldDir, "The old version's game folder")->required();
+    d->add_option("NEW_DIR", diff.newDir, "The new version's game folder")->required();
+    d->add_option("--format", diff.format, "text (default) or json")
+        ->check(CLI::IsMember({"text", "json"}).description(""));
+    d->add_option("--max-paths", diff.maxPaths, "At most N paths of each version (default 1000)")
+        ->type_name("N")
+        ->transform(Count);
+    d->add_option("--max-seconds", diff.maxSeconds,
+                  "Start no path after S seconds, for each version (default 60)")
+        ->type_name("S")
+        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
+    d->add_option("--seed", diff.seed, "Seed of the random draws (default 0)")
+        ->type_name("N")
+        ->transform(Count);
+}
+
+// "0,2,1": answers of a path, each 0 to 7 (a choice's or a draw's).
+std::optional<std::vector<int32_t>> ParseAnswers(std::string_view text) {
+    std::vector<int32_t> answers;
+    if (text.empty()) return answers;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        std::string_view item =
+            text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (item.size() != 1 || item[0] < '0' || item[0] > '7') return std::nullopt;
+        answers.push_back(item[0] - '0');
+        if (comma == std::string_view::npos) return answers;
+        start = comma + 1;
+    }
+}
+
+void addSheet(CLI::App& app, SheetOptions& sheet) {
+    CLI::App* s = app.add_subcommand(
+        "sheet", "Draw every complete page and every choice of every path (or of one) as PNG "
+                 "files, with an index.html by chapter");
+    s->add_option("GAME_DIR", sheet.gameDir, "The game folder (default: the bundled demo game)");
+    s->add_option("--out", sheet.outDir,
+                  "The folder of the pictures and index.html (default: sheet)")
+        ->type_name("DIR");
+    s->add_option_function<std::string>(
+         "--size",
+         [&sheet](const std::string& text) {
+             std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
+             sheet.width = size->first;
+             sheet.height = size->second;
+         },
+         "Pixel size of the pictures (default: the canvas, " +
+             std::to_string(GameLayout::CanvasWidth) + "x" +
+             std::to_string(GameLayout::CanvasHeight) + ")")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (!ParseSize(text))
+                    return "must be WIDTHxHEIGHT in pixels, each from 1 to 8192, not " + text;
+                return {};
+            },
+            ""));
+    CLI::Option* path =
+        s->add_option_function<std::string>(
+             "--path", [&sheet](const std::string& text) { sheet.path = ParseAnswers(text); },
+             "Only the path of these answers (\"0,2,1\")")
+            ->type_name("ANSWERS")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    if (!ParseAnswers(text))
+                        return "must be answers 0 to 7 separated by commas, not " + text;
+                    return {};
+                },
+                ""));
+    s->add_flag("--all", sheet.all, "Every path (the default)")->excludes(path);
+    s->add_flag("--check", sheet.check, "Also report pages whose text overflows its box");
+    s->add_option("--max-paths", sheet.maxPaths, "Stop after N paths (default 1000)")
+        ->type_name("N")
+        ->transform(Count);
+    s->add_option("--max-seconds", sheet.maxSeconds, "Start no path after S seconds (default 60)")
+        ->type_name("S")
+        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
+    s->add_option("--seed", sheet.seed, "Seed of the random draws (default 0)")
+        ->type_name("N")
+        ->transform(Count);
+}
+
 void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
                     ExploreCommandOptions& explore) {
     CLI::App* c = app.add_subcommand("check", "Check a game folder and report every problem");
@@ -190,8 +305,10 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         "explore", "Play every path of the reader's choices headless; report endings, dead ends, "
                    "rows no path runs and loops that need no input");
     e->add_option("GAME_DIR", explore.gameDir, "The game folder (default: the bundled demo game)");
-    e->add_option("--format", explore.format, "text (default) or json")
-        ->check(CLI::IsMember({"text", "json"}).description(""));
+    e->add_option("--format", explore.format, "text (default), json, or html with --coverage")
+        ->check(CLI::IsMember({"text", "json", "html"}).description(""));
+    e->add_flag("--coverage", explore.coverage,
+                "Report which rows, pages, pictures and clips of each table some path uses");
     e->add_option("--max-paths", explore.maxPaths, "Stop after N paths (default 1000)")
         ->type_name("N")
         ->transform(Count);
@@ -259,8 +376,8 @@ void addSourceTools(CLI::App& app, BuildOptions& build, UnbuildOptions& unbuild,
 std::vector<std::string> withDefaultCommand(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     static constexpr std::string_view topLevel[] = {
-        "play",    "prefs", "check",    "graph", "explore", "contrast", "build",
-        "unbuild", "new",   "commands", "-h",    "--help",  "--version"};
+        "play",  "prefs",   "check", "graph",    "explore", "contrast", "diff",     "sheet",
+        "build", "unbuild", "new",   "commands", "-h",      "--help",   "--version"};
     bool named = !args.empty() && std::find(std::begin(topLevel), std::end(topLevel),
                                             args.front()) != std::end(topLevel);
     if (!named) args.insert(args.begin(), "play");
@@ -288,6 +405,10 @@ int main(int argc, char** argv) {
     UnbuildOptions unbuild;
     NewOptions starter;
     addSourceTools(app, build, unbuild, starter);
+    DiffOptions diff;
+    addDiff(app, diff);
+    SheetOptions sheet;
+    addSheet(app, sheet);
 
     std::vector<std::string> args = withDefaultCommand(argc, argv);
     std::reverse(args.begin(), args.end()); // CLI11 takes the arguments last first
@@ -312,6 +433,8 @@ int main(int argc, char** argv) {
                            : app.got_subcommand("unbuild")  ? RunUnbuild(unbuild)
                            : app.got_subcommand("new")      ? RunNew(starter)
                            : app.got_subcommand("commands") ? RunCommandReference()
+                           : app.got_subcommand("diff")     ? RunDiff(diff)
+                           : app.got_subcommand("sheet")    ? RunSheet(sheet)
                                                             : RunPlay(play);
     if (!result.message.empty()) WriteStandardErrorLine("tsuzuri", result.message);
     return result.exitCode;

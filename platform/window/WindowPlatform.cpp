@@ -109,6 +109,7 @@ void catchDisplayLoss() {
 // The window and what every part of the bundle shares of it.
 class SdlWindow : public WindowControl {
 public:
+    uint64_t fastFramesLeft = 0; // frames still to run at once, undrawn
     const SdlLibrary* sdl = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -340,6 +341,7 @@ public:
     // logic is cheap, its picture is what costs. Where only sprites changed
     // (a blinking icon), only their rectangle is drawn again.
     void Draw(const DrawList& list) override {
+        if (w_->fastFramesLeft > 0) return; // still hurrying to where the window opens
         if (w_->surfaceStale && !w_->OpenSurfaceRenderer()) presented_ = false;
         if (!w_->drawing) return; // no surface to draw into; a new size tries again
         if (!w_->dirty && samePicture(list, last_)) return;
@@ -736,6 +738,12 @@ public:
     // busy loop. The first frame is due at once: nothing was shown before it,
     // so the start-up of the window and the game is not its frame time.
     double FrameDelta() override {
+        if (w_->fastFramesLeft > 0) {
+            // Hurrying on: no wait, the step a headless run takes.
+            --w_->fastFramesLeft;
+            first_ = true; // the first frame shown is due at once
+            return 1.0 / 60;
+        }
         if (first_) {
             first_ = false;
             last_ = now();
@@ -852,6 +860,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     result.platform.input =
         std::make_unique<WindowInput>(w, options.script, *dialog, options.android);
     result.platform.dialog = std::move(dialog);
+    w->fastFramesLeft = options.fastFrames;
     result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);
     WithWarning<std::unique_ptr<AudioDevice>> audio = openAudio(*sdl);

@@ -29,6 +29,9 @@ struct WindowOptions {
     float textAreaBottom = 0;
     std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame
     InputScript script;                   // --input: actions by frame, as headless
+    // Frames run first at once, a 60th of a second of game time each, with
+    // nothing drawn (play --to): the window opens where they end.
+    uint64_t fastFrames = 0;
 };
 
 // What the window tells the game's runner: its size as a window (while full

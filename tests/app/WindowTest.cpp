@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 using namespace tsuzuri::testing;
 namespace fs = std::filesystem;
@@ -207,4 +208,36 @@ TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
     EXPECT_LE(runs[3].second, 10) << "the SE ends: " << blocks;
     EXPECT_EQ(runs[4].first, 'S') << blocks;
     EXPECT_GE(runs[4].second, 10) << "silence after the SE: " << blocks;
+}
+
+// --to in the window: the frames of the path up to the row run at once,
+// undrawn, and the window goes on from there with the story where the path
+// left it (the trace of the window run holds the path's presses and the row).
+TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    PlayRunner runner;
+    const fs::path trace = runner.Path("trace.jsonl");
+    RunResult run =
+        runner.RunWith({"play", PlayRunner::FixtureGame("paths").string(), "--to", "2:0",
+                        "--frames", "240", "--renderer", "software", "--trace", trace.string()},
+                       {}, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("--to: chapter 2, row 0 is reached after 203 frames along the path "
+                           "of answers 1"),
+              std::string::npos)
+        << run.err;
+    std::vector<std::string> inputs;
+    bool reached = false;
+    uint64_t lastFrame = 0;
+    std::istringstream lines(PlayRunner::ReadBytes(trace));
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json event = nlohmann::json::parse(line);
+        lastFrame = event["frame"];
+        if (event["event"] == "input") inputs.push_back(event["action"]);
+        if (event["event"] == "row" && event["chapter"] == 2 && event["index"] == 0) reached = true;
+    }
+    EXPECT_EQ(inputs, (std::vector<std::string>{"key:down", "key:space"}));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(lastFrame, 240u);
 }
