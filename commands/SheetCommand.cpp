@@ -1,6 +1,7 @@
 #include "commands/SheetCommand.h"
 
 #include "app/GamePaths.h"
+#include "app/PageContrast.h"
 #include "app/StoryLoad.h"
 #include "commands/Explorer.h"
 #include "platform/engine/Engine.h"
@@ -70,14 +71,24 @@ struct Shot {
     std::string hash;
 };
 
+// Appends `text` in one write: the runs share the file.
+void appendLine(const fs::path& file, const std::string& text) {
+    if (text.empty()) return;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;
+    ::close(fd);
+}
+
 // The hook that runs in each run. A page is known by its place and what the
 // screens show: the first run to claim it (by making its marker file) draws
 // it; every run appends a line saying where it met it. So a page met on
 // many paths is drawn once, whatever the blink of its icon or the step of a
 // fade behind it on the others.
-PageHook drawingHook(const fs::path& parts) {
+PageHook drawingHook(const fs::path& parts, bool measure) {
     auto sequence = std::make_shared<uint64_t>(0);
-    return [parts, sequence](Engine& engine, const PageMoment& moment) {
+    return [parts, sequence, measure](Engine& engine, const PageMoment& moment) {
         std::string key = std::to_string(moment.chapter) + " " + std::to_string(moment.row) +
                           (moment.choice ? " choice " : " page ") + moment.shown;
         const std::string hash = hex(hashOf(std::vector<uint8_t>(key.begin(), key.end())));
@@ -89,6 +100,18 @@ PageHook drawingHook(const fs::path& parts) {
             PixelImage pixels = engine.renderer().ReadPixels();
             Result<std::vector<uint8_t>> bytes = engine.renderer().EncodePng(pixels);
             if (!bytes || !writeAtomically(parts / (hash + ".png"), *bytes)) return;
+            // The lowest contrast of each screen's text on what is behind
+            // it, as the picture drawn shows it: "HASH SCREEN PAGE RATIO".
+            if (measure) {
+                std::string lines;
+                for (const ScreenContrast& screen : MeasurePageContrast(engine)) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "%s %d %d %.17g\n", hash.c_str(),
+                                  screen.screen, screen.page, screen.lowest);
+                    lines += line;
+                }
+                appendLine(parts / "contrast.txt", lines);
+            }
         }
         std::string line = std::to_string((*sequence)++) + " " + std::to_string(moment.chapter) +
                            " " + std::to_string(moment.row) + " " + (moment.choice ? "1" : "0") +
@@ -97,13 +120,7 @@ PageHook drawingHook(const fs::path& parts) {
             for (int32_t a : *moment.answers)
                 line.append(" ").append(std::to_string(a));
         line += "\n";
-        // One write a line, appended: the runs share the list.
-        int fd =
-            ::open((parts / "shots.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return;
-        ssize_t written = ::write(fd, line.data(), line.size());
-        (void)written;
-        ::close(fd);
+        appendLine(parts / "shots.txt", line);
     };
 }
 
@@ -177,11 +194,14 @@ struct PageProblem {
     std::string message; // "FILE:LINE: ..."
 };
 
-// The pages whose text is taller than its box. Other checks of a page as
-// the reader sees it (the contrast of its text on its picture, lines that
-// start with a character that may not start one) belong here, each adding
-// its problems for the pages shown.
-std::vector<PageProblem> checkPages(const LoadedStory& story, const std::vector<Picture>& shown) {
+// The lowest contrast ratio --check accepts, the one text should reach
+// for reading (WCAG's 4.5:1 for body text).
+constexpr double SheetContrastGoal = 4.5;
+
+// The problems of the pages shown: a text taller than its box, a text whose
+// lowest contrast on the picture behind it is below SheetContrastGoal.
+std::vector<PageProblem> checkPages(const LoadedStory& story, const std::vector<Picture>& shown,
+                                    const fs::path& contrastFile) {
     std::set<int32_t> pages;
     for (const Picture& picture : shown)
         if (picture.page >= 0) pages.insert(picture.page);
@@ -198,6 +218,33 @@ std::vector<PageProblem> checkPages(const LoadedStory& story, const std::vector<
                      " pixels high in a box of " +
                      std::to_string(static_cast<int>(page.boxHeight + 0.5f))});
     }
+    // The lowest contrast of each page's text, over the pictures that show it.
+    std::set<std::string> drawn;
+    for (const Picture& picture : shown)
+        drawn.insert(picture.hash);
+    std::map<std::pair<int32_t, int32_t>, double> lowest; // (page, screen)
+    std::ifstream in(contrastFile);
+    std::string hash;
+    int32_t screen = 0, page = 0;
+    double ratio = 0;
+    while (in >> hash >> screen >> page >> ratio)
+        if (drawn.count(hash)) {
+            auto [it, added] = lowest.emplace(std::pair{page, screen}, ratio);
+            if (!added) it->second = std::min(it->second, ratio);
+        }
+    for (const auto& [where, value] : lowest)
+        if (value < SheetContrastGoal) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f:1, below %.1f:1", value, SheetContrastGoal);
+            problems.push_back(
+                {where.first, where.second,
+                 story.scenarioFile + ":" + std::to_string(where.first + 1) + ": page " +
+                     std::to_string(where.first) + ", screen " + std::to_string(where.second) +
+                     ": the text's lowest contrast on what is behind it is " + text});
+        }
+    // Line starts the line-start rule could not keep (a closing mark or a
+    // small kana at the start of a line as the page is laid out) belong here
+    // too, once the layout can say where they are.
     return problems;
 }
 
@@ -288,7 +335,7 @@ CommandResult RunSheet(const SheetOptions& options) {
     bool truncated = false;
     std::vector<std::vector<int32_t>> finished; // the answers of every path played to its end
     if (options.path) {
-        explore.onMoment = drawingHook(parts);
+        explore.onMoment = drawingHook(parts, options.check);
         ExplorePath path = RunPath(gameDir, *options.path, explore);
         paths = 1;
         finished.push_back(*options.path);
@@ -298,7 +345,7 @@ CommandResult RunSheet(const SheetOptions& options) {
                          "sheet stops there\n",
                          path.answerCount, story.scriptFiles[path.chapter].c_str(), path.row + 1);
     } else {
-        explore.onMoment = drawingHook(parts);
+        explore.onMoment = drawingHook(parts, options.check);
         ExploreReport report = Explore(explore);
         if (!report.error.empty()) return CommandResult(ExitBadArguments, report.error);
         paths = report.paths.size();
@@ -364,10 +411,10 @@ CommandResult RunSheet(const SheetOptions& options) {
                                                   (options.outDir / picture.file).string() + ": " +
                                                   ec.message());
     }
-    fs::remove_all(parts, ec);
 
     std::vector<PageProblem> problems;
-    if (options.check) problems = checkPages(story, pictures);
+    if (options.check) problems = checkPages(story, pictures, parts / "contrast.txt");
+    fs::remove_all(parts, ec);
     {
         std::ofstream index(options.outDir / "index.html", std::ios::binary | std::ios::trunc);
         index << indexHtml(gameDir, story, pictures, problems, paths, truncated);

@@ -278,7 +278,9 @@ void addSheet(CLI::App& app, SheetOptions& sheet) {
                 },
                 ""));
     s->add_flag("--all", sheet.all, "Every path (the default)")->excludes(path);
-    s->add_flag("--check", sheet.check, "Also report pages whose text overflows its box");
+    s->add_flag(
+        "--check", sheet.check,
+        "Also report pages whose text overflows its box or reads below 4.5:1 on its picture");
     s->add_option("--max-paths", sheet.maxPaths, "Stop after N paths (default 1000)")
         ->type_name("N")
         ->transform(Count);

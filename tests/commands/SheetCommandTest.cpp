@@ -126,3 +126,26 @@ TEST(SheetCommand, BadArgumentsAndAFolderThatCannotBeRead) {
 }
 
 } // namespace
+
+namespace {
+
+// The contrast fixture's white text on a light picture reads only with its
+// panel: without it, --check reports the page's contrast; with it, nothing.
+TEST(SheetCommand, CheckReportsTextThatDoesNotStandOutFromItsPicture) {
+    PlayRunner runner;
+    const fs::path bare = runner.Path("bare");
+    fs::copy(PlayRunner::FixtureGame("contrast"), bare, fs::copy_options::recursive);
+    std::ofstream(bare / "game.json", std::ios::trunc) << "{ \"title\": \"contrast\" }\n";
+    RunResult low =
+        runner.Run({"sheet", bare.string(), "--out", runner.Path("low").string(), "--check"});
+    EXPECT_EQ(low.exitCode, 1) << low.out << low.err;
+    EXPECT_NE(low.out.find("Csv/scenario/scenario.csv:1: page 0, screen 0: the text's lowest "
+                           "contrast on what is behind it is 1.1:1, below 4.5:1\n"),
+              std::string::npos)
+        << low.out;
+    RunResult panel = runner.Run({"sheet", PlayRunner::FixtureGame("contrast").string(), "--out",
+                                  runner.Path("panel").string(), "--check"});
+    EXPECT_EQ(panel.exitCode, 0) << panel.out << panel.err;
+}
+
+} // namespace
