@@ -55,7 +55,7 @@ TEST(Explorer, ThePathsToTheTicketSceneSayWhatProgressTheyLoseAndDroppedBgmIsLis
          "0,31,3,0,0,1,0,0,0,0,0,0\n1,17,0,0,0,1,0,0,0,0,0,0\n2,17,0,0,0,1,0,0,0,0,0,0\n"
          "3,41,0,0,0,0,0,0,0,0,0,0\n",
          1,
-         {"ticket: Csv/script/script1.csv:4 (chapter 1, row 3), no choice, 1.2 s of game time: "
+         {"ticket: Csv/script/script1.csv:4 (chapter 1, row 3), no choice, 1.3 s of game time: "
           "progress lost: the ticket scene resets parameter 3 to chapter 1 and 0",
           "  BGM request dropped: Csv/script/script1.csv:3 (chapter 1, row 2): FadeOutBGM is "
           "dropped: a BGM fade-out still runs (wait for it to end before asking)",
