@@ -98,6 +98,19 @@ public:
         return true;
     }
 
+    // How the tables are written: "utf-8" or "shift_jis".
+    bool readEncoding(const json& value, const std::string& key, TableEncoding& out) {
+        std::string name;
+        if (!readString(value, key, name)) return false;
+        if (name == "utf-8")
+            out = TableEncoding::Utf8;
+        else if (name == "shift_jis")
+            out = TableEncoding::ShiftJis;
+        else
+            return fail(key, "must be \"utf-8\" or \"shift_jis\"");
+        return true;
+    }
+
     // The start of a file name in the working directory: no folder part.
     bool readFileStart(const json& value, const std::string& key, std::string& out) {
         if (!readString(value, key, out)) return false;
@@ -518,6 +531,7 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "BlinkPeriod"   ? reader.readPositive(value, key, config.BlinkPeriod)
                   : key == "BlinkDispTime" ? reader.readPositive(value, key, config.BlinkDispTime)
                   : key == "font"          ? reader.readString(value, key, config.font)
+                  : key == "encoding"      ? reader.readEncoding(value, key, config.encoding)
                   : key == "adverts"       ? reader.readAdverts(value, config.adverts)
                   : key == "textBox"       ? reader.readTextBox(value, config.textBox)
                   : key == "confirmQuit"   ? reader.readOptionalBool(value, key, config.confirmQuit)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/services/Resources.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "platform/ui/TextWidget.h"
 #include "text/LineBreakRule.h"
@@ -78,6 +79,8 @@ struct GameConfig {
     LineBreakRule lineBreakRule = LineBreakRule::Basic;
     // Every wait for a press shows the end-of-page icon (see ScenarioManager::pressCues).
     bool pressCues = false;
+    // How the data tables are written; a table that is valid UTF-8 is read as such either way.
+    TableEncoding encoding = TableEncoding::Utf8;
 
     // The settings of `sceneName`, or the defaults.
     SceneConfig Scene(const std::string& sceneName) const;

@@ -281,6 +281,7 @@ static void buildStartupScene(Scene& scene, const GameConfig& config, const Scen
 Result<void> RegisterGameScenes(Engine& engine, const GameConfig& config,
                                 std::shared_ptr<ReaderSession> reader) {
     if (!reader) reader = std::make_shared<ReaderSession>();
+    engine.resources().SetTableEncoding(config.encoding);
     // At the renderer's own size, so that text is rasterised at the size it is shown at.
     // The reader's hidden text leaves the screens' texts (and their icons) out.
     engine.SetScenePainter([reader](Engine& e, DrawList& list) {

@@ -34,8 +34,28 @@ static std::set<std::string>& reportedLines() {
     return lines;
 }
 
+static std::vector<std::string>& notes() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+static std::set<std::string>& failedFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+const std::vector<std::string>& TableReader::Notes() {
+    return notes();
+}
+
+const std::set<std::string>& TableReader::FailedFiles() {
+    return failedFiles();
+}
+
 void TableReader::ForgetReported() {
     reportedLines().clear();
+    notes().clear();
+    failedFiles().clear();
 }
 
 TableReader::TableReader(const Resources* resources, Log& log, std::string_view path,
@@ -51,25 +71,39 @@ TableReader::TableReader(const Resources* resources, Log& log, std::string_view 
         missing_ = loaded.ok();
         // A file that is there but cannot be read is always the author's to know of;
         // an optional table's absence is told when one of its rows is asked for.
-        if (!loaded)
+        if (!loaded) {
+            failedFiles().insert(fileName_);
             report(true, loaded.error() + "; " + shape_.onMissing);
-        else if (!shape_.optional)
+        } else if (!shape_.optional)
             report(true, missingLine(path, shape_));
         return;
     }
     fileName_ = std::move((*loaded)->fileName);
-    start(std::move((*loaded)->text));
+    start(std::move((*loaded)->text), resources->tableEncoding());
 }
 
-TableReader::TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape)
+TableReader::TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape,
+                         TableEncoding encoding)
     : shape_(shape), log_(log), fileName_(std::move(fileName)) {
     row_.columns_ = shape_.columns;
     row_.values_.resize(shape_.columns.size());
-    start(std::move(text));
+    start(std::move(text), encoding);
 }
 
-void TableReader::start(std::string text) {
+void TableReader::start(std::string text, TableEncoding encoding) {
     text_ = std::move(text);
+    if (std::string problem = DecodeTableText(text_, fileName_, encoding); !problem.empty())
+        report(true, problem);
+    if (HasCrLfLineEnds(text_)) {
+        // Windows editors and spreadsheets end lines so; the pair is one line end.
+        const std::string note = fileName_ +
+                                 ": lines end with a carriage return and line feed (as Windows "
+                                 "editors save them); each pair is read as one line end";
+        if (reportedLines().insert(note).second) {
+            notes().push_back(note);
+            log_.Info(note);
+        }
+    }
     rows_ = SplitTableRows(text_);
     if (text_.empty())
         report(false, fileName_ + ": " + shape_.title + " is empty; " +
@@ -96,8 +130,7 @@ const TableRow* TableReader::Next() {
     }
     std::string_view line = rows_[i];
     if (line.empty()) {
-        fault(i, "empty row (a carriage return and line feed pair makes one; end lines with a "
-                 "line feed alone)");
+        fault(i, "empty row (two line ends in a row make one)");
         return nullptr;
     }
     fields_.clear();
@@ -167,7 +200,13 @@ std::string TableReader::where(size_t row) const {
 }
 
 void TableReader::fault(size_t row, const std::string& what) {
-    report(true, where(row) + what + "; " + shape_.onFault);
+    // A table whose first row is faulty loads nothing: that is told as plainly
+    // as a missing table, since what follows is the same.
+    report(true, where(row) + what + "; " +
+                     (row == 0 ? std::string("no row of ") + shape_.title + " is loaded, so " +
+                                     shape_.onMissing
+                               : std::string(shape_.onFault)));
+    failedFiles().insert(fileName_);
     faultRow_ = static_cast<int32_t>(row);
     done_ = true;
     finish();

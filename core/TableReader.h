@@ -31,11 +31,16 @@
 //   have been handed out;
 // - a text longer than its column's `maxChars`: one error naming the row,
 //   the field and its length; the row is handed out with the text cut there.
+// - text that is not UTF-8 (nor, with game.json's "encoding" set to
+//   "shift_jis", Shift_JIS): one error naming the first bad byte's line and
+//   column, and what to do; the rows load with the bad bytes as they are.
 // Warnings (the rows load as they stand; the author is told):
 // - an empty text: no row;
 // - a last line without a line end: it is not a row, so it is not loaded;
 // - rows with more fields than columns, for a table that asks for it: the
 //   first such row is named, with the count of the others.
+// Information (`Notes`, and an info line of the log): lines ended by a
+// carriage return and line feed pair, which reads as one line end.
 // Each distinct line is reported once per process: every story scene
 // reloads its tables, and their problems are told the first time only.
 #pragma once
@@ -43,6 +48,7 @@
 #include "core/TableText.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,7 +127,8 @@ public:
     TableReader(const Resources* resources, Log& log, std::string_view path,
                 const TableShape& shape);
     // Reads a table text given as it is; `fileName` names it in messages.
-    TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape);
+    TableReader(std::string text, std::string fileName, Log& log, const TableShape& shape,
+                TableEncoding encoding = TableEncoding::Utf8);
 
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -147,11 +154,19 @@ public:
     // ON-MISSING". For an optional table, when a row of it is asked for.
     static void ReportMissing(Log& log, std::string_view path, const TableShape& shape);
 
-    // Forgets which lines were reported, as in a fresh process; for tests.
+    // The lines for the author's information so far in this process, in order
+    // ("Csv/script/script1.csv: lines end with ..."), each once.
+    static const std::vector<std::string>& Notes();
+    // The files whose reading failed so far in this process: a row that did
+    // not load ended it, or the file could not be read.
+    static const std::set<std::string>& FailedFiles();
+
+    // Forgets which lines were reported and which files failed, as in a
+    // fresh process; for tests and for each load of the author tools.
     static void ForgetReported();
 
 private:
-    void start(std::string text);
+    void start(std::string text, TableEncoding encoding);
     void fault(size_t row, const std::string& what);
     void cutLongText(size_t row, size_t column, std::string_view& text);
     void finish();

@@ -61,8 +61,8 @@ void GraphicManager::LoadGraphicDataCsv(std::string_view path) {
     if (!*loaded) return;
     tableMissing_ = false;
     tableFile_ = (*loaded)->fileName;
-    GraphicTableLoad load =
-        LoadGraphicTable(std::move((*loaded)->text), tableFile_, e.log(), graphicData);
+    GraphicTableLoad load = LoadGraphicTable(std::move((*loaded)->text), tableFile_, e.log(),
+                                             graphicData, e.resources().tableEncoding());
     tableRows_ = load.rows;
     tableFaultRow_ = load.faultRow;
 }

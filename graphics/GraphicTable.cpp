@@ -20,10 +20,10 @@ static constexpr TableShape GraphicTableShape{
 };
 
 GraphicTableLoad LoadGraphicTable(std::string text, std::string fileName, Log& log,
-                                  GraphicTable& rows) {
+                                  GraphicTable& rows, TableEncoding encoding) {
     GraphicTableLoad load;
     load.rows = static_cast<int32_t>(SplitTableRows(text).size());
-    TableReader reader(std::move(text), std::move(fileName), log, GraphicTableShape);
+    TableReader reader(std::move(text), std::move(fileName), log, GraphicTableShape, encoding);
     while (const TableRow* row = reader.Next()) {
         std::string_view name = row->Text(1);
         if (name.empty()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/GraphicManager.h"
+#include "platform/services/Resources.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,6 @@ struct GraphicTableLoad {
 // integer) ends the reading there, as in every table; a row past the 100th
 // is not loaded; a row whose name is empty is left out and the rows after it load.
 GraphicTableLoad LoadGraphicTable(std::string text, std::string fileName, Log& log,
-                                  GraphicTable& rows);
+                                  GraphicTable& rows, TableEncoding encoding = TableEncoding::Utf8);
 
 } // namespace tsuzuri

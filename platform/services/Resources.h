@@ -11,6 +11,7 @@
 
 #include "platform/base/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -30,6 +31,10 @@ struct TextFile {
     std::string fileName;
 };
 
+// How a game's data tables are written (game.json's "encoding"). A table
+// that is valid UTF-8 is read as UTF-8 whatever the setting.
+enum class TableEncoding : int32_t { Utf8, ShiftJis };
+
 class Resources {
 public:
     explicit Resources(std::filesystem::path gameDir, Log* log = nullptr);
@@ -38,6 +43,9 @@ public:
     const std::filesystem::path& gameDir() const { return gameDir_; }
     // Where refusals are reported; the engine sets its own log.
     void SetLog(Log* log) { log_ = log; }
+    // The encoding the game's tables are read in; the table reader decodes them.
+    void SetTableEncoding(TableEncoding encoding) { tableEncoding_ = encoding; }
+    TableEncoding tableEncoding() const { return tableEncoding_; }
 
     // A text resource: ".csv", then ".txt". Read byte for byte; a leading
     // byte-order mark is skipped. Nothing when no such file exists (the
@@ -86,6 +94,7 @@ private:
     std::filesystem::path gameDir_;
     std::filesystem::path canonicalDir_;
     Log* log_;
+    TableEncoding tableEncoding_ = TableEncoding::Utf8;
     mutable std::set<std::string, std::less<>> reportedMissing_;
 };
 

@@ -79,7 +79,7 @@ const BrokenGame brokenGames[] = {
     {"NotANumber",
      {{"Csv/script/script1.csv", "0,22,x,0,0,0,0,0,0,0,0,0\n"}},
      "Csv/script/script1.csv:1: error: row 0: field 3 (arg1): \"x\" is not a decimal integer; "
-     "the rows before it are loaded, and the story stops when it reaches this row"},
+     "no row of the script is loaded, so the story stops at its first row"},
     {"UnknownSetting",
      {{"game.json", "{\"titel\": \"x\"}"}},
      "game.json: error: unknown key \"titel\""},

@@ -255,12 +255,15 @@ TEST(GraphicTable, RowsFillByPositionAndEachProblemIsOneLine) {
          "7, sky ,x\n7,sea\n",
          {" sky ", "sea"},
          {}},
-        {"carriage return and line feed: the empty row ends the reading",
+        {"carriage return and line feed: one line end, told as information",
          "0,sky\r\n1,sea\r\n",
+         {"sky", "sea", "-"},
+         {"info: bg.csv: lines end with a carriage return and line feed (as Windows editors save "
+          "them); each pair is read as one line end"}},
+        {"two line ends in a row: the empty row ends the reading",
+         "0,sky\n\n1,sea\n",
          {"sky", "-", "-"},
-         {"error: bg.csv:2: row 1: empty row (a carriage return and line feed pair makes one; end "
-          "lines with a line feed alone)" +
-          stop}},
+         {"error: bg.csv:2: row 1: empty row (two line ends in a row make one)" + stop}},
         {"a row without a name field",
          "0,sky\n1\n2,sea\n",
          {"sky", "-", "-"},
@@ -268,7 +271,8 @@ TEST(GraphicTable, RowsFillByPositionAndEachProblemIsOneLine) {
         {"a header line",
          "num,fileName\n1,sea\n",
          {"-", "-"},
-         {"error: bg.csv:1: row 0: field 1 (num): \"num\" is not a decimal integer" + stop}},
+         {"error: bg.csv:1: row 0: field 1 (num): \"num\" is not a decimal integer; no row of the "
+          "background table is loaded, so no background can be shown"}},
         {"an empty name is left out and the rows after it load",
          "0,sky\n1,\n2,sea\n",
          {"sky", "-", "sea"},

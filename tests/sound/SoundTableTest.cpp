@@ -66,11 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NumbersAreNotUsedForLookup", "1,a\n0,b\n", 2, {"a", "b"}, ""},
         TableCase{"CarriageReturnLineFeed",
                   "0,a\r\n1,b\r\n",
+                  2,
+                  {"a", "b"},
+                  "info: Csv/data/se.csv: lines end with a carriage return and line feed (as "
+                  "Windows editors save them); each pair is read as one line end"},
+        TableCase{"EmptyRow",
+                  "0,a\n\n1,b\n",
                   1,
                   {"a"},
-                  "error: Csv/data/se.csv:2: row 1: empty row (a carriage return and line feed "
-                  "pair makes one; end lines with a line feed alone); the rows before it are "
-                  "loaded, the rest are not"},
+                  "error: Csv/data/se.csv:2: row 1: empty row (two line ends in a row make one); "
+                  "the rows before it are loaded, the rest are not"},
         TableCase{"NoSecondField",
                   "0,a\n1\n2,c\n",
                   1,
@@ -88,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {},
                   "error: Csv/data/se.csv:1: row 0: field 1 (num): \"x\" is not a decimal "
-                  "integer; the rows before it are loaded, the rest are not"},
+                  "integer; no row of the SE table is loaded, so no SE can be played"},
         TableCase{"OverTheSize",
                   "0,a\n1,b\n2,c\n3,d\n",
                   3,

@@ -61,7 +61,7 @@ TEST(ScenarioTable, AFaultEndsTheLoadNamingFileLineAndRowAndKeepsTheRowsBefore) 
         std::string error;
     };
     const Case cases[] = {
-        {"0,0,あ,0,い\r\n1,0,う,0,え\r\n", "scenario.csv:2: row 1: empty row"},
+        {"0,0,あ,0,い\n\n1,0,う,0,え\n", "scenario.csv:2: row 1: empty row"},
         {"0,0,あ,0,い\n1,0,う\n", "scenario.csv:2: row 1: has 3 fields; a scenario row needs 5"},
         {"0,0,あ,0,い\nx,0,う,0,え\n", "scenario.csv:2: row 1: field 1 (num): \"x\""},
         {"0,0,あ,0,い\n1,0,う,one,え\n", "scenario.csv:2: row 1: field 4 (dispType_Down)"},
