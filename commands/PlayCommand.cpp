@@ -367,6 +367,9 @@ CommandResult play(const PlayOptions& options) {
     engine->trace().Open(trace.get(), false);
     std::vector<std::string> readerProblems;
     std::shared_ptr<ReaderSession> reader = readerSession(options, config, placed, readerProblems);
+    // The story's own lines (its parameters, its draws) are in the trace; the
+    // terminal gets them when asked.
+    engine->log().minimumStandardErrorLevel = options.verbose ? LogLevel::Info : LogLevel::Warning;
     // The end of the run: "quit", the dump and the window's size, once.
     bool ended = false;
     auto end = [&] {
@@ -444,7 +447,14 @@ CommandResult play(const PlayOptions& options) {
     TRY(dump.Close());
     // A run ended by a signal says so, as a shell does for a program the
     // signal stopped.
-    return CommandResult(StopSignal() ? 128 + StopSignal() : 0);
+    if (StopSignal()) return CommandResult(128 + StopSignal());
+    // A story that stopped at a row its table could not load has failed,
+    // though the run itself went on in order to its end.
+    if (!ScriptManager::stoppedAtUnloadedRow.empty())
+        return CommandResult(ExitFailure, ScriptManager::stoppedAtUnloadedRow +
+                                              ": the story stopped at this row, which did not "
+                                              "load (see the error above)");
+    return CommandResult(0);
 }
 
 } // namespace

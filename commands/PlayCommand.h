@@ -35,6 +35,7 @@ struct PlayOptions {
     // --to CHAPTER:ROW: play along the first path that reaches the row,
     // headless, then go on from there (in the window, or headless).
     std::optional<std::pair<int32_t, int32_t>> to;
+    bool verbose = false; // info lines of the log on standard error too, not only in the trace
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

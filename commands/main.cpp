@@ -169,6 +169,9 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                 return {};
             },
             ""));
+    command->add_flag("-v,--verbose", play.verbose,
+                      "Write the log's info lines to standard error too (warnings and errors "
+                      "always go there)");
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));

@@ -42,6 +42,7 @@ ComponentRef<PlayData> ScriptManager::pd;
 ComponentRef<VideoObject_Interstitial> ScriptManager::videoObj;
 
 int32_t ScriptManager::loadedRowLimit = ScriptManager::ScriptDataNumMax;
+std::string ScriptManager::stoppedAtUnloadedRow;
 bool ScriptManager::sceneChangeFlag = false;
 Engine* ScriptManager::storyEngine = nullptr;
 
@@ -67,6 +68,7 @@ void ScriptManager::ResetClassState() {
     pd = {};
     videoObj = {};
     loadedRowLimit = ScriptDataNumMax;
+    stoppedAtUnloadedRow.clear();
     sceneChangeFlag = false;
     loadedScriptFile = GameLayout::ChapterScriptPath(0) + ".csv";
     TableReader::ForgetReported();
@@ -268,6 +270,10 @@ int32_t ScriptManager::ReadScript(int32_t index) {
         // The load already reported the fault as an error; this only marks the stop.
         stopStory(LogLevel::Info,
                   "row " + std::to_string(index) + " did not load (see the load error above)");
+        if (stoppedAtUnloadedRow.empty())
+            stoppedAtUnloadedRow = loadedScriptFile + ":" + std::to_string(index + 1) +
+                                   ": chapter " + std::to_string(StartCsvNumber) + ", row " +
+                                   std::to_string(index);
         return 0;
     }
     const ScriptData& row = scriptData[static_cast<size_t>(index)];

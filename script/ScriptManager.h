@@ -184,6 +184,10 @@ public:
     static bool IsStoryStopped();
     // Rows from here on did not load; reaching one stops the story.
     static int32_t loadedRowLimit;
+    // The row that stopped the story because its script did not load it
+    // ("Csv/script/script1.csv:1: chapter 1, row 0"); empty while none did.
+    // A run that ends so has failed, however quietly the reader saw it.
+    static std::string stoppedAtUnloadedRow;
     // Set by a command that asked for a scene change, so that its row is traced.
     static bool sceneChangeFlag;
     // Back to the state of a fresh process, for tests.

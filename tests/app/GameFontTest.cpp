@@ -109,16 +109,20 @@ TEST_F(GameFont, ALatinFontIsWarnedAboutOnceAndBorrowsTheGlyphsItLacks) {
     EXPECT_NE(latinA, japanese->AtSize(24).glyph(U'a').advance);
 }
 
-TEST(GameFontCommandLine, TheFontFileIsNamedOnStandardErrorButNotInTheTrace) {
+TEST(GameFontCommandLine, TheFontFileIsNamedOnStandardErrorWithVerboseButNotInTheTrace) {
     PlayRunner runner;
-    RunResult run = runner.Play(PlayRunner::FixtureGame("tiny"), {"--frames", "3"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> err = run.ErrLines();
-    const auto named = std::count_if(err.begin(), err.end(), [](const std::string& line) {
-        return line.starts_with("info: texts are drawn with '");
-    });
-    EXPECT_EQ(named, 1) << run.err;
-    EXPECT_EQ(run.traceBytes.find("texts are drawn with"), std::string::npos);
+    for (const bool verbose : {false, true}) {
+        std::vector<std::string> args = {"--frames", "3"};
+        if (verbose) args.push_back("--verbose");
+        RunResult run = runner.Play(PlayRunner::FixtureGame("tiny"), args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> err = run.ErrLines();
+        const auto named = std::count_if(err.begin(), err.end(), [](const std::string& line) {
+            return line.starts_with("info: texts are drawn with '");
+        });
+        EXPECT_EQ(named, verbose ? 1 : 0) << run.err;
+        EXPECT_EQ(run.traceBytes.find("texts are drawn with"), std::string::npos);
+    }
 }
 
 TEST(GameFontCommandLine, NoUsableFontAtAllExitsOneWithOneLine) {

@@ -161,7 +161,8 @@ TEST(CommandLineTest, BadBytesReachTraceAndStandardErrorAsPrintableUtf8) {
     ASSERT_EQ(runner.Run({"prefs", "--prefs", store, "set", "PlayTime", bad.c_str()}).exitCode, 0);
 
     RunResult run = runner.Play(game, {"--frames", "14", "--prefs", store});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The story stops at row 0, which did not load: the run has failed.
+    ASSERT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(printableLines(run.err)) << run.err;
     // The script field and the scenario number are shown escaped by the table
     // reader, whole; the stored play time reaches the log as it is, made valid.
