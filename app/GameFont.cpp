@@ -31,15 +31,14 @@ std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resour
     Result<std::optional<TextFile>> table = quiet.LoadText(ScenarioManager::ScenarioTablePath);
     if (!table || !*table) return std::nullopt;
     // Decoded as the display decodes it, which reports what is wrong with its bytes.
-    // Bytes that could not be decoded show as U+FFFD; that is told as the
-    // table's fault, not as a glyph the font lacks.
-    const bool undecoded =
-        !DecodeTableText((*table)->text, (*table)->fileName, resources.tableEncoding()).empty();
+    // A text that cannot be decoded is told as the table's fault, not as
+    // glyphs the font lacks.
+    if (!DecodeTableText((*table)->text, (*table)->fileName, resources.tableEncoding()).empty())
+        return std::nullopt;
     const std::u16string text = Utf8ToUtf16((*table)->text);
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t c = DecodeUtf16(text, i);
-        if (undecoded && c == 0xFFFD) continue;
         if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
             return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(start, i - start))};
     }

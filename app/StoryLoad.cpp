@@ -206,6 +206,8 @@ Result<std::unique_ptr<LoadedStory>> LoadStory(const std::filesystem::path& game
     }
     story->input.answersOf = answersOf;
     story->input.context = story.get();
+    story->failedTables = TableReader::FailedFiles();
+    story->tableNotes = TableReader::Notes();
     ScriptManager::ResetClassState();
     return story;
 }

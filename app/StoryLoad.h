@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct LoadedStory {
     std::vector<ScenarioPageText> pages; // the non-empty texts of the loaded rows
     MediaTableFacts bg, bgm, se;
     bool japaneseLineBreaks = false; // the texts were prepared by the Japanese line-break rule
+    // The table files that did not load whole, and the tables' lines of
+    // information ("FILE: lines end with ..."), as the table reader told them.
+    std::set<std::string> failedTables;
+    std::vector<std::string> tableNotes;
 };
 
 using StoryLogListener = std::function<void(LogLevel, std::string_view)>;

@@ -43,6 +43,13 @@ public:
     explicit Checker(const StoryCheckInput& input) : in_(input) {}
 
     std::vector<CheckProblem> Run() {
+        for (int32_t chapter = 0; chapter < ChapterCount; ++chapter)
+            scriptFailed_[chapter] = in_.failedTables.count(in_.scriptFiles[chapter]) > 0;
+        for (bool failed : scriptFailed_)
+            anyScriptFailed_ |= failed;
+        // Pages that did not load, or whose text is garbled, have no answer
+        // letters: their choices seem to have one answer and their rows seem unreachable.
+        scenarioFailed_ = in_.failedTables.count(in_.scenarioFile) > 0;
         std::set<int32_t> pagesUsed, bgUsed, bgmUsed, seUsed;
         for (int32_t chapter = 0; chapter < ChapterCount; ++chapter) {
             const auto& rows = in_.story->chapters[chapter];
@@ -67,14 +74,23 @@ public:
         unreachedRows();
         for (int32_t page = 0; page < in_.scenarioRows; ++page)
             if (!pagesUsed.count(page))
-                warn(in_.scenarioFile, page + 1, 0,
-                     "scenario page " + number(page) + " is never shown by any script");
+                followOn(anyScriptFailed_, in_.scenarioFile, page + 1,
+                         "scenario page " + number(page) + " is never shown by any script");
         if (in_.pages)
             for (const ScenarioPageText& page : *in_.pages)
                 checkPage(page);
         checkMediaTable(in_.bg, bgUsed);
         checkMediaTable(in_.bgm, bgmUsed);
         checkMediaTable(in_.se, seUsed);
+        if (suppressed_ > 0)
+            problems_.push_back(
+                {"", 0, 0, CheckProblem::Severity::Info,
+                 number(suppressed_) + (suppressed_ == 1 ? " problem" : " problems") +
+                     " of rows, pages or sounds never reached or choices without answer "
+                     "letters " +
+                     (suppressed_ == 1 ? "is" : "are") +
+                     " not shown: they follow from the tables above that did not load whole; "
+                     "fix their errors and check again"});
         return std::move(problems_);
     }
 
@@ -86,6 +102,15 @@ private:
     void warn(const std::string& file, int64_t line, int32_t column, std::string message) {
         problems_.push_back(
             {file, line, column, CheckProblem::Severity::Warning, std::move(message)});
+    }
+
+    // A warning that a script which did not load whole may have caused:
+    // counted, not shown, when `fromFailure`.
+    void followOn(bool fromFailure, const std::string& file, int64_t line, std::string message) {
+        if (fromFailure)
+            ++suppressed_;
+        else
+            warn(file, line, 0, std::move(message));
     }
 
     void checkMediaNumber(const MediaTableFacts* table, int32_t chapter, int32_t i, int32_t num) {
@@ -129,9 +154,9 @@ private:
                           (table->pictures ? "); the screen is given no picture"
                                            : "); playing it fails"));
             else if (!used.count(num) && !byName.count(name))
-                warn(table->file, num + 1, 0,
-                     kind + " " + number(num) + " (\"" + name + "\") is never " +
-                         (table->pictures ? "shown" : "played"));
+                followOn(anyScriptFailed_, table->file, num + 1,
+                         kind + " " + number(num) + " (\"" + name + "\") is never " +
+                             (table->pictures ? "shown" : "played"));
         }
     }
 
@@ -257,7 +282,10 @@ private:
         if (in_.story->answersOf)
             answers = in_.story->answersOf(in_.story->context, row.arg2, row.arg1);
         if (row.arg2 < 0 || row.arg2 >= in_.scenarioRows) return; // reported as a missing page
-        if (answers.empty()) {
+        if (answers.empty() && scenarioFailed_) {
+            ++suppressed_;
+            answers.resize(1);
+        } else if (answers.empty()) {
             error(file, i + 1, 4,
                   "scenario page " + number(row.arg2) +
                       " has no answer letters (Ａ to Ｅ) on screen " + number(row.arg1) +
@@ -290,13 +318,19 @@ private:
             std::string rows = block.first == block.last
                                    ? "row " + number(block.first)
                                    : "rows " + number(block.first) + " to " + number(block.last);
-            warn(in_.scriptFiles[block.chapter], block.first + 1, 0,
-                 rows + " cannot be reached from row 0 of chapter " + number(block.chapter));
+            followOn(scenarioFailed_ || (block.chapter >= 0 && block.chapter < ChapterCount &&
+                                         scriptFailed_[block.chapter]),
+                     in_.scriptFiles[block.chapter], block.first + 1,
+                     rows + " cannot be reached from row 0 of chapter " + number(block.chapter));
         }
     }
 
     const StoryCheckInput& in_;
     std::vector<CheckProblem> problems_;
+    bool scriptFailed_[ChapterCount] = {};
+    bool anyScriptFailed_ = false;
+    bool scenarioFailed_ = false;
+    int64_t suppressed_ = 0;
 };
 
 } // namespace

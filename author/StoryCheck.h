@@ -5,7 +5,12 @@
 // break marks, pages taller than their box, a fifth answer), the BGM and SE
 // numbers the scripts play and the clips the sound tables name; and, as
 // warnings, rows never reached from row 0 of their chapter, pages never
-// shown and sound rows never played.
+// shown and sound rows never played. When a table did not load whole (or is
+// not in the game's encoding), the problems that follow only from that are
+// left out, and one line of information counts them: for a script, the
+// warnings of what it would have reached (rows of its chapter, pages, sound
+// rows and pictures); for the scenario table, choices without answer
+// letters and rows never reached.
 #pragma once
 
 #include "author/StoryGraph.h"
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +26,8 @@
 namespace tsuzuri {
 
 struct CheckProblem {
-    enum class Severity : int32_t { Error, Warning };
+    // Information does not fail a check: it says how the game was read.
+    enum class Severity : int32_t { Error, Warning, Info };
     std::string file;
     int64_t line = 0;   // 1-based line of the table text; 0 for the file as a whole
     int32_t column = 0; // 1-based field; 0 when it does not help
@@ -80,6 +87,8 @@ struct StoryCheckInput {
     const MediaTableFacts* se = nullptr;
     const MediaTableFacts* bg = nullptr;
     bool japaneseLineBreaks = false; // game.json's "lineBreakRule" is "japanese"
+    // The table files that did not load whole (a faulty row, or unreadable).
+    std::set<std::string> failedTables;
 };
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input);

@@ -23,8 +23,9 @@ namespace {
 // lines name no place.
 CheckProblem fromLog(LogLevel level, std::string_view message) {
     CheckProblem problem;
-    problem.severity =
-        level == LogLevel::Error ? CheckProblem::Severity::Error : CheckProblem::Severity::Warning;
+    problem.severity = level == LogLevel::Error     ? CheckProblem::Severity::Error
+                       : level == LogLevel::Warning ? CheckProblem::Severity::Warning
+                                                    : CheckProblem::Severity::Info;
     size_t colon = message.find(':');
     if (colon != std::string_view::npos && colon > 0) {
         size_t next = message.find(':', colon + 1);
@@ -86,7 +87,15 @@ void printJson(const nlohmann::ordered_json& document) {
 }
 
 const char* severityName(CheckProblem::Severity severity) {
-    return severity == CheckProblem::Severity::Error ? "error" : "warning";
+    switch (severity) {
+    case CheckProblem::Severity::Error:
+        return "error";
+    case CheckProblem::Severity::Warning:
+        return "warning";
+    case CheckProblem::Severity::Info:
+        return "info";
+    }
+    return "info";
 }
 
 std::string place(const CheckProblem& problem) {
@@ -145,6 +154,7 @@ CommandResult RunCheck(const CheckOptions& options) {
         for (int32_t chapter = 0; chapter < 6; ++chapter)
             input.scriptFiles[chapter] = loaded.scriptFiles[chapter];
         input.scenarioFile = loaded.scenarioFile;
+        input.failedTables = loaded.failedTables;
         input.scenarioRows = loaded.scenarioRows;
         input.pages = &loaded.pages;
         input.japaneseLineBreaks = loaded.japaneseLineBreaks;
@@ -155,6 +165,8 @@ CommandResult RunCheck(const CheckOptions& options) {
         if (bg.pictures) input.bg = &bg; // the game has a background display
         std::vector<CheckProblem> found = CheckStory(input);
         problems.insert(problems.end(), found.begin(), found.end());
+        for (const std::string& note : loaded.tableNotes)
+            problems.push_back(fromLog(LogLevel::Info, note));
     }
     // A loader reports some faults at each scene start: keep each problem once.
     std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) {
@@ -166,10 +178,16 @@ CommandResult RunCheck(const CheckOptions& options) {
                                           a.message == b.message;
                                }),
                    problems.end());
+    // A line about the check as a whole comes after the problems it speaks of.
+    std::stable_partition(problems.begin(), problems.end(), [](const CheckProblem& problem) {
+        return !(problem.file.empty() && problem.severity == CheckProblem::Severity::Info);
+    });
 
     size_t errors = 0, warnings = 0;
-    for (const CheckProblem& problem : problems)
-        (problem.severity == CheckProblem::Severity::Error ? errors : warnings) += 1;
+    for (const CheckProblem& problem : problems) {
+        if (problem.severity == CheckProblem::Severity::Error) ++errors;
+        if (problem.severity == CheckProblem::Severity::Warning) ++warnings;
+    }
     const bool failed = errors > 0 || (options.werror && warnings > 0);
 
     if (options.format == "json") {
@@ -185,14 +203,15 @@ CommandResult RunCheck(const CheckOptions& options) {
     }
     const bool color = isatty(fileno(stdout));
     for (const CheckProblem& problem : problems) {
-        const char* start = !color                                              ? ""
-                            : problem.severity == CheckProblem::Severity::Error ? "\033[31m"
-                                                                                : "\033[33m";
+        const char* start = !color                                                ? ""
+                            : problem.severity == CheckProblem::Severity::Error   ? "\033[31m"
+                            : problem.severity == CheckProblem::Severity::Warning ? "\033[33m"
+                                                                                  : "\033[36m";
         std::printf("%s: %s%s%s: %s\n", place(problem).c_str(), start,
                     severityName(problem.severity), color ? "\033[0m" : "",
                     problem.message.c_str());
     }
-    if (problems.empty())
+    if (errors == 0 && warnings == 0)
         std::printf("%s: no problems\n", gameDir.string().c_str());
     else
         std::printf("%s: %zu error%s, %zu warning%s\n", gameDir.string().c_str(), errors,

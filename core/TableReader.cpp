@@ -92,8 +92,10 @@ TableReader::TableReader(std::string text, std::string fileName, Log& log, const
 
 void TableReader::start(std::string text, TableEncoding encoding) {
     text_ = std::move(text);
-    if (std::string problem = DecodeTableText(text_, fileName_, encoding); !problem.empty())
+    if (std::string problem = DecodeTableText(text_, fileName_, encoding); !problem.empty()) {
+        failedFiles().insert(fileName_);
         report(true, problem);
+    }
     if (HasCrLfLineEnds(text_)) {
         // Windows editors and spreadsheets end lines so; the pair is one line end.
         const std::string note = fileName_ +

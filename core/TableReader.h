@@ -158,7 +158,8 @@ public:
     // ("Csv/script/script1.csv: lines end with ..."), each once.
     static const std::vector<std::string>& Notes();
     // The files whose reading failed so far in this process: a row that did
-    // not load ended it, or the file could not be read.
+    // not load ended it, the file could not be read, or its text is not in
+    // the game's encoding.
     static const std::set<std::string>& FailedFiles();
 
     // Forgets which lines were reported and which files failed, as in a
