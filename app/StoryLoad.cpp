@@ -104,6 +104,11 @@ static void readSoundTable(Engine& engine, bool bgm, LoadedStory& story) {
             facts.clips.push_back(name);
     // The ticket scene plays its sound effect by name, not through the SE table.
     if (!bgm) facts.playedByName.push_back(GamePlayManager::TicketSE);
+    const std::set<std::string> clips(facts.clips.begin(), facts.clips.end());
+    for (const std::string& name : facts.names)
+        if (!name.empty() && !clips.count(name))
+            facts.whyMissing[name] =
+                WhyNoClipFile(engine.resources(), facts.clipFolder, name, false);
 }
 
 // The background table and the names of it that have a picture file.

@@ -145,7 +145,8 @@ private:
                                             " (.png or .jpg); the screen is given no picture"
                                       : kind + " " + number(num) + " names clip \"" + name +
                                             "\", which is not among the game's " + kind +
-                                            " clips (" + table->clipFolder + "); playing it fails");
+                                            " clips (" + table->clipFolder + ")" +
+                                            whyMissing(*table, name) + "; playing it fails");
             else if (auto bad = table->undecodable.find(name); bad != table->undecodable.end())
                 error(table->file, num + 1, 2,
                       kind + " " + number(num) + " names " +
@@ -158,6 +159,11 @@ private:
                          kind + " " + number(num) + " (\"" + name + "\") is never " +
                              (table->pictures ? "shown" : "played"));
         }
+    }
+
+    static std::string whyMissing(const MediaTableFacts& table, const std::string& name) {
+        auto why = table.whyMissing.find(name);
+        return why == table.whyMissing.end() ? std::string() : ": it " + why->second;
     }
 
     void checkPage(const ScenarioPageText& page) {

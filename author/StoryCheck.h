@@ -74,6 +74,9 @@ struct MediaTableFacts {
     // file cannot be decoded, with the file relative to the game folder and why.
     std::map<std::string, std::filesystem::path> files;
     std::map<std::string, std::pair<std::string, std::string>> undecodable;
+    // For clips: why a name the game has no clip of has none ("has no file
+    // Sound/se/x.ogg, ..."), when the loader could tell.
+    std::map<std::string, std::string> whyMissing;
 };
 
 struct StoryCheckInput {

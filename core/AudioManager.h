@@ -18,6 +18,7 @@
 
 #include "core/SingletonComponent.h"
 #include "platform/services/AudioDevice.h"
+#include "platform/services/Log.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,8 @@ namespace tsuzuri {
 
 // A clip name that an `AudioManager` dictionary does not hold. `what()` is the
 // message; `paramName()` the argument that carried the name.
-class ClipNotFound : public std::invalid_argument {
+// The sound that asked for it may fill `shown`, the line for the author.
+class ClipNotFound : public std::invalid_argument, public ShownOtherwise {
 public:
     ClipNotFound(const std::string& message, const char* paramName)
         : std::invalid_argument(message), paramName_(paramName) {}

@@ -4,6 +4,7 @@
 #include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
+#include "sound/ClipList.h"
 #include "sound/SoundTable.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ void SoundManager::LoadSoundDataCsv(bool bgmFlag, std::string_view path) {
 void SoundManager::PlayBGM(int32_t bgmNum, float volume) {
     const std::string* name = clipName(true, bgmNum);
     if (!name) return;
-    if (AudioManager* a = audio()) a->PlayBGM(*name, true, volume);
+    playClip(true, *name, true, volume);
     initSoundStatus();
 }
 
@@ -71,7 +72,7 @@ void SoundManager::FadeOutBGM(float fadeTime) {
 void SoundManager::PlaySE(int32_t seNum, bool loopFlag, float volume) {
     const std::string* name = clipName(false, seNum);
     if (!name) return;
-    if (AudioManager* a = audio()) a->PlaySE(*name, loopFlag, volume);
+    playClip(false, *name, loopFlag, volume);
 }
 
 void SoundManager::StopAllSE() {
@@ -101,7 +102,7 @@ Routine SoundManager::StartFadePlayBGM(std::string bgmStr, int32_t playType, flo
         volumeValue = (frameTime / fadeTime) * (1 / volume);
         volumeValue_longtap = volumeValue * LongTapSpeedRate;
         try {
-            if (AudioManager* a = audio()) a->PlayBGM(bgmStr, true, 0);
+            playClip(true, bgmStr, true, 0);
         } catch (...) {
             // An unknown clip ends the fade; the status must not hold the script.
             initSoundStatus();
@@ -137,7 +138,7 @@ Routine SoundManager::StartPlayRepeatSE(std::string seStr, int32_t repeatNum, fl
     int32_t loopNum = repeatNum;
     while (loopNum > 0) {
         try {
-            if (AudioManager* a = audio()) a->PlaySE(seStr, false, volume);
+            playClip(false, seStr, false, volume);
         } catch (...) {
             initSoundStatus();
             throw;
@@ -161,6 +162,35 @@ AudioManager* SoundManager::audio() const {
 
 bool SoundManager::isLongTap() const {
     return IsEitherButtonLongTap(actionButton_up, actionButton_down);
+}
+
+void SoundManager::playClip(bool bgm, const std::string& name, bool loop, float volume) {
+    AudioManager* a = audio();
+    if (!a) return;
+    try {
+        if (bgm)
+            a->PlayBGM(name, loop, volume);
+        else
+            a->PlaySE(name, loop, volume);
+    } catch (ClipNotFound& error) {
+        // The trace keeps the audio manager's own words; the author hears
+        // which row names the clip and where it was looked for.
+        const char* kind = bgm ? "BGM" : "SE";
+        const std::string& file = bgm ? bgmFile_ : seFile_;
+        size_t row = 0;
+        const size_t rows = bgm ? bgmData.size() : seData.size();
+        while (row < rows && (bgm ? bgmData[row] : seData[row]).fileName != name)
+            ++row;
+        std::string where = file;
+        if (row < rows)
+            where += ":" + std::to_string(row + 1) + ": " + kind + " " + std::to_string(row);
+        error.shown =
+            where + " names clip \"" + name + "\", which is not among the game's " + kind +
+            " clips: it " +
+            WhyNoClipFile(engine().resources(), bgm ? BgmClipFolder : SeClipFolder, name, true) +
+            "; playing it fails (" + error.what() + ")";
+        throw;
+    }
 }
 
 const std::string* SoundManager::clipName(bool bgm, int32_t number) const {

@@ -92,6 +92,10 @@ private:
     bool isLongTap() const;
     // The clip name of a row, or null (logged) when the number has none.
     const std::string* clipName(bool bgm, int32_t number) const;
+    // Plays clip `name` through the audio manager; a name the game has no
+    // clip of goes on as `ClipNotFound`, its line for the author naming the
+    // table row that names it and the folder searched.
+    void playClip(bool bgm, const std::string& name, bool loop, float volume);
     float checkedFadeTime(const char* request, float fadeTime) const;
     void warnDropped(const std::string& request) const;
 

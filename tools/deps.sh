@@ -9,7 +9,7 @@ TSUZURI_PACKAGES=(
     graphviz
     fonts-ipaexfont-gothic fonts-dejavu-core
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev
-    libvorbis-dev
+    libvorbis-dev libsndfile1-dev
     xvfb xdotool openbox wmctrl
     clang-format
     time

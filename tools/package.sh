@@ -18,7 +18,7 @@ source tools/deps.sh
 TSUZURI_PACKAGES=(
     build-essential cmake pkg-config debhelper dpkg-dev lintian
     libsqlite3-dev libfreetype-dev libfontconfig-dev nlohmann-json3-dev libcli11-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev libsndfile1-dev
 )
 tsuzuri_install_packages
 

@@ -1,10 +1,14 @@
 #include "platform/audio/ClipLength.h"
 
+#include "platform/services/Resources.h"
+
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tsuzuri {
 
@@ -100,11 +104,47 @@ static Result<double> oggFileLength(const fs::path& file) {
     return seconds;
 }
 
+// What libsndfile calls a format, for messages.
+static const char* sndfileFormatName(const fs::path& file) {
+    const std::string extension = file.extension().string();
+    return extension == ".flac"   ? "a FLAC"
+           : extension == ".opus" ? "an Opus"
+           : extension == ".mp3"  ? "an MP3"
+                                  : "an Ogg audio";
+}
+
+Result<double> SndfileLength(const fs::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (!sound)
+        return Fail(std::string("not ") + sndfileFormatName(file) + " file that can be played (" +
+                    sf_strerror(nullptr) + ")");
+    double seconds = -1;
+    if (info.samplerate > 0 && info.channels > 0) {
+        sf_count_t frames = info.frames;
+        // A stream that does not say its length (some MP3 files) is counted through.
+        if (frames <= 0 || frames == SF_COUNT_MAX) {
+            frames = 0;
+            std::vector<float> buffer(4096 * static_cast<size_t>(info.channels));
+            for (sf_count_t got; (got = sf_readf_float(sound, buffer.data(), 4096)) > 0;)
+                frames += got;
+        }
+        seconds = static_cast<double>(frames) / info.samplerate;
+    }
+    sf_close(sound);
+    if (seconds < 0)
+        return Fail(std::string("not ") + sndfileFormatName(file) +
+                    " file that can be played (no sample rate or channels)");
+    return seconds;
+}
+
 Result<double> ClipLength(const fs::path& file) {
     std::string extension = file.extension().string();
     if (extension == ".wav") return wavFileLength(file);
     if (extension == ".ogg") return oggFileLength(file);
-    return Fail("a clip must be a .ogg or .wav file");
+    if (extension == ".oga" || extension == ".opus" || extension == ".flac" || extension == ".mp3")
+        return SndfileLength(file);
+    return Fail("a clip must be a " + Resources::ClipExtensionList() + " file");
 }
 
 } // namespace tsuzuri

@@ -1,5 +1,6 @@
 // The decoded length of a clip file, read from the file itself: WAV from its
-// header (the "fmt " and "data" chunks), OGG Vorbis by its sample count.
+// header (the "fmt " and "data" chunks), OGG Vorbis by its sample count, and
+// Ogg audio (.oga), Opus, FLAC and MP3 through libsndfile.
 #pragma once
 
 #include "platform/base/Result.h"
@@ -10,9 +11,12 @@
 
 namespace tsuzuri {
 
-// Seconds of sound in `file`, chosen by its extension (".wav" or ".ogg");
-// an error says what is wrong with the file (the caller names it).
+// Seconds of sound in `file`, chosen by its extension (one of
+// Resources::ClipExtensions); an error says what is wrong with the file (the
+// caller names it).
 Result<double> ClipLength(const std::filesystem::path& file);
+// Seconds of sound in a file libsndfile reads (.oga, .opus, .flac, .mp3).
+Result<double> SndfileLength(const std::filesystem::path& file);
 
 // The length of a WAV file of `fileSize` bytes from its first bytes (at least
 // the chunks before the samples).

@@ -21,7 +21,9 @@ Engine::Engine(Platform platform, std::unique_ptr<Resources> resources,
     resources_->SetLog(&log_);
     frameTime_ = platform_.clock->FrameDelta();
     clock_.deltaTime = static_cast<float>(frameTime_);
-    routines_.onError = [this](const std::string& message) { log_.Error(message); };
+    routines_.onError = [this](const std::string& message, const std::string& shown) {
+        log_.WriteShownAs(LogLevel::Error, message, shown);
+    };
     prefs_->onWrite = [this](std::string_view key, const PrefValue& value) {
         Trace::Line line = TraceEvent("pref");
         line.Field("key", key);
@@ -190,7 +192,8 @@ template <typename F> void Engine::guarded(std::string_view who, const char* ste
     try {
         f();
     } catch (const std::exception& e) {
-        log_.Error(std::string(who) + "." + step + ": " + e.what());
+        log_.WriteShownAs(LogLevel::Error, std::string(who) + "." + step + ": " + e.what(),
+                          ShownLineOf(e));
     } catch (...) {
         log_.Error(std::string(who) + "." + step + ": unknown exception");
     }

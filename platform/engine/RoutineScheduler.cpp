@@ -1,5 +1,7 @@
 #include "platform/engine/RoutineScheduler.h"
 
+#include "platform/services/Log.h"
+
 #include <algorithm>
 
 namespace tsuzuri {
@@ -85,14 +87,15 @@ void RoutineScheduler::step(size_t index, const Clock& clock) {
     Entry& entry = entries_[index];
     entry.running = false;
     if (std::exception_ptr error = std::exchange(handle.promise().exception, nullptr)) {
-        std::string message = "unknown exception";
+        std::string message = "unknown exception", shown;
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
             message = e.what();
+            shown = ShownLineOf(e);
         } catch (...) {
         }
-        if (onError) onError("a routine stopped on an exception: " + message);
+        if (onError) onError("a routine stopped on an exception: " + message, shown);
         entry.stopped = true;
     }
     if (handle.done() || entry.stopped) {

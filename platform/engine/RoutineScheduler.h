@@ -35,8 +35,9 @@ public:
     void ResumeDue(const Clock& clock);
     void ResumeEndOfFrame(const Clock& clock);
 
-    // Receives the message of an exception that escaped a routine's step.
-    std::function<void(const std::string&)> onError;
+    // Receives the message of an exception that escaped a routine's step,
+    // and the line for the terminal it carries (`ShownOtherwise`), or "".
+    std::function<void(const std::string& message, const std::string& shown)> onError;
 
 private:
     struct Entry {

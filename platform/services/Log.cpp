@@ -58,6 +58,19 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (listener) listener(level, message);
 }
 
+std::string ShownLineOf(const std::exception& error) {
+    const auto* other = dynamic_cast<const ShownOtherwise*>(&error);
+    return other ? other->shown : std::string();
+}
+
+void Log::WriteShownAs(LogLevel level, std::string_view message, std::string_view shown) {
+    if (toStandardError && level >= minimumStandardErrorLevel)
+        WriteStandardErrorLine(LogLevelName(level), shown.empty() ? message : shown);
+    if (trace && trace->enabled())
+        trace->Event("log").Field("level", LogLevelName(level)).Field("message", message);
+    if (listener) listener(level, message);
+}
+
 void Log::WriteUntraced(LogLevel level, std::string_view message) {
     if (toStandardError && level >= minimumStandardErrorLevel)
         WriteStandardErrorLine(LogLevelName(level), message);

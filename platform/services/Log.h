@@ -2,6 +2,7 @@
 // the trace as `log` events. Content errors are written as "FILE:LINE: what".
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,27 @@ std::string PrintableLine(std::string_view text);
 // Writes "PREFIX: TEXT" and a line end to standard error, the text printable.
 void WriteStandardErrorLine(std::string_view prefix, std::string_view text);
 
+// Mixed into an exception whose message goes to the trace as it stands while
+// the terminal gets `shown`, a fuller line for the author (the table row, the
+// folder searched), when it is not empty.
+struct ShownOtherwise {
+    virtual ~ShownOtherwise() = default;
+    std::string shown;
+};
+
+// The line for standard error of an exception: its `shown` line when it has
+// one, else empty.
+std::string ShownLineOf(const std::exception& error);
+
 class Log {
 public:
     void Write(LogLevel level, std::string_view message);
     void Info(std::string_view message) { Write(LogLevel::Info, message); }
     void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    // `message` to the trace and the listener, `shown` to standard error in
+    // its place (`message` there too when `shown` is empty).
+    void WriteShownAs(LogLevel level, std::string_view message, std::string_view shown);
     // A line about this machine rather than the game (which font file serves
     // it): standard error only, never the trace nor the listener, so that
     // what a run records stays the same on every machine.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace tsuzuri {
@@ -158,8 +159,17 @@ std::optional<fs::path> Resources::FindPicture(std::string_view path) const {
 }
 
 std::optional<fs::path> Resources::FindClip(std::string_view path) const {
-    static constexpr std::string_view extensions[] = {".ogg", ".wav"};
-    return Find(path, extensions);
+    return Find(path, ClipExtensions);
+}
+
+std::string Resources::ClipExtensionList() {
+    std::string list;
+    const size_t count = std::size(ClipExtensions);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count ? " or " : ", ";
+        list += ClipExtensions[i];
+    }
+    return list;
 }
 
 bool Resources::FirstReportOfMissing(std::string_view path) const {

@@ -57,7 +57,19 @@ public:
     // Virtual, so that tools and fuzz targets can serve texts from memory.
     virtual Result<std::optional<TextFile>>
     LoadText(std::string_view path, std::span<const std::string_view> extensions) const;
-    // The file of a picture (".png", then ".jpg") or a clip (".ogg", then ".wav").
+    // The extensions of the clip formats a game may use, in the order they
+    // are looked for: what both the window's mixer and the headless length
+    // reader play (OGG Vorbis, WAV, Ogg audio, Opus, FLAC, MP3).
+    static constexpr std::string_view ClipExtensions[] = {".ogg",  ".wav",  ".oga",
+                                                          ".opus", ".flac", ".mp3"};
+    // ".ogg, .wav, .oga, .opus, .flac or .mp3", for messages.
+    static std::string ClipExtensionList();
+    // Extensions of other sound formats, which no clip is read from: a file
+    // of one is named as a format that does not play.
+    static constexpr std::string_view OtherSoundExtensions[] = {
+        ".m4a", ".aac", ".mp4", ".wma", ".aif", ".aiff", ".mid",  ".midi",
+        ".ape", ".wv",  ".caf", ".amr", ".ac3", ".mka",  ".webm", ".mp2"};
+    // The file of a picture (".png", then ".jpg") or a clip (`ClipExtensions`).
     std::optional<std::filesystem::path> FindPicture(std::string_view path) const;
     std::optional<std::filesystem::path> FindClip(std::string_view path) const;
 

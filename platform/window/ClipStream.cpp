@@ -2,6 +2,7 @@
 
 #include "platform/audio/ClipLength.h"
 
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -95,6 +96,47 @@ private:
     int section_ = 0;
 };
 
+// The formats libsndfile decodes for us: Ogg audio, Opus, FLAC and MP3.
+bool isSndfile(const std::filesystem::path& file) {
+    const std::filesystem::path extension = file.extension();
+    return extension == ".oga" || extension == ".opus" || extension == ".flac" ||
+           extension == ".mp3";
+}
+
+class SndfileSource : public ClipStream::Source {
+public:
+    ~SndfileSource() override {
+        if (file_) sf_close(file_);
+    }
+    Result<void> Open(const std::filesystem::path& path) {
+        SF_INFO info{};
+        file_ = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file_) return Fail(std::string("cannot be decoded (") + sf_strerror(nullptr) + ")");
+        if (info.channels < 1 || info.samplerate <= 0)
+            return Fail("a stream without channels or rate");
+        channels_ = info.channels;
+        rate = info.samplerate;
+        raw_.resize(static_cast<size_t>(ReadFrames) * static_cast<size_t>(channels_));
+        return {};
+    }
+    int Read(float* stereo, int capacity) override {
+        const sf_count_t got = sf_readf_float(file_, raw_.data(), std::min(capacity, ReadFrames));
+        if (got < 0) return -1;
+        const int right = channels_ > 1 ? 1 : 0;
+        for (sf_count_t i = 0; i < got; ++i) {
+            stereo[2 * i] = raw_[static_cast<size_t>(i * channels_)];
+            stereo[2 * i + 1] = raw_[static_cast<size_t>(i * channels_ + right)];
+        }
+        return static_cast<int>(got);
+    }
+    bool Rewind() override { return sf_seek(file_, 0, SEEK_SET) == 0; }
+
+private:
+    SNDFILE* file_ = nullptr;
+    int channels_ = 0;
+    std::vector<float> raw_;
+};
+
 class WavSource : public ClipStream::Source {
 public:
     ~WavSource() override {
@@ -168,7 +210,7 @@ int16_t toSample(float value) {
 // ---- construction ----
 
 bool ClipStream::CanStream(const std::filesystem::path& file) {
-    if (isOgg(file)) return true;
+    if (isOgg(file) || isSndfile(file)) return true;
     Result<WavLayout> layout = ReadWavLayout(file);
     return layout && streamableWav(*layout);
 }
@@ -181,6 +223,10 @@ Result<std::unique_ptr<ClipStream>> ClipStream::Open(const std::filesystem::path
         auto vorbis = std::make_unique<VorbisSource>();
         TRY(vorbis->Open(file));
         source = std::move(vorbis);
+    } else if (isSndfile(file)) {
+        auto decoded = std::make_unique<SndfileSource>();
+        TRY(decoded->Open(file));
+        source = std::move(decoded);
     } else {
         auto wav = std::make_unique<WavSource>();
         TRY(wav->Open(file));

@@ -1,9 +1,9 @@
 // A clip file decoded as it plays, in the mixer's sample format (signed
 // 16-bit samples in the machine's byte order): OGG Vorbis through
-// libvorbisfile, WAV of integer (8, 16, 24 or 32-bit) or 32-bit float
-// samples read from its "data" chunk. Only what the next mixing pass needs is
-// decoded, so a long clip costs a decoder and a few kilobytes rather than its
-// decoded length.
+// libvorbisfile, Ogg audio (.oga), Opus, FLAC and MP3 through libsndfile, WAV of integer (8, 16, 24
+// or 32-bit) or 32-bit float samples read from its "data" chunk. Only what the next mixing pass
+// needs is decoded, so a long clip costs a decoder and a few kilobytes rather than its decoded
+// length.
 //
 // The samples are taken to the mixer's rate by cubic interpolation with an
 // exact frame position (the rate ratio as a fraction), so a long clip keeps
@@ -37,7 +37,8 @@ struct PcmFormat {
 
 class ClipStream {
 public:
-    // Whether `file` can be read as a stream: OGG Vorbis, or WAV whose
+    // Whether `file` can be read as a stream: OGG Vorbis, Ogg audio, Opus,
+    // FLAC, MP3, or WAV whose
     // samples are integer PCM of 8, 16, 24 or 32 bits or 32-bit float. Other
     // WAV encodings are decoded whole by the mixer.
     static bool CanStream(const std::filesystem::path& file);

@@ -144,7 +144,13 @@ const BrokenGame brokenGames[] = {
     {"SeRowNamingNoClip",
      {{"Csv/data/se.csv", "0,nosuch\n"}},
      "Csv/data/se.csv:1:2: error: SE 0 names clip \"nosuch\", which is not among the game's SE "
-     "clips (Sound/se); playing it fails"},
+     "clips (Sound/se): it has no file Sound/se/nosuch.ogg, .wav, .oga, .opus, .flac or .mp3; "
+     "playing it fails"},
+    {"SeRowNamingAClipOfAFormatThatDoesNotPlay",
+     {{"Csv/data/se.csv", "0,bell\n"}, {"Sound/se/bell.m4a", "not played\n"}},
+     "Csv/data/se.csv:1:2: error: SE 0 names clip \"bell\", which is not among the game's SE "
+     "clips (Sound/se): it has the file Sound/se/bell.m4a, but .m4a is not a clip format that "
+     "plays (a clip is a .ogg, .wav, .oga, .opus, .flac or .mp3 file); playing it fails"},
     {"BgmRowNeverPlayed",
      {{"Csv/data/bgm.csv", "0,tune\n"}, {"Sound/bgm/tune.wav", WavBytes(0.1)}},
      "Csv/data/bgm.csv:1: warning: BGM 0 (\"tune\") is never played",
@@ -156,8 +162,8 @@ const BrokenGame brokenGames[] = {
      true},
     {"ListedClipWithoutFile",
      {{"game.json", "{\"SEList\": [\"gone\"]}"}},
-     "game.json: warning: SEList: clip \"gone\" has no file Sound/se/gone.ogg or .wav; it is left "
-     "out",
+     "game.json: warning: SEList: clip \"gone\" has no file Sound/se/gone.ogg, .wav, .oga, .opus, "
+     ".flac or .mp3; it is left out",
      true},
     {"SettingGivenTwice",
      {{"game.json", "{\"MaxSE\": 1,\n \"MaxSE\": 2}"}},

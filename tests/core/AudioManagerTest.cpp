@@ -133,7 +133,8 @@ TEST(AudioManager, AListedClipWithoutAFileIsLeftOutWithAWarning) {
     EXPECT_EQ(game.audio().bgmDict.size(), 1u);
     EXPECT_EQ(game.Messages(LogLevel::Warning),
               std::vector<std::string>{"BGMList: clip \"missing\" has no file "
-                                       "Sound/bgm/missing.ogg or .wav; it is left out"});
+                                       "Sound/bgm/missing.ogg, .wav, .oga, .opus, .flac or .mp3; "
+                                       "it is left out"});
 }
 
 TEST(AudioManager, TheFirstInstanceCarriesTheBGMIntoTheNextScene) {

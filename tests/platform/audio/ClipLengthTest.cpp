@@ -1,9 +1,14 @@
 #include "platform/audio/ClipLength.h"
 #include "platform/audio/SilentAudio.h"
 #include "tests/support/Clips.h"
+#include "tests/support/EncodedClips.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace tsuzuri;
 using namespace tsuzuri::testing;
@@ -90,4 +95,29 @@ TEST(SilentAudio, AOneShotPlayerStopsAfterTheClipsLengthALoopingOneDoesNot) {
     EXPECT_TRUE(once->IsPlaying());
     looping->Stop();
     EXPECT_FALSE(looping->IsPlaying());
+}
+
+TEST(ClipLength, EveryClipFormatReadsItsLength) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tsuzuri-clip-formats-" + std::to_string(getpid()));
+    // MP3 and Opus frames pad a clip's ends a little.
+    const struct {
+        const char* extension;
+        double tolerance;
+    } cases[] = {{".wav", 1e-4},  {".ogg", 1e-3},  {".oga", 1e-3},
+                 {".opus", 0.03}, {".flac", 1e-4}, {".mp3", 0.06}};
+    for (const auto& c : cases) {
+        const std::filesystem::path file = dir / (std::string("tone") + c.extension);
+        ASSERT_TRUE(WriteEncodedClip(file, 1.5)) << c.extension;
+        Result<double> length = ClipLength(file);
+        ASSERT_TRUE(length) << c.extension << ": " << length.error();
+        EXPECT_NEAR(*length, 1.5, c.tolerance) << c.extension;
+        // A file of the format that is not one says which format it is not.
+        std::ofstream(file, std::ios::binary) << "junk";
+        EXPECT_FALSE(ClipLength(file)) << c.extension;
+    }
+    Result<double> other = ClipLength(dir / "tone.m4a");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), "a clip must be a .ogg, .wav, .oga, .opus, .flac or .mp3 file");
+    std::filesystem::remove_all(dir);
 }

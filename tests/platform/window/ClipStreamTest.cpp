@@ -4,12 +4,14 @@
 #include "platform/window/ChannelPool.h"
 #include "platform/window/MixerAudio.h"
 #include "tests/support/Clips.h"
+#include "tests/support/EncodedClips.h"
 #include "tests/support/TestGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using namespace tsuzuri;
@@ -198,6 +200,30 @@ TEST(ClipStream, LongClipsOfAStreamedKindAreStreamed) {
     }
     EXPECT_FALSE(ClipStream::Open(dir.path() / "alaw.wav", Stereo44k));
     EXPECT_FALSE(ClipStream::Open(clips / "broken.ogg", Stereo44k));
+}
+
+TEST(ClipStream, OggAudioOpusFlacAndMp3ClipsStreamTheirSound) {
+    TempDir dir;
+    for (const char* extension : {".oga", ".opus", ".flac", ".mp3"}) {
+        SCOPED_TRACE(extension);
+        const std::filesystem::path file = dir.path() / (std::string("tone") + extension);
+        ASSERT_TRUE(WriteEncodedClip(file, 0.5));
+        EXPECT_TRUE(ClipStream::CanStream(file));
+        std::unique_ptr<ClipStream> stream = open(file, PcmFormat{48000, 2});
+        ASSERT_TRUE(stream);
+        // The 440 Hz tone at a quarter of full scale, heard again after a rewind.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int16_t> samples = read(*stream, 12000, 2);
+            int peak = 0;
+            for (int16_t sample : samples)
+                peak = std::max(peak, std::abs(static_cast<int>(sample)));
+            EXPECT_GT(peak, 6000) << "pass " << pass;
+            EXPECT_LT(peak, 10000) << "pass " << pass;
+            stream->Rewind();
+        }
+        std::ofstream(file, std::ios::binary) << "junk";
+        EXPECT_FALSE(ClipStream::Open(file, Stereo44k));
+    }
 }
 
 // Players come and go with scenes; their channels are reused, lowest first,
