@@ -24,6 +24,30 @@ std::vector<std::string> scenes(const RunResult& run) {
 
 } // namespace
 
+// The parameter commands' lines are the story's own: always in the trace, on
+// standard error only with --verbose (or -v), beside the warnings and errors
+// that always go there.
+TEST(StoryEndToEnd, TheStorysOwnLinesReachStandardErrorOnlyWhenVerbose) {
+    const struct {
+        const char* flag;
+        bool shown;
+    } cases[] = {{nullptr, false}, {"--verbose", true}, {"-v", true}};
+    for (const auto& c : cases) {
+        PlayRunner runner;
+        std::vector<std::string> args = {"--frames", "50"};
+        if (c.flag) args.push_back(c.flag);
+        RunResult run = runner.Play(PlayRunner::FixtureGame("resume"), args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        size_t traced = 0, shown = 0;
+        for (const auto& line : run.Events("log"))
+            traced += line["message"].get<std::string>().starts_with("【加算】");
+        for (const std::string& line : run.ErrLines())
+            shown += line.starts_with("info: 【加算】");
+        EXPECT_GT(traced, 0u) << (c.flag ? c.flag : "no flag");
+        EXPECT_EQ(shown, c.shown ? traced : 0u) << (c.flag ? c.flag : "no flag") << "\n" << run.err;
+    }
+}
+
 TEST(StoryEndToEnd, SecondRunResumesTheSavedChapterAndParameters) {
     PlayRunner runner;
     const auto game = PlayRunner::FixtureGame("resume");

@@ -6,6 +6,7 @@
 #include "platform/window/MixerAudio.h"
 #include "tests/app/PlayRunner.h"
 #include "tests/app/XDesktop.h"
+#include "tests/support/EncodedClips.h"
 
 #include <gtest/gtest.h>
 
@@ -240,4 +241,58 @@ TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
     EXPECT_EQ(inputs, (std::vector<std::string>{"key:down", "key:space"}));
     EXPECT_TRUE(reached);
     EXPECT_EQ(lastFrame, 240u);
+}
+
+// Each clip format besides OGG Vorbis and WAV plays in the window: a BGM of
+// 5 s (streamed from its file) for 1.5 s, then after 1 s of silence an SE of
+// 0.5 s (decoded whole by the mixer), both in the format.
+TEST(Window, EveryClipFormatIsHeard) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* extension : {".oga", ".opus", ".flac", ".mp3"}) {
+        SCOPED_TRACE(extension);
+        PlayRunner runner;
+        const fs::path game = runner.Path("game");
+        fs::copy(PlayRunner::FixtureGame("sound"), game, fs::copy_options::recursive);
+        fs::remove(game / "Sound/bgm/theme.wav");
+        fs::remove(game / "Sound/se/click.wav");
+        ASSERT_TRUE(WriteEncodedClip(game / (std::string("Sound/bgm/theme") + extension), 5));
+        ASSERT_TRUE(WriteEncodedClip(game / (std::string("Sound/se/click") + extension), 0.5));
+        runner.WriteFile("game/Csv/script/script0.csv",
+                         "0,14,0,0,0,1,0,0,0,0,0,0\n"      // play BGM 0
+                         "1,21,0,0,0,1.5,0,0,0,0,0,0\n"    // wait 1.5 s
+                         "2,15,0,0,0,0,0,0,0,0,0,0\n"      // stop the BGM
+                         "3,21,0,0,0,1,0,0,0,0,0,0\n"      // wait 1 s
+                         "4,18,0,0,0,1,0,0,0,0,0,0\n"      // play SE 0
+                         "5,21,0,0,0,3600,0,0,0,0,0,0\n"); // wait
+        DiskAudioRun audio = playWithDiskAudio(runner, x,
+                                               {"play", game.string(), "--frames", "300", "--dt",
+                                                "0.016666666666666666", "--renderer", "software",
+                                                "--size", "270x480"});
+        ASSERT_EQ(audio.run.exitCode, 0) << audio.run.err;
+        if (!audio.available)
+            GTEST_SKIP() << "SDL's disk audio driver is not available: " << audio.run.err;
+        EXPECT_EQ(audio.run.err.find("warning"), std::string::npos) << audio.run.err;
+        const std::vector<int16_t>& values = audio.samples;
+        const size_t block = 2 * 4410;
+        std::string blocks;
+        for (size_t from = 0; from + block <= values.size(); from += block) {
+            int peak = 0;
+            for (size_t i = from; i < from + block; ++i)
+                peak = std::max(peak, std::abs(static_cast<int>(values[i])));
+            blocks += peak > 1000 ? 'L' : peak == 0 ? 'S' : 'q';
+        }
+        std::vector<std::pair<char, int>> runs = runsOf(blocks);
+        // The silence before the window's first frames, the BGM, silence, the SE, silence.
+        std::string letters;
+        for (const auto& [letter, length] : runs)
+            letters += letter;
+        EXPECT_EQ(letters, "SLSLS") << "blocks of 0.1 s: " << blocks;
+        if (runs.size() == 5) {
+            EXPECT_GE(runs[1].second, 12) << "the BGM plays for 1.5 s: " << blocks;
+            EXPECT_LE(runs[1].second, 30) << "the BGM stops: " << blocks;
+            EXPECT_GE(runs[3].second, 3) << "the SE is heard for 0.5 s: " << blocks;
+            EXPECT_LE(runs[3].second, 10) << "the SE ends: " << blocks;
+        }
+    }
 }

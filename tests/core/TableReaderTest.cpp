@@ -189,3 +189,58 @@ TEST(TableText, AQuotedFieldShowsWhatCannotBeSeen) {
     for (const Case& c : cases)
         EXPECT_EQ(QuoteTableField(c.field), c.shown);
 }
+
+TEST(TableText, EveryLineEndEndsARowAndACarriageReturnLineFeedPairIsOne) {
+    const struct {
+        const char* text;
+        std::vector<std::string> rows;
+        bool crlf;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}, false},
+        {"a\r\nb\r\n", {"a", "b"}, true},
+        {"a\rb\r", {"a", "b"}, false},
+        {"a\r\r\nb\n", {"a", "", "b"}, true}, // a carriage return, then a pair
+        {"a\n\rb\n", {"a", "", "b"}, false},  // a line feed, then a carriage return
+        {"a\r\nb", {"a"}, true},              // the piece after the last line end is no row
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> rows;
+        for (std::string_view row : SplitTableRows(c.text))
+            rows.emplace_back(row);
+        EXPECT_EQ(rows, c.rows) << QuoteTableField(c.text);
+        EXPECT_EQ(HasCrLfLineEnds(c.text), c.crlf) << QuoteTableField(c.text);
+    }
+}
+
+TEST(TableText, TextThatIsNotUtf8IsNamedByItsFirstBadByteAndShiftJisIsDecoded) {
+    using E = TableEncoding;
+    // "あ" is 0x82 0xA0 in Shift_JIS.
+    const struct {
+        std::string text;
+        E encoding;
+        std::string decoded; // the text afterwards
+        std::string line;    // the start of the line for the author, "" for none
+    } cases[] = {
+        {"0,あ\n", E::Utf8, "0,あ\n", ""},
+        {"0,あ\n", E::ShiftJis, "0,あ\n", ""}, // valid UTF-8 stays UTF-8
+        {"0,a\r\n1,\x82\xa0\n", E::ShiftJis, "0,a\r\n1,あ\n", ""},
+        {"0,a\r\n1,\x82\xa0\n", E::Utf8, "0,a\r\n1,\x82\xa0\n",
+         "t.csv:2: the text is not UTF-8 (byte 0x82, column 3, is not part of a UTF-8 character); "
+         "it reads as Shift_JIS (CP932)"},
+        {"0,\xed\xa0\x80\n", E::Utf8, "0,\xed\xa0\x80\n", // a surrogate, and no Shift_JIS either
+         "t.csv:1: the text is not UTF-8 (byte 0xed, column 3, is not part of a UTF-8 character); "
+         "save it as UTF-8"},
+        {"0,\xff\n", E::ShiftJis, "0,\xff\n",
+         "t.csv:1: the text is neither UTF-8 nor Shift_JIS (CP932), which game.json's "
+         "\"encoding\" names (byte 0xff, column 3"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        const std::string line = DecodeTableText(text, "t.csv", c.encoding);
+        EXPECT_EQ(text, c.decoded) << QuoteTableField(c.text);
+        if (c.line.empty())
+            EXPECT_EQ(line, "") << QuoteTableField(c.text);
+        else
+            EXPECT_TRUE(line.starts_with(c.line)) << line;
+    }
+}
