@@ -14,6 +14,7 @@ TSUZURI_WEB_SOURCES=(
     libogg=1.3.5-3
     libvorbis=1.3.7-1
     sqlite3=3.40.1-2+deb12u2
+    libsndfile=1.2.0-1+deb12u1
 )
 
 # Fetches the source packages into $1 through a source list of our own, so
@@ -50,6 +51,7 @@ tsuzuri_web_build_libraries() {
     local sdl=("$src"/SDL2-2.*) image=("$src"/SDL2_image-*) mixer=("$src"/SDL2_mixer-*)
     local freetype=("$src"/freetype-*) zlib=("$src"/zlib-*) png=("$src"/libpng-*)
     local ogg=("$src"/libogg-*) vorbis=("$src"/libvorbis-*) sqlite=("$src"/sqlite3-*)
+    local sndfile=("$src"/libsndfile-*)
 
     # zlib and libpng: their few sources compiled as they are (zlib's CMake
     # build renames a header of its source tree, and neither needs more).
@@ -126,6 +128,14 @@ TYPES
     (cd "$work/vorbis" && emcc -O2 -w -I"$prefix/include" -I"$vorbis/lib" -c "$vorbis/lib/vorbisfile.c" -o vorbisfile.o.file)
     emar rcs "$prefix/lib/libvorbisfile.a" "$work/vorbis/vorbisfile.o.file"
     tsuzuri_web_pc "$prefix" vorbisfile "-lvorbisfile -lvorbis -logg"
+
+    # libsndfile, for the lengths of the other clip formats: without the
+    # codec libraries, so in the browser it reads the uncompressed ones.
+    emcmake cmake -S "$sndfile" -B "$work/sndfile" "${cmake_common[@]}" -DBUILD_PROGRAMS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
+        -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=ON >&2
+    cmake --build "$work/sndfile" -j"$jobs" >&2
+    cmake --install "$work/sndfile" >&2
 
     # SQLite: the amalgamation, made by its own build on this machine, then
     # compiled for the browser.
