@@ -28,6 +28,10 @@ public:
         return pictures_.Load(file);
     }
     PictureInfo Info(PictureId picture) const override { return pictures_.Info(picture); }
+    // At once: a headless frame is a function of the scene's state.
+    WithWarning<PictureState> PreparePicture(PictureId picture, const PictureView& view) override {
+        return pictures_.Prepare(picture, view);
+    }
     void ReleasePictures() override { pictures_.Clear(); }
 
     void Draw(const DrawList& list) override;

@@ -1,6 +1,7 @@
 #include "platform/sdl/PictureCache.h"
 
 #include "platform/sdl/PictureHeader.h"
+#include "platform/sdl/PictureScale.h"
 #include "platform/sdl/SdlLibrary.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ Result<SDL_Surface*> decodeArgb(const std::filesystem::path& file) {
 } // namespace
 
 PictureCache::~PictureCache() {
+    stopWorker();
     Clear();
 }
 
@@ -107,23 +109,225 @@ WithWarning<PictureId> PictureCache::Load(const std::filesystem::path& file) {
         return {known->second, {}};
     auto [it, fresh] = byFile_.try_emplace(file.string(), 0);
     if (!fresh) return {it->second, {}};
-    Result<SDL_Surface*> argb = decodeArgb(file);
-    if (!argb)
-        return {0, "picture " + file.string() + " cannot be decoded (" + argb.error() +
+    // The header alone: the decoding waits for a view of it.
+    Result<PictureHeader> header = Fail("");
+    {
+        FileHandle in(std::fopen(file.c_str(), "rb"), std::fclose);
+        header = in ? ReadPictureHeader(in.get())
+                    : Fail(std::string("it cannot be opened (") + std::strerror(errno) + ")");
+    }
+    std::string refusal = header ? PictureSizeRefusal(*header) : header.error();
+    if (!refusal.empty())
+        return {0, "picture " + file.string() + " cannot be decoded (" + refusal +
                        "); it is not shown"};
-    surfaces_.push_back(*argb);
-    it->second = static_cast<PictureId>(surfaces_.size());
+    Picture& picture = pictures_.emplace_back();
+    picture.file = file;
+    picture.size = {static_cast<int32_t>(header->width), static_cast<int32_t>(header->height)};
+    it->second = static_cast<PictureId>(pictures_.size());
     return {it->second, {}};
 }
 
-SDL_Surface* PictureCache::surface(PictureId picture) const {
-    if (picture == 0 || picture > surfaces_.size()) return nullptr;
-    return surfaces_[picture - 1];
+PictureInfo PictureCache::Info(PictureId picture) const {
+    if (picture == 0 || picture > pictures_.size()) return {};
+    return pictures_[picture - 1].size;
 }
 
-PictureInfo PictureCache::Info(PictureId picture) const {
-    SDL_Surface* s = surface(picture);
-    return s ? PictureInfo{s->w, s->h} : PictureInfo{};
+void PictureCache::freeView(View& view) {
+    if (view.made) (*SdlLibrary::Get())->SDL_FreeSurface(view.made); // it made the surface
+    view.made = nullptr;
+}
+
+// The record of `view`, made anew (in place of the one least recently
+// prepared, when `ViewsKept` are there) when it has none.
+PictureCache::View& PictureCache::viewFor(Picture& picture, const PictureView& view) {
+    for (View& v : picture.views)
+        if (v.view == view) return v;
+    if (picture.views.size() >= ViewsKept) {
+        auto oldest =
+            std::min_element(picture.views.begin(), picture.views.end(),
+                             [](const View& a, const View& b) { return a.used < b.used; });
+        freeView(*oldest);
+        picture.views.erase(oldest);
+    }
+    View& made = picture.views.emplace_back();
+    made.view = view;
+    return made;
+}
+
+WithWarning<PictureState> PictureCache::Prepare(PictureId id, const PictureView& view) {
+    if (id == 0 || id > pictures_.size()) return {PictureState::Failed, {}};
+    collect();
+    Picture& picture = pictures_[id - 1];
+    auto failed = [&]() -> WithWarning<PictureState> {
+        if (picture.reported) return {PictureState::Failed, {}};
+        picture.reported = true;
+        return {PictureState::Failed, "picture " + picture.file.string() + " cannot be decoded (" +
+                                          picture.failure + "); it is not shown"};
+    };
+    if (!picture.failure.empty()) return failed();
+    View& v = viewFor(picture, view);
+    v.used = ++uses_;
+    switch (v.state) {
+    case ViewState::Making:
+        return {PictureState::Making, {}};
+    case ViewState::Ready:
+    case ViewState::Taken:
+        return {PictureState::Ready, {}};
+    case ViewState::Unmade:
+        break;
+    }
+    if (background_) {
+        v.state = ViewState::Making;
+        queue({id, picture.file, view, generation_});
+        return {PictureState::Making, {}};
+    }
+    Result<SDL_Surface*> made = MakeView(picture.file, view);
+    if (!made) {
+        picture.failure = made.error();
+        return failed();
+    }
+    v.made = *made;
+    v.state = ViewState::Ready;
+    return {PictureState::Ready, {}};
+}
+
+SDL_Surface* PictureCache::Take(PictureId id, const PictureView& view) {
+    if (id == 0 || id > pictures_.size()) return nullptr;
+    collect();
+    for (View& v : pictures_[id - 1].views) {
+        if (!(v.view == view) || v.state != ViewState::Ready) continue;
+        v.state = ViewState::Taken;
+        SDL_Surface* made = v.made;
+        v.made = nullptr;
+        return made;
+    }
+    return nullptr;
+}
+
+void PictureCache::ForgetTaken() {
+    for (Picture& picture : pictures_)
+        for (View& v : picture.views)
+            if (v.state == ViewState::Taken) v.state = ViewState::Unmade;
+}
+
+bool PictureCache::TakeArrivals() {
+    collect();
+    const bool arrived = arrived_;
+    arrived_ = false;
+    return arrived;
+}
+
+// The worker's finished jobs, into their views; a job for a view no longer
+// wanted (cleared since, or replaced by another size) is dropped.
+void PictureCache::collect() {
+    std::vector<Done> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_.empty()) return;
+        done.swap(done_);
+    }
+    for (Done& d : done) {
+        View* wanted = nullptr;
+        if (d.job.generation == generation_ && d.job.picture <= pictures_.size())
+            for (View& v : pictures_[d.job.picture - 1].views)
+                if (v.view == d.job.view && v.state == ViewState::Making) wanted = &v;
+        if (!wanted) {
+            if (d.made) (*SdlLibrary::Get())->SDL_FreeSurface(*d.made);
+            continue;
+        }
+        if (d.made) {
+            wanted->made = *d.made;
+            wanted->state = ViewState::Ready;
+        } else {
+            Picture& picture = pictures_[d.job.picture - 1];
+            picture.failure = d.made.error();
+            wanted->state = ViewState::Unmade;
+        }
+        arrived_ = true;
+    }
+}
+
+// A job for the worker. A job of the same picture still waiting is dropped
+// (its view goes back to unmade): while a window is resized, only the
+// last size is worth decoding.
+void PictureCache::queue(Job job) {
+    const PictureId id = job.picture;
+    std::vector<PictureView> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (it->picture == job.picture) {
+                dropped.push_back(it->view);
+                it = jobs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        jobs_.push_back(std::move(job));
+    }
+    for (View& v : pictures_[id - 1].views)
+        for (const PictureView& view : dropped)
+            if (v.view == view && v.state == ViewState::Making) v.state = ViewState::Unmade;
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    wake_.notify_one();
+}
+
+// The worker: one job at a time, the oldest first.
+void PictureCache::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        Done done{std::move(job), Fail("")};
+        done.made = MakeView(done.job.file, done.job.view);
+        lock.lock();
+        done_.push_back(std::move(done));
+    }
+}
+
+void PictureCache::stopWorker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_one();
+    worker_.join();
+    for (Done& d : done_)
+        if (d.made) (*SdlLibrary::Get())->SDL_FreeSurface(*d.made);
+    done_.clear();
+}
+
+Result<SDL_Surface*> PictureCache::MakeView(const std::filesystem::path& file,
+                                            const PictureView& view) {
+    SDL_Surface* decoded = TRY(decodeArgb(file));
+    const SdlLibrary* sdl = *SdlLibrary::Get(); // it decoded the picture
+    const PictureRect& part = view.part;
+    // The file is read again for its pixels; one that changed since its
+    // header was read may no longer hold the part.
+    if (part.x < 0 || part.y < 0 || part.width < 1 || part.height < 1 ||
+        part.x + part.width > decoded->w || part.y + part.height > decoded->h) {
+        sdl->SDL_FreeSurface(decoded);
+        return Fail("it changed while it was read");
+    }
+    if (part.x == 0 && part.y == 0 && part.width == decoded->w && part.height == decoded->h &&
+        view.width == decoded->w && view.height == decoded->h)
+        return decoded;
+    SDL_Surface* scaled = sdl->SDL_CreateRGBSurfaceWithFormat(0, view.width, view.height, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) {
+        std::string why = std::string("no memory for its pixels (") + sdl->SDL_GetError() + ")";
+        sdl->SDL_FreeSurface(decoded);
+        return Fail(why);
+    }
+    ScalePixels(static_cast<const uint32_t*>(decoded->pixels), decoded->pitch, part,
+                static_cast<uint32_t*>(scaled->pixels), scaled->pitch, view.width, view.height);
+    sdl->SDL_FreeSurface(decoded);
+    return scaled;
 }
 
 Result<PixelImage> PictureCache::Decode(const std::filesystem::path& file) {
@@ -150,15 +354,19 @@ Result<PixelImage> PictureCache::Decode(std::FILE* in, uint32_t maxSide) {
 }
 
 void PictureCache::Clear() {
-    // Pictures exist only once the library has been opened.
-    if (!surfaces_.empty()) {
-        const SdlLibrary* sdl = *SdlLibrary::Get();
-        for (SDL_Surface* s : surfaces_)
-            sdl->SDL_FreeSurface(s);
+    // Pictures exist only once the library has been opened; a job under
+    // way finishes into `done_` and is dropped there by its generation.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.clear();
     }
-    surfaces_.clear();
+    for (Picture& picture : pictures_)
+        for (View& v : picture.views)
+            freeView(v);
+    pictures_.clear();
     byFile_.clear();
     ++generation_;
+    collect();
 }
 
 } // namespace tsuzuri

@@ -4,7 +4,7 @@
 
 namespace tsuzuri {
 
-SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, const PictureCache& pictures)
+SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures)
     : sdl_(sdl), renderer_(renderer), pictures_(pictures), atlas_(sdl, renderer),
       generation_(pictures.generation()) {}
 
@@ -13,9 +13,15 @@ SdlDrawing::~SdlDrawing() {
 }
 
 void SdlDrawing::dropTextures() {
-    for (SDL_Texture* t : textures_)
-        if (t) sdl_.SDL_DestroyTexture(t);
+    bool any = false;
+    for (const std::vector<Texture>& kept : textures_)
+        for (const Texture& t : kept) {
+            sdl_.SDL_DestroyTexture(t.texture);
+            any = true;
+        }
     textures_.clear();
+    // The views taken for them are gone with them.
+    if (any) pictures_.ForgetTaken();
 }
 
 static Uint8 byte(float v) {
@@ -87,16 +93,33 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
     sdl_.SDL_RenderFlush(renderer_);
 }
 
-SDL_Texture* SdlDrawing::pictureTexture(PictureId picture) {
-    SDL_Surface* surface = pictures_.surface(picture);
-    if (!surface) return nullptr;
-    if (textures_.size() < picture) textures_.resize(picture, nullptr);
-    SDL_Texture*& texture = textures_[picture - 1];
-    if (!texture) {
-        texture = sdl_.SDL_CreateTextureFromSurface(renderer_, surface);
-        if (texture) sdl_.SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+// The texture of the sprite's view of its picture, made from the view the
+// cache made; while the cache is still making it, the texture of the view
+// drawn last (the picture at its earlier size), or none.
+SDL_Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
+    const PictureId picture = sprite.picture;
+    const PictureView view = PictureView::Of(sprite, pictures_.Info(picture));
+    if (textures_.size() < picture) textures_.resize(picture);
+    std::vector<Texture>& kept = textures_[picture - 1];
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!(kept[i].view == view)) continue;
+        std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                    kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+        return kept.back().texture;
     }
-    return texture;
+    if (SDL_Surface* made = pictures_.Take(picture, view)) {
+        SDL_Texture* texture = sdl_.SDL_CreateTextureFromSurface(renderer_, made);
+        sdl_.SDL_FreeSurface(made);
+        if (texture) {
+            sdl_.SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            if (kept.size() >= PictureCache::ViewsKept) {
+                sdl_.SDL_DestroyTexture(kept.front().texture);
+                kept.erase(kept.begin());
+            }
+            kept.push_back({view, texture});
+        }
+    }
+    return kept.empty() ? nullptr : kept.back().texture;
 }
 
 void SdlDrawing::drawSprite(const Sprite& sprite) {
@@ -110,7 +133,7 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
         sdl_.SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    SDL_Texture* texture = pictureTexture(sprite.picture);
+    SDL_Texture* texture = pictureTexture(sprite);
     if (!texture) return;
     sdl_.SDL_SetTextureColorMod(texture, byte(sprite.color.r), byte(sprite.color.g),
                                 byte(sprite.color.b));

@@ -1,7 +1,8 @@
 // The drawing code of every SDL back end: it draws a DrawList through an
 // SDL_Renderer, whatever device that renderer draws to (a surface in memory
 // headless, a window's accelerated renderer otherwise). It owns the textures
-// of the pictures it has drawn and the glyph atlas.
+// of the pictures it has drawn, each made once from the view of its picture
+// that the picture cache made at the size it is shown at, and the glyph atlas.
 #pragma once
 
 #include "platform/sdl/GlyphAtlas.h"
@@ -15,7 +16,7 @@ namespace tsuzuri {
 
 class SdlDrawing {
 public:
-    SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, const PictureCache& pictures);
+    SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures);
     SdlDrawing(const SdlDrawing&) = delete;
     SdlDrawing& operator=(const SdlDrawing&) = delete;
     ~SdlDrawing();
@@ -30,17 +31,23 @@ public:
     void Draw(const DrawList& list, const SDL_Rect* region = nullptr);
 
 private:
-    SDL_Texture* pictureTexture(PictureId picture);
+    SDL_Texture* pictureTexture(const Sprite& sprite);
     void dropTextures();
     void drawSprite(const Sprite& sprite);
     void drawGlyphs(const GlyphRun& run);
 
     const SdlLibrary& sdl_;
     SDL_Renderer* renderer_;
-    const PictureCache& pictures_;
+    PictureCache& pictures_;
     GlyphAtlas atlas_;
-    std::vector<SDL_Texture*> textures_; // by picture id - 1
-    const SDL_Rect* region_ = nullptr;   // the rectangle of the `Draw` under way, if any
+    // A picture's textures: the views of it drawn lately, at most as many as
+    // the cache keeps, the last drawn last.
+    struct Texture {
+        PictureView view;
+        SDL_Texture* texture = nullptr;
+    };
+    std::vector<std::vector<Texture>> textures_; // by picture id - 1
+    const SDL_Rect* region_ = nullptr;           // the rectangle of the `Draw` under way, if any
     uint64_t generation_ = 0;
 };
 

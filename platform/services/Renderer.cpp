@@ -35,4 +35,66 @@ CanvasPlacement CanvasPlacement::Fit(int32_t canvasWidth, int32_t canvasHeight,
     return placement;
 }
 
+const char* PictureFitName(PictureFit fit) {
+    switch (fit) {
+    case PictureFit::Fill:
+        return "fill";
+    case PictureFit::Fit:
+        return "fit";
+    case PictureFit::Stretch:
+        break;
+    }
+    return "stretch";
+}
+
+std::optional<PictureFit> ParsePictureFit(std::string_view name) {
+    for (PictureFit fit : {PictureFit::Stretch, PictureFit::Fill, PictureFit::Fit})
+        if (name == PictureFitName(fit)) return fit;
+    return std::nullopt;
+}
+
+void PlacePicture(PictureFit fit, PictureInfo size, Sprite& sprite) {
+    if (fit == PictureFit::Stretch || size.width <= 0 || size.height <= 0 || sprite.width <= 0 ||
+        sprite.height <= 0)
+        return;
+    const double box = static_cast<double>(sprite.width) / sprite.height;
+    const double picture = static_cast<double>(size.width) / size.height;
+    const bool wider = picture > box; // the picture is wider than the box, for its height
+    if (fit == PictureFit::Fill) {
+        // The centred part of the box's shape, in whole picture pixels.
+        PictureRect part{0, 0, size.width, size.height};
+        if (wider)
+            part.width =
+                std::clamp(static_cast<int32_t>(std::lround(size.height * box)), 1, size.width);
+        else
+            part.height =
+                std::clamp(static_cast<int32_t>(std::lround(size.width / box)), 1, size.height);
+        part.x = (size.width - part.width) / 2;
+        part.y = (size.height - part.height) / 2;
+        sprite.part = part;
+        return;
+    }
+    // Fit: the picture's shape, as large as the box holds, centred in it.
+    if (wider) {
+        const float height = static_cast<float>(sprite.width / picture);
+        sprite.y += (sprite.height - height) / 2;
+        sprite.height = height;
+    } else {
+        const float width = static_cast<float>(sprite.height * picture);
+        sprite.x += (sprite.width - width) / 2;
+        sprite.width = width;
+    }
+}
+
+PictureView PictureView::Of(const Sprite& sprite, PictureInfo size) {
+    PictureView view;
+    view.part = sprite.part.width > 0 ? sprite.part : PictureRect{0, 0, size.width, size.height};
+    auto side = [](float pixels) {
+        return static_cast<int32_t>(std::clamp(std::lround(pixels), 1L, 8192L));
+    };
+    view.width = side(sprite.width);
+    view.height = side(sprite.height);
+    return view;
+}
+
 } // namespace tsuzuri

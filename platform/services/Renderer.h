@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsuzuri {
@@ -23,6 +25,23 @@ using PictureId = uint32_t;
 struct PictureInfo {
     int32_t width = 0, height = 0;
 };
+
+// A rectangle of a picture's own pixels.
+struct PictureRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PictureRect&) const = default;
+};
+
+// How a picture fills the box it is shown in.
+enum class PictureFit : int32_t {
+    Stretch, // all of the picture over all of the box, whatever their shapes
+    Fill,    // scaled uniformly to cover the box, centred; what reaches past it is cut off
+    Fit,     // scaled uniformly to lie inside the box, centred; the rest of the box stays empty
+};
+
+// "stretch", "fill", "fit"; and back, or nothing for another word.
+const char* PictureFitName(PictureFit fit);
+std::optional<PictureFit> ParsePictureFit(std::string_view name);
 
 // Where a canvas stands in a picture of another size: scaled uniformly to
 // fit, centred, on whole pixels.
@@ -39,6 +58,31 @@ struct Sprite {
     PictureId picture = 0; // 0 fills the rectangle with `color`
     float x = 0, y = 0, width = 0, height = 0;
     Color color; // multiplies the picture's colours; its alpha is the opacity
+    // The part of the picture shown over the rectangle; a width of 0 is all of it.
+    PictureRect part;
+};
+
+// Puts a picture of `size` into the box `sprite` holds as `fit` says: a
+// `Fill` picture shows the centred part of it that has the box's shape, a
+// `Fit` picture a centred rectangle of its own shape inside the box.
+void PlacePicture(PictureFit fit, PictureInfo size, Sprite& sprite);
+
+// What a sprite shows of its picture: the part, made at the sprite's size in
+// whole pixels (at least 1, at most 8192 a side). Pictures are decoded and
+// scaled to a view once, and drawn from it one pixel to one.
+struct PictureView {
+    PictureRect part;
+    int32_t width = 0, height = 0;
+    bool operator==(const PictureView&) const = default;
+
+    static PictureView Of(const Sprite& sprite, PictureInfo size);
+};
+
+// Where a view of a picture stands.
+enum class PictureState : int32_t {
+    Ready,  // made: it can be drawn
+    Making, // being made in the background; the frame shows what it has meanwhile
+    Failed, // the picture cannot be decoded
 };
 
 // The 8-bit coverage of one glyph, rows from the top; borrowed from the font
@@ -110,11 +154,21 @@ public:
     // draws every frame, otherwise only when a picture is asked for.
     virtual bool DrawsEveryFrame() const { return false; }
 
-    // Decodes a picture file once and keeps it until `ReleasePictures`; the
-    // same file gives the same id. 0 when it cannot be decoded: the warning
-    // then names the file the first time only, so a caller reports it once.
+    // Reads a picture file's header once and keeps the picture until
+    // `ReleasePictures`; the same file gives the same id. 0 when its header
+    // refuses it (not a PNG or JPEG, cut short, too large): the warning then
+    // names the file the first time only, so a caller reports it once.
     virtual WithWarning<PictureId> LoadPicture(const std::filesystem::path& file) = 0;
+    // The size the picture's header declares.
     virtual PictureInfo Info(PictureId picture) const = 0;
+    // Makes `view` of the picture, decoded and scaled once: at once for a
+    // renderer that draws only when asked (headless, deterministic), in the
+    // background for one whose frames must not wait (a window whose game
+    // time is real time), the frames meanwhile drawing the picture at an
+    // earlier size, or nothing. The warning of a picture that cannot be
+    // decoded names it the first time only.
+    virtual WithWarning<PictureState> PreparePicture(PictureId picture,
+                                                     const PictureView& view) = 0;
     // Forgets every decoded picture (the scene that used them has gone).
     virtual void ReleasePictures() = 0;
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/services/Renderer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,9 @@ public:
     void SetSprite(std::string_view path, std::string_view requester = {});
     // The picture file of the sprite, when it exists.
     const std::optional<std::filesystem::path>& pictureFile() const { return file_; }
+
+    // How the picture fills the widget's box (stretched by default).
+    PictureFit fit = PictureFit::Stretch;
 
     // The tint; its alpha fades the picture.
     const Color& color() const { return color_; }

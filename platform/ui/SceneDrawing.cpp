@@ -77,10 +77,20 @@ private:
         // A widget without a sprite (none asked for, or a picture without a
         // file) is a plain box of its colour.
         if (image.pictureFile()) {
-            WithWarning<PictureId> picture = engine_.renderer().LoadPicture(*image.pictureFile());
+            Renderer& renderer = engine_.renderer();
+            WithWarning<PictureId> picture = renderer.LoadPicture(*image.pictureFile());
             if (!picture.warning.empty()) engine_.log().Warning(picture.warning);
             s.picture = picture.value;
             if (s.picture == 0) return;
+            // Placed as the widget's fit says, then made at the size it is
+            // shown at (or begun in the background: the frame draws what
+            // the renderer has of it meanwhile).
+            const PictureInfo size = renderer.Info(s.picture);
+            PlacePicture(image.fit, size, s);
+            WithWarning<PictureState> state =
+                renderer.PreparePicture(s.picture, PictureView::Of(s, size));
+            if (!state.warning.empty()) engine_.log().Warning(state.warning);
+            if (state.value == PictureState::Failed) return;
         }
         add(s);
     }

@@ -4,10 +4,12 @@
 // back end, so a window and the headless renderer draw the same list.
 //
 // What each widget draws:
-//   ImageWidget   (enabled) its picture stretched over its box, tinted by its
-//                 colour; a plain box of its colour when it has no sprite;
-//                 nothing when its picture is missing or cannot be decoded
-//                 (one warning names the file)
+//   ImageWidget   (enabled) its picture over its box as its fit says
+//                 (stretched, cut to cover it, or whole inside it), tinted by
+//                 its colour; a plain box of its colour when it has no
+//                 sprite; nothing when its picture is missing or cannot be
+//                 decoded (one warning names the file). The renderer is asked
+//                 for the picture at the size it is shown at.
 //   TextWidget    (enabled) its glyphs where the layout put them, in the
 //                 colours of the layout (its colour, mark-up colours), over
 //                 its backing: a panel behind its lines, then a shadow and

@@ -335,6 +335,9 @@ public:
         return w_->pictures.Load(file);
     }
     PictureInfo Info(PictureId picture) const override { return w_->pictures.Info(picture); }
+    WithWarning<PictureState> PreparePicture(PictureId picture, const PictureView& view) override {
+        return w_->pictures.Prepare(picture, view);
+    }
     void ReleasePictures() override { w_->pictures.Clear(); }
 
     // Draws and shows the frame, but only when its picture changed: a frame's
@@ -344,6 +347,8 @@ public:
         if (w_->fastFramesLeft > 0) return; // still hurrying to where the window opens
         if (w_->surfaceStale && !w_->OpenSurfaceRenderer()) presented_ = false;
         if (!w_->drawing) return; // no surface to draw into; a new size tries again
+        // A picture made in the background since shows in a list like the last.
+        if (w_->pictures.TakeArrivals()) w_->dirty = true;
         if (!w_->dirty && samePicture(list, last_)) return;
         SDL_Rect region{};
         bool partial = !w_->dirty && changedRegion(list, region);
@@ -817,6 +822,10 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     if (name == "offscreen" || name == "dummy" || name == "evdev")
         return Fail("no display can be opened (only the \"" + name + "\" video driver is there)");
     if (name == "x11") catchDisplayLoss();
+    // Pictures are decoded off the frame where game time follows the clock;
+    // with a fixed frame time a run is deterministic, and its frames wait
+    // for them as headless ones do.
+    w->pictures.SetBackground(!options.fixedFrameTime);
     w->canvasWidth = std::max(options.canvasWidth, 1);
     w->canvasHeight = std::max(options.canvasHeight, 1);
     w->textAreaBottom = options.textAreaBottom;

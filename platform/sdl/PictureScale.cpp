@@ -1,0 +1,127 @@
+#include "platform/sdl/PictureScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tsuzuri {
+
+namespace {
+
+// The source pixels one shown pixel of an axis takes, and their weights
+// (summing to 1).
+struct Taps {
+    std::vector<int32_t> first; // by shown pixel: its first source pixel
+    std::vector<int32_t> count; // how many follow from there
+    std::vector<float> weights; // count[i] weights for shown pixel i, one after another
+    std::vector<size_t> start;  // where shown pixel i's weights begin
+};
+
+Taps tapsFor(int32_t sourceSize, int32_t shownSize) {
+    Taps taps;
+    taps.first.resize(static_cast<size_t>(shownSize));
+    taps.count.resize(static_cast<size_t>(shownSize));
+    taps.start.resize(static_cast<size_t>(shownSize));
+    const double step = static_cast<double>(sourceSize) / shownSize; // source pixels a shown pixel
+    for (int32_t i = 0; i < shownSize; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        taps.start[at] = taps.weights.size();
+        if (step >= 1) {
+            // The source span [begin, end) the shown pixel covers.
+            const double begin = i * step, end = std::min((i + 1) * step, double(sourceSize));
+            const int32_t from = static_cast<int32_t>(std::floor(begin));
+            const int32_t to = std::min(static_cast<int32_t>(std::ceil(end)), sourceSize);
+            taps.first[at] = from;
+            for (int32_t j = from; j < to; ++j) {
+                const double covered = std::min<double>(j + 1, end) - std::max<double>(j, begin);
+                taps.weights.push_back(static_cast<float>(std::max(covered, 0.0) / step));
+            }
+        } else {
+            // The shown pixel's centre in source pixels, between two of them.
+            const double centre = std::clamp((i + 0.5) * step - 0.5, 0.0, sourceSize - 1.0);
+            const int32_t left = static_cast<int32_t>(std::floor(centre));
+            const float right = static_cast<float>(centre - left);
+            taps.first[at] = left;
+            taps.weights.push_back(1 - right);
+            if (left + 1 < sourceSize) taps.weights.push_back(right);
+        }
+        taps.count[at] = static_cast<int32_t>(taps.weights.size() - taps.start[at]);
+    }
+    return taps;
+}
+
+} // namespace
+
+void ScalePixels(const uint32_t* source, int32_t sourcePitch, const PictureRect& part,
+                 uint32_t* out, int32_t outPitch, int32_t width, int32_t height) {
+    auto outRow = [&](int32_t y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
+                                           static_cast<size_t>(y) * static_cast<size_t>(outPitch));
+    };
+    auto sourceRow = [&](int32_t y) {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(source) +
+                                                 static_cast<size_t>(part.y + y) *
+                                                     static_cast<size_t>(sourcePitch)) +
+               part.x;
+    };
+    if (width == part.width && height == part.height) {
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(outRow(y), sourceRow(y), static_cast<size_t>(width) * 4);
+        return;
+    }
+    const Taps across = tapsFor(part.width, width);
+    const Taps down = tapsFor(part.height, height);
+    // Across first, into alpha-weighted sums (b, g, r times alpha, and
+    // alpha, all in 0 to 255): one row of them for each source row.
+    std::vector<float> rows(static_cast<size_t>(width) * static_cast<size_t>(part.height) * 4);
+    for (int32_t y = 0; y < part.height; ++y) {
+        const uint32_t* in = sourceRow(y);
+        float* row = rows.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        for (int32_t i = 0; i < width; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            const float* w = across.weights.data() + across.start[at];
+            const uint32_t* p = in + across.first[at];
+            float b = 0, g = 0, r = 0, a = 0;
+            for (int32_t k = 0; k < across.count[at]; ++k) {
+                const uint32_t pixel = p[k];
+                const float alpha = static_cast<float>(pixel >> 24) * w[k];
+                b += alpha * static_cast<float>(pixel & 0xFF);
+                g += alpha * static_cast<float>((pixel >> 8) & 0xFF);
+                r += alpha * static_cast<float>((pixel >> 16) & 0xFF);
+                a += alpha;
+            }
+            float* o = row + at * 4;
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
+            o[3] = a;
+        }
+    }
+    // Then down, back to 8-bit colours divided by their alpha.
+    auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    std::vector<float> sum(static_cast<size_t>(width) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t at = static_cast<size_t>(y);
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        const float* w = down.weights.data() + down.start[at];
+        for (int32_t k = 0; k < down.count[at]; ++k) {
+            const float* row = rows.data() + static_cast<size_t>(down.first[at] + k) *
+                                                 static_cast<size_t>(width) * 4;
+            for (size_t c = 0; c < sum.size(); ++c)
+                sum[c] += w[k] * row[c];
+        }
+        uint32_t* o = outRow(y);
+        for (int32_t i = 0; i < width; ++i) {
+            const float* s = sum.data() + static_cast<size_t>(i) * 4;
+            const float a = s[3];
+            if (a <= 0) {
+                o[i] = 0;
+                continue;
+            }
+            o[i] = byte(s[0] / a) | byte(s[1] / a) << 8 | byte(s[2] / a) << 16 | byte(a) << 24;
+        }
+    }
+}
+
+} // namespace tsuzuri
