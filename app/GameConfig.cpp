@@ -82,6 +82,15 @@ public:
         return true;
     }
 
+    bool readPictureFit(const json& value, const std::string& key, PictureFit& out) {
+        std::string name;
+        if (!readString(value, key, name)) return false;
+        std::optional<PictureFit> fit = ParsePictureFit(name);
+        if (!fit) return fail(key, "must be \"stretch\", \"fill\" or \"fit\"");
+        out = *fit;
+        return true;
+    }
+
     // A game id: a folder name of its own on every system (see GameConfig::id).
     bool readGameId(const json& value, const std::string& key, std::string& out) {
         if (!readString(value, key, out)) return false;
@@ -532,6 +541,7 @@ Result<GameConfig> GameConfig::Parse(std::string_view text) {
                   : key == "BlinkDispTime" ? reader.readPositive(value, key, config.BlinkDispTime)
                   : key == "font"          ? reader.readString(value, key, config.font)
                   : key == "encoding"      ? reader.readEncoding(value, key, config.encoding)
+                  : key == "pictureFit"    ? reader.readPictureFit(value, key, config.pictureFit)
                   : key == "adverts"       ? reader.readAdverts(value, config.adverts)
                   : key == "textBox"       ? reader.readTextBox(value, config.textBox)
                   : key == "confirmQuit"   ? reader.readOptionalBool(value, key, config.confirmQuit)

@@ -5,6 +5,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/services/Resources.h"
+#include "platform/services/Renderer.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "platform/ui/TextWidget.h"
 #include "text/LineBreakRule.h"
@@ -66,6 +67,9 @@ struct GameConfig {
     float BlinkPeriod = 3.0f;    // radians per second of the smooth blink
     float BlinkDispTime = 0.25f; // seconds between switches of the on-and-off blink
     std::string font; // a font file in the game folder or a family name; empty: found by the system
+    // How a background picture fills its screen, for every row of the
+    // background table that does not say (its third field).
+    PictureFit pictureFit = PictureFit::Stretch;
     AdvertsConfig adverts;
     // "textBox": the upper and the lower screen's, by screen number.
     TextBoxLook textBox[2];

@@ -172,7 +172,8 @@ static void buildStoryScene(Scene& scene, const GameConfig& config, const SceneC
     script.DebugMode = sceneConfig.DebugMode;
     script.StartScriptNumber = sceneConfig.StartScriptNumber;
 
-    scene.CreateObject("GraphicManager").AddComponent<GraphicManager>();
+    scene.CreateObject("GraphicManager").AddComponent<GraphicManager>().pictureFit =
+        config.pictureFit;
     scene.CreateObject("SoundManager").AddComponent<SoundManager>();
     Object& up = addButton(scene, layout::StoryButtons[0], assets);
     Object& down = addButton(scene, layout::StoryButtons[1], assets);

@@ -122,8 +122,13 @@ static void readImageTable(Engine& engine, LoadedStory& story) {
     Result<std::optional<TextFile>> table =
         engine.resources().LoadText(GraphicManager::GraphicTablePath);
     if (table && *table) facts.file = (*table)->fileName;
+    facts.screenWidth = static_cast<int32_t>(GameLayout::ScreenWidth);
+    facts.screenHeight = static_cast<int32_t>(GameLayout::ScreenHeight);
     for (const auto& row : graphics->graphicData) {
+        const int32_t num = static_cast<int32_t>(facts.names.size());
         facts.names.push_back(row.fileName.value_or(""));
+        facts.fits.push_back(PictureFitName(row.fit.value_or(graphics->pictureFit)));
+        if (!row.fitField.empty() && !row.fit) facts.unknownFits[num] = row.fitField;
         if (!row.fileName || row.fileName->empty()) continue;
         std::optional<std::filesystem::path> file =
             engine.resources().FindPicture(GraphicManager::ImageFolder + *row.fileName);

@@ -1,5 +1,7 @@
 #include "author/StoryCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace tsuzuri {
@@ -7,6 +9,9 @@ namespace tsuzuri {
 namespace {
 
 constexpr int32_t CommandCount = 51, ParameterCount = 30, ChapterCount = 6, RowLimit = 1000;
+// How far a stretched picture's shape may be from its screen's (a share of
+// its width or height) before `check` warns: 4:3 on a 540x400 screen is 1 %.
+constexpr double StretchTolerance = 0.03;
 
 // Which argument means what, by command slot.
 bool usesScreen(int32_t c) {
@@ -158,7 +163,36 @@ private:
                 followOn(anyScriptFailed_, table->file, num + 1,
                          kind + " " + number(num) + " (\"" + name + "\") is never " +
                              (table->pictures ? "shown" : "played"));
+            if (table->pictures) checkPictureShape(*table, num, name);
         }
+    }
+
+    // A picture stretched over a screen of another shape is drawn out of
+    // shape (a round moon an ellipse); a few per cent go unseen.
+    void checkPictureShape(const MediaTableFacts& table, int32_t num, const std::string& name) {
+        const size_t k = static_cast<size_t>(num);
+        if (auto word = table.unknownFits.find(num); word != table.unknownFits.end())
+            warn(table.file, num + 1, 3,
+                 "image " + number(num) + ": \"" + word->second +
+                     "\" is no fit (\"stretch\", \"fill\" or \"fit\"); the game's "
+                     "pictureFit serves");
+        auto size = table.sizes.find(name);
+        if (size == table.sizes.end() || k >= table.fits.size() || table.fits[k] != "stretch" ||
+            table.screenWidth <= 0 || table.screenHeight <= 0)
+            return;
+        const auto [width, height] = size->second;
+        if (width <= 0 || height <= 0) return;
+        const double shape = (static_cast<double>(width) / height) /
+                             (static_cast<double>(table.screenWidth) / table.screenHeight);
+        const double off = std::max(shape, 1 / shape) - 1;
+        if (off <= StretchTolerance) return;
+        warn(table.file, num + 1, 2,
+             "image " + number(num) + " (\"" + name + "\") is " + std::to_string(width) + "x" +
+                 std::to_string(height) + " and is stretched to the screen's " +
+                 std::to_string(table.screenWidth) + "x" + std::to_string(table.screenHeight) +
+                 ", out of shape by " + std::to_string(static_cast<int>(std::lround(off * 100))) +
+                 " %; a third field \"fill\" or \"fit\" in its row, or game.json's "
+                 "\"pictureFit\", keeps its shape");
     }
 
     static std::string whyMissing(const MediaTableFacts& table, const std::string& name) {

@@ -77,6 +77,14 @@ struct MediaTableFacts {
     // For clips: why a name the game has no clip of has none ("has no file
     // Sound/se/x.ogg, ..."), when the loader could tell.
     std::map<std::string, std::string> whyMissing;
+    // For pictures: the size each file's header declares (by name), how each
+    // row's picture fills its screen ("stretch", "fill" or "fit", by number)
+    // with the rows whose third field names no fit (as written), and the
+    // screen's size, so that a picture stretched out of shape is told.
+    std::map<std::string, std::pair<int32_t, int32_t>> sizes;
+    std::vector<std::string> fits;
+    std::map<int32_t, std::string> unknownFits;
+    int32_t screenWidth = 0, screenHeight = 0;
 };
 
 struct StoryCheckInput {

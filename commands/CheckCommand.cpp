@@ -4,14 +4,16 @@
 #include "app/StoryLoad.h"
 #include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
-#include "platform/sdl/PictureCache.h"
+#include "platform/sdl/PictureHeader.h"
 #include "platform/services/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -105,18 +107,22 @@ std::string place(const CheckProblem& problem) {
     return text;
 }
 
-// A picture is decoded only when it is first shown; an author wants to hear
-// of a broken one before a reader reaches it.
-void findUndecodablePictures(const std::filesystem::path& gameDir, MediaTableFacts& table) {
+// A picture is read only when it is first shown; an author wants to hear of
+// one that cannot be before a reader reaches it. Only each file's header is
+// read (its format and the size it declares), never its pixels: the check
+// of a game of large pictures takes no longer than that of small ones.
+void readPictureHeaders(const std::filesystem::path& gameDir, MediaTableFacts& table) {
     for (const auto& [name, file] : table.files) {
-        Result<PixelImage> decoded = PictureCache::Decode(file);
-        if (decoded) continue;
-        // The reason without the file, which the message names already.
-        std::string why = decoded.error();
-        if (why.starts_with(file.string())) {
-            why = why.substr(file.string().size());
-            size_t colon = why.find(": ");
-            if (colon != std::string::npos) why = why.substr(colon + 2);
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        Result<PictureHeader> header =
+            in ? ReadPictureHeader(in)
+               : Fail(std::string("it cannot be opened (") + std::strerror(errno) + ")");
+        if (in) std::fclose(in);
+        std::string why = header ? PictureSizeRefusal(*header) : header.error();
+        if (why.empty()) {
+            table.sizes[name] = {static_cast<int32_t>(header->width),
+                                 static_cast<int32_t>(header->height)};
+            continue;
         }
         table.undecodable[name] = {file.lexically_relative(gameDir).generic_string(), why};
     }
@@ -161,7 +167,7 @@ CommandResult RunCheck(const CheckOptions& options) {
         input.bgm = &loaded.bgm;
         input.se = &loaded.se;
         MediaTableFacts bg = loaded.bg;
-        findUndecodablePictures(gameDir, bg);
+        readPictureHeaders(gameDir, bg);
         if (bg.pictures) input.bg = &bg; // the game has a background display
         std::vector<CheckProblem> found = CheckStory(input);
         problems.insert(problems.end(), found.begin(), found.end());

@@ -172,6 +172,7 @@ const TableRow* TableReader::Next() {
         }
         ++wideRows_;
     }
+    row_.extra_ = std::span<const std::string_view>(fields_).subspan(columns);
     row_.index_ = static_cast<int32_t>(i);
     return &row_;
 }

@@ -106,6 +106,8 @@ public:
     int32_t Int(size_t column) const;
     float Real(size_t column) const;
     std::string_view Text(size_t column) const;
+    // The fields after the columns, as written (a table's optional fields).
+    std::span<const std::string_view> Extra() const { return extra_; }
 
 private:
     friend class TableReader;
@@ -116,6 +118,7 @@ private:
     };
     std::span<const TableColumn> columns_;
     std::vector<Value> values_; // one per column
+    std::span<const std::string_view> extra_;
     int32_t index_ = 0;
 };
 

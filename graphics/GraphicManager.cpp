@@ -71,23 +71,26 @@ void GraphicManager::LoadGraphicDataCsv(std::string_view path) {
 
 void GraphicManager::DispImage(int32_t screenNum, int32_t imageNum) {
     if (!acceptRequest(screenNum, "DispImage")) return;
-    startDisplay(screenNum, imageName(imageNum, screenNum, "DispImage"), DispType::Normal, 0);
+    startDisplay(screenNum, imageName(imageNum, screenNum, "DispImage"), fitOf(imageNum),
+                 DispType::Normal, 0);
 }
 
 void GraphicManager::HideImage(int32_t screenNum) {
     if (!acceptRequest(screenNum, "HideImage")) return;
-    startDisplay(screenNum, "", DispType::Hidden, 0);
+    startDisplay(screenNum, "", pictureFit, DispType::Hidden, 0);
 }
 
 void GraphicManager::FadeInImage(int32_t screenNum, int32_t imageNum, float fadeTime) {
     if (!acceptRequest(screenNum, "FadeInImage")) return;
     float time = fadeTimeOf(fadeTime, screenNum, "FadeInImage");
-    startDisplay(screenNum, imageName(imageNum, screenNum, "FadeInImage"), DispType::FadeIn, time);
+    startDisplay(screenNum, imageName(imageNum, screenNum, "FadeInImage"), fitOf(imageNum),
+                 DispType::FadeIn, time);
 }
 
 void GraphicManager::FadeOutImage(int32_t screenNum, float fadeTime) {
     if (!acceptRequest(screenNum, "FadeOutImage")) return;
-    startDisplay(screenNum, "", DispType::FadeOut, fadeTimeOf(fadeTime, screenNum, "FadeOutImage"));
+    startDisplay(screenNum, "", pictureFit, DispType::FadeOut,
+                 fadeTimeOf(fadeTime, screenNum, "FadeOutImage"));
 }
 
 bool GraphicManager::IsDuringDisplay(int32_t screenNum) const {
@@ -145,12 +148,17 @@ float GraphicManager::fadeTimeOf(float fadeTime, int32_t screenNum, const char* 
     return 0;
 }
 
-void GraphicManager::startDisplay(int32_t screenNum, std::string imageStr, DispType dispType,
-                                  float fadeTime) {
+PictureFit GraphicManager::fitOf(int32_t imageNum) const {
+    if (imageNum < 0 || imageNum >= DataNumMax) return pictureFit;
+    return graphicData[static_cast<size_t>(imageNum)].fit.value_or(pictureFit);
+}
+
+void GraphicManager::startDisplay(int32_t screenNum, std::string imageStr, PictureFit fit,
+                                  DispType dispType, float fadeTime) {
     ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
     stopRunRoutine(ss.runRoutine);
     ss.runRoutine =
-        StartRoutine(DrawGraphicImage(screenNum, std::move(imageStr), dispType, fadeTime));
+        StartRoutine(DrawGraphicImage(screenNum, std::move(imageStr), fit, dispType, fadeTime));
 }
 
 void GraphicManager::stopRunRoutine(RoutineHandle& routine) {
@@ -159,12 +167,12 @@ void GraphicManager::stopRunRoutine(RoutineHandle& routine) {
 
 // ---- routines ----
 
-Routine GraphicManager::DrawGraphicImage(int32_t screenNum, std::string imageStr, DispType dispType,
-                                         float fadeTime) {
+Routine GraphicManager::DrawGraphicImage(int32_t screenNum, std::string imageStr, PictureFit fit,
+                                         DispType dispType, float fadeTime) {
     ScreenStatus& ss = screenStatus[static_cast<size_t>(screenNum)];
     switch (dispType) {
     case DispType::Normal:
-        setPicture(screenNum, imageStr);
+        setPicture(screenNum, imageStr, fit);
         setAlpha(screenNum, 1);
         setEnabled(screenNum, true);
         ss.dispFlag = true;
@@ -175,7 +183,7 @@ Routine GraphicManager::DrawGraphicImage(int32_t screenNum, std::string imageStr
         co_return;
     case DispType::FadeIn: {
         setEnabled(screenNum, false);
-        setPicture(screenNum, imageStr);
+        setPicture(screenNum, imageStr, fit);
         setAlpha(screenNum, 0);
         setEnabled(screenNum, true);
         ss.duringDisplay = true;
@@ -225,9 +233,10 @@ float GraphicManager::fadeStep(float fadeTime) const {
     return engine().clock().deltaTime / fadeTime;
 }
 
-void GraphicManager::setPicture(int32_t screenNum, const std::string& imageStr) {
+void GraphicManager::setPicture(int32_t screenNum, const std::string& imageStr, PictureFit fit) {
     ImageWidget* image = screenStatus[static_cast<size_t>(screenNum)].screenImage.get();
     if (!image) return;
+    image->fit = fit;
     // An image without a name has no picture (rather than the folder "Image/bg/" itself).
     if (imageStr.empty()) {
         image->SetSprite("");

@@ -22,6 +22,7 @@
 
 #include "core/GameManager.h"
 #include "platform/engine/Component.h"
+#include "platform/services/Renderer.h"
 
 #include <array>
 #include <cstdint>
@@ -52,6 +53,10 @@ public:
         int32_t num = 0; // the author's row number; never used for lookup
         // The picture's name under `ImageFolder`, as written; absent for a row that did not load.
         std::optional<std::string> fileName;
+        // How the picture fills its screen, when the row says (its third
+        // field: "stretch", "fill" or "fit"); otherwise `pictureFit`.
+        std::optional<PictureFit> fit;
+        std::string fitField; // the third field as written, empty when there is none
     };
 
     // The kind of a display request.
@@ -66,6 +71,8 @@ public:
 
     // Image number k is row k of the table text, counting from 0.
     std::array<GraphicData, DataNumMax> graphicData;
+    // How a picture whose row does not say fills its screen (game.json's "pictureFit").
+    PictureFit pictureFit = PictureFit::Stretch;
     std::array<ScreenStatus, GameManager::ScreenNum> screenStatus;
     ComponentRef<ActionButton> actionButton_up, actionButton_down;
 
@@ -86,8 +93,8 @@ public:
 
 private:
     // Made suspended; the request starts it, which runs its first step at once.
-    Routine DrawGraphicImage(int32_t screenNum, std::string imageStr, DispType dispType,
-                             float fadeTime);
+    Routine DrawGraphicImage(int32_t screenNum, std::string imageStr, PictureFit fit,
+                             DispType dispType, float fadeTime);
     void initScreenData();
     void initScreenStatus(int32_t screenNum);
     void stopRunRoutine(RoutineHandle& routine);
@@ -95,13 +102,15 @@ private:
     // Steps shared by the four requests.
     bool acceptRequest(int32_t screenNum, const char* request) const;
     std::string imageName(int32_t imageNum, int32_t screenNum, const char* request);
+    PictureFit fitOf(int32_t imageNum) const;
     float fadeTimeOf(float fadeTime, int32_t screenNum, const char* request);
-    void startDisplay(int32_t screenNum, std::string imageStr, DispType dispType, float fadeTime);
+    void startDisplay(int32_t screenNum, std::string imageStr, PictureFit fit, DispType dispType,
+                      float fadeTime);
 
     // Steps of the display routine.
     bool isLongTap() const;
     float fadeStep(float fadeTime) const; // change of alpha per step: frame time / fade time
-    void setPicture(int32_t screenNum, const std::string& imageStr);
+    void setPicture(int32_t screenNum, const std::string& imageStr, PictureFit fit);
     void setAlpha(int32_t screenNum, float alpha); // the colour is always white
     void setEnabled(int32_t screenNum, bool enabled);
     std::string requesterOf(const std::string& imageStr) const;

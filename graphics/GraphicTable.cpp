@@ -35,6 +35,13 @@ GraphicTableLoad LoadGraphicTable(std::string text, std::string fileName, Log& l
         GraphicManager::GraphicData& data = rows[static_cast<size_t>(row->index())];
         data.num = row->Int(0);
         data.fileName = std::string(name);
+        // An optional third field says how the picture fills its screen;
+        // another word is left alone, as extra fields always were (`check`
+        // names it).
+        if (!row->Extra().empty()) {
+            data.fitField = std::string(row->Extra().front());
+            data.fit = ParsePictureFit(data.fitField);
+        }
     }
     load.faultRow = reader.faultRow();
     return load;

@@ -1,5 +1,7 @@
 // The reader of the background table: one row a line, "number,name", the
-// name being the picture's path under "Image/bg/", taken as written.
+// name being the picture's path under "Image/bg/", taken as written, and
+// optionally a third field, how the picture fills its screen ("stretch",
+// "fill" or "fit"; with another word, or none, the game's setting serves).
 #pragma once
 
 #include "graphics/GraphicManager.h"
