@@ -71,7 +71,7 @@ void PlacePicture(PictureFit fit, PictureInfo size, Sprite& sprite) {
                 std::clamp(static_cast<int32_t>(std::lround(size.width / box)), 1, size.height);
         part.x = (size.width - part.width) / 2;
         part.y = (size.height - part.height) / 2;
-        sprite.part = part;
+        if (part.width < size.width || part.height < size.height) sprite.part = part;
         return;
     }
     // Fit: the picture's shape, as large as the box holds, centred in it.
