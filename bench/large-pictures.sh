@@ -33,6 +33,8 @@ for b in "$bin" ${base:+"$base"}; do
         exit 2
     fi
 done
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+if [ -n "$base" ]; then base=$(cd "$(dirname "$base")" && pwd)/$(basename "$base"); fi
 for tool in python3 convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "large-pictures.sh: $tool is needed (python3; ImageMagick's convert)" >&2
