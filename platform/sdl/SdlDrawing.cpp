@@ -112,6 +112,9 @@ SDL_Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
         sdl_.SDL_FreeSurface(made);
         if (texture) {
             sdl_.SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            // A view smaller than the sprite (a picture enlarged) is blended
+            // up, not repeated pixel by pixel; one of its size is copied.
+            sdl_.SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
             if (kept.size() >= PictureCache::ViewsKept) {
                 sdl_.SDL_DestroyTexture(kept.front().texture);
                 kept.erase(kept.begin());

@@ -40,6 +40,7 @@ namespace tsuzuri {
     X(SDL_SetTextureBlendMode)                                                                     \
     X(SDL_SetTextureColorMod)                                                                      \
     X(SDL_SetTextureAlphaMod)                                                                      \
+    X(SDL_SetTextureScaleMode)                                                                     \
     X(SDL_RenderSetLogicalSize)                                                                    \
     X(SDL_SetRenderDrawBlendMode)                                                                  \
     X(SDL_SetRenderDrawColor)                                                                      \

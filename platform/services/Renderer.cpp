@@ -92,8 +92,10 @@ PictureView PictureView::Of(const Sprite& sprite, PictureInfo size) {
     auto side = [](float pixels) {
         return static_cast<int32_t>(std::clamp(std::lround(pixels), 1L, 8192L));
     };
-    view.width = side(sprite.width);
-    view.height = side(sprite.height);
+    // Never larger than the part itself: an enlarged picture is blended up
+    // as it is drawn, so it costs no more than its own pixels.
+    view.width = std::min(side(sprite.width), std::max(view.part.width, 1));
+    view.height = std::min(side(sprite.height), std::max(view.part.height, 1));
     return view;
 }
 

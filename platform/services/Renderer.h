@@ -68,8 +68,9 @@ struct Sprite {
 void PlacePicture(PictureFit fit, PictureInfo size, Sprite& sprite);
 
 // What a sprite shows of its picture: the part, made at the sprite's size in
-// whole pixels (at least 1, at most 8192 a side). Pictures are decoded and
-// scaled to a view once, and drawn from it one pixel to one.
+// whole pixels (at least 1, at most 8192 a side), or at the part's own size
+// where the sprite is larger. Pictures are decoded and scaled down to a view
+// once, and drawn from it one pixel to one (or blended up, where larger).
 struct PictureView {
     PictureRect part;
     int32_t width = 0, height = 0;
