@@ -35,6 +35,9 @@ public:
     int32_t height() const override { return 4; }
     WithWarning<PictureId> LoadPicture(const std::filesystem::path&) override { return {0, {}}; }
     PictureInfo Info(PictureId) const override { return {}; }
+    WithWarning<PictureState> PreparePicture(PictureId, const PictureView&) override {
+        return {PictureState::Failed, {}};
+    }
     void ReleasePictures() override {}
     void Draw(const DrawList& list) override { drawn = list; }
     PixelImage ReadPixels() const override {
