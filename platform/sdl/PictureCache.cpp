@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
 
 namespace tsuzuri {
 
@@ -176,7 +177,7 @@ WithWarning<PictureState> PictureCache::Prepare(PictureId id, const PictureView&
     case ViewState::Unmade:
         break;
     }
-    if (background_) {
+    if (background_ && startWorker()) {
         v.state = ViewState::Making;
         queue({id, picture.file, view, generation_});
         return {PictureState::Making, {}};
@@ -268,8 +269,21 @@ void PictureCache::queue(Job job) {
     for (View& v : pictures_[id - 1].views)
         for (const PictureView& view : dropped)
             if (v.view == view && v.state == ViewState::Making) v.state = ViewState::Unmade;
-    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     wake_.notify_one();
+}
+
+// The worker, started by the first job. Where no thread can be started (a
+// build without threads, the process's limit reached), views are made at
+// once from then on.
+bool PictureCache::startWorker() {
+    if (worker_.joinable()) return true;
+    try {
+        worker_ = std::thread([this] { work(); });
+    } catch (const std::system_error&) {
+        background_ = false;
+        return false;
+    }
+    return true;
 }
 
 // The worker: one job at a time, the oldest first.

@@ -117,6 +117,7 @@ private:
     void freeView(View& view);
     void collect();
     void queue(Job job);
+    bool startWorker();
     void work();
     void stopWorker();
 
