@@ -26,10 +26,12 @@ void BlinkManager::StartBlink(bool smooth) {
     blinkData.blinkFlag = true;
     blinkData.blinkType = smooth ? BlinkType::smooth : BlinkType::normal;
     blinkData.timer = 0;
+    if (blinkData.image) blinkData.image->drawnAlphaLevels = smooth ? SmoothBlinkLevels : 0;
 }
 
 void BlinkManager::StopBlink() {
     blinkData.blinkFlag = false;
+    if (blinkData.image) blinkData.image->drawnAlphaLevels = 0;
     setAlpha(1);
 }
 

@@ -41,6 +41,11 @@ public:
 
     // The screen this widget is the background of (0, 1), or -1 when it is not traced.
     int32_t traceScreen = -1;
+    // When above 1, the opacity it is drawn with is rounded to this many
+    // even steps from 0 to 1 (a smooth blink: frames whose rounded opacity is
+    // the same are the same picture, and are not drawn again); `color` keeps
+    // the exact value.
+    int32_t drawnAlphaLevels = 0;
 
 protected:
     void OnEnabledChanged() override { traceImage(); }

@@ -74,6 +74,10 @@ private:
         const tsuzuri::Object& object = image.object();
         Sprite s = box(x, y, object.width, object.height);
         s.color = image.color();
+        if (image.drawnAlphaLevels > 1) {
+            const float steps = static_cast<float>(image.drawnAlphaLevels - 1);
+            s.color.a = std::round(std::clamp(s.color.a, 0.0f, 1.0f) * steps) / steps;
+        }
         // A widget without a sprite (none asked for, or a picture without a
         // file) is a plain box of its colour.
         if (image.pictureFile()) {

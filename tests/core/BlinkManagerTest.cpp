@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/ui/ImageWidget.h"
+#include "platform/ui/SceneDrawing.h"
 #include "platform/ui/TextWidget.h"
 #include "tests/support/TestGame.h"
 
@@ -117,4 +118,41 @@ TEST(BlinkManager, TheGamesBlinkSettingsReachTheScreenIcons) {
         EXPECT_EQ(blink->BlinkDispTime, 0.5f);
         EXPECT_EQ(blink->blinkData.filetype, BlinkManager::FileType::image);
     }
+}
+
+// The smooth blink's image is drawn with its opacity rounded to 32 even
+// steps, so frames a step apart are the same picture; its colour keeps the
+// exact value. Stopped, it is drawn fully opaque again; the on-and-off blink
+// draws the colour as it is.
+TEST(BlinkManager, SmoothBlinkIsDrawnInEvenStepsOfOpacity) {
+    Blinking b;
+    b.image->object().width = 10;
+    b.image->object().height = 10;
+    auto drawnAlpha = [&] {
+        DrawList list;
+        BuildDrawList(b.engine, GameLayout::CanvasWidth, GameLayout::CanvasHeight, list);
+        for (const DrawList::Item& item : list.items)
+            if (item.kind == DrawList::Item::Kind::Sprite && item.sprite.color.r == 0.2f)
+                return item.sprite.color.a;
+        ADD_FAILURE() << "the image is not in the draw list";
+        return -1.0f;
+    };
+    b.imageBlink->StartBlink(true);
+    int between = 0;
+    for (int frame = 0; frame < 64; ++frame) {
+        b.Frames(1);
+        const float exact = b.image->color().a, drawn = drawnAlpha();
+        const float steps = drawn * 31;
+        EXPECT_FLOAT_EQ(steps, std::round(steps)) << "frame " << frame << ": " << drawn;
+        EXPECT_LE(std::fabs(drawn - exact), 0.5f / 31 + 1e-6f) << "frame " << frame;
+        between += exact != drawn;
+    }
+    EXPECT_GT(between, 0) << "the colour keeps values between the steps";
+    b.imageBlink->StopBlink();
+    EXPECT_EQ(drawnAlpha(), 1.0f);
+    b.imageBlink->StartBlink(false);
+    Color c = b.image->color();
+    c.a = 0.3f;
+    b.image->SetColor(c);
+    EXPECT_FLOAT_EQ(drawnAlpha(), 0.3f);
 }
