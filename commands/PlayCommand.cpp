@@ -322,7 +322,7 @@ CommandResult play(const PlayOptions& options) {
     // The window's size and full-screen state of the last run, unless --size says otherwise.
     std::optional<fs::path> windowFile;
     WindowControl* window = nullptr;
-    std::string audioWarning;
+    std::string audioWarning, rendererLine;
     Platform platform;
     if (options.headless) {
         platform = MakeHeadlessPlatform(options.width, options.height, dt, std::move(input));
@@ -355,6 +355,7 @@ CommandResult play(const PlayOptions& options) {
         platform = std::move(opened->platform);
         window = opened->control;
         audioWarning = opened->audioWarning;
+        rendererLine = opened->rendererLine;
     }
     platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
     auto engine =
@@ -410,6 +411,8 @@ CommandResult play(const PlayOptions& options) {
         }
         ~Unset() { Now(); }
     } unset{window};
+    // Which renderer draws depends on the machine: standard error only.
+    if (!rendererLine.empty()) engine->log().WriteUntraced(LogLevel::Info, rendererLine);
     if (!audioWarning.empty()) engine->log().Warning(audioWarning);
     if (warp) engine->log().Info(warp->line);
     if (placed) {

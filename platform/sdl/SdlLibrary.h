@@ -81,7 +81,8 @@ namespace tsuzuri {
     X(SDL_GetWindowSurface)                                                                        \
     X(SDL_UpdateWindowSurface)                                                                     \
     X(SDL_UpdateWindowSurfaceRects)                                                                \
-    X(SDL_GameControllerUpdate)
+    X(SDL_GameControllerUpdate)                                                                    \
+    X(SDL_GL_GetProcAddress)
 
 // The SDL_image functions.
 #define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \

@@ -10,10 +10,13 @@
 #include "platform/window/MixerAudio.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -105,6 +108,42 @@ void catchDisplayLoss() {
         set(onDisplayLost);
     ::dlclose(x11); // SDL's own hold keeps the library loaded
 }
+
+// True when the machine has no GPU device a hardware OpenGL driver could
+// use (a container, a virtual machine without one): OpenGL there is drawn
+// in software, and loading such a driver only to find that out costs a
+// tenth of a second and tens of megabytes.
+bool noGpuDevice() {
+    std::error_code error;
+    for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (std::filesystem::exists(device, error)) return false;
+    return true;
+}
+
+// The OpenGL renderer string of an SDL renderer on OpenGL (its context is
+// current once it is made), or empty for one on anything else.
+std::string glRendererName(const SdlLibrary& sdl, SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (sdl.SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    if (std::string_view(info.name).substr(0, 6) != "opengl") return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(sdl.SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(GlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+} // namespace
+
+bool IsSoftwareOpenGl(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
 
 // The window and what every part of the bundle shares of it.
 class SdlWindow : public WindowControl {
@@ -839,9 +878,36 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     if (!w->window)
         return Fail(std::string("no window can be opened (") + sdl->SDL_GetError() + ")");
     sdl->SDL_SetWindowMinimumSize(w->window, 120, 200);
-    if (!options.softwareRenderer)
+    // An accelerated renderer, unless asked for software or the GPU is the
+    // CPU: a software OpenGL driver costs several times the CPU, memory and
+    // threads of SDL's software renderer for the same picture. A renderer
+    // named in SDL_RENDER_DRIVER is the user's choice and is kept.
+    std::string rendererLine;
+    const bool driverGiven = given("SDL_RENDER_DRIVER");
+    if (options.softwareRenderer) {
+        rendererLine = "software, as --renderer software asks";
+    } else if (!driverGiven && given("LIBGL_ALWAYS_SOFTWARE")) {
+        rendererLine = "software, as LIBGL_ALWAYS_SOFTWARE says OpenGL is drawn in software";
+    } else if (!driverGiven && noGpuDevice()) {
+        rendererLine = "software, as this machine has no GPU device (no /dev/dri)";
+    } else {
         w->renderer = sdl->SDL_CreateRenderer(w->window, -1,
                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        const std::string gl = w->renderer ? glRendererName(*sdl, w->renderer) : "";
+        if (w->renderer && !driverGiven && IsSoftwareOpenGl(gl)) {
+            sdl->SDL_DestroyRenderer(w->renderer);
+            w->renderer = nullptr;
+            rendererLine = "software, as OpenGL here is drawn in software (" + gl + ")";
+        } else if (!w->renderer) {
+            rendererLine = std::string("software, as no accelerated renderer can be made (") +
+                           sdl->SDL_GetError() + ")";
+        } else {
+            SDL_RendererInfo info{};
+            sdl->SDL_GetRendererInfo(w->renderer, &info);
+            rendererLine = std::string(info.name ? info.name : "accelerated") +
+                           (gl.empty() ? std::string() : " (" + gl + ")");
+        }
+    }
     if (!w->renderer) {
         // The software renderer draws into the window's surface. Left to
         // itself, SDL backs that surface with an OpenGL texture where it finds
@@ -875,6 +941,7 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     WithWarning<std::unique_ptr<AudioDevice>> audio = openAudio(*sdl);
     result.platform.audio = std::move(audio.value);
     result.audioWarning = std::move(audio.warning);
+    result.rendererLine = "the window draws with the renderer " + rendererLine;
     result.platform.ads = std::make_unique<SimulatedAdNetwork>();
     return result;
 }

@@ -66,9 +66,15 @@ struct WindowPlatform {
     Platform platform;
     WindowControl* control = nullptr; // owned by the platform's parts
     std::string audioWarning;         // set when the window plays without sound, and why
+    std::string rendererLine;         // which renderer draws, and why: one line for the log
 };
 
-// Opens the window; an error says why no display can be used.
+// True for an OpenGL renderer string (GL_RENDERER) of a driver that draws
+// on the CPU: Mesa's llvmpipe, softpipe and software rasterizer, SwiftShader.
+bool IsSoftwareOpenGl(std::string glRenderer);
+
+// Opens the window; an error says why no display can be used. `--renderer
+// auto` takes SDL's software renderer where OpenGL would be drawn in software.
 Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options);
 
 } // namespace tsuzuri

@@ -114,6 +114,37 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtTwiceTheCanvasSize) {
     expectTheSameScreenshot("1080x1920");
 }
 
+// One line says which renderer draws and why: SDL's software renderer when
+// asked for, or where OpenGL would be drawn in software.
+TEST(Window, OneLineSaysWhichRendererDraws) {
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    const struct {
+        std::vector<std::string> args;
+        std::string env, line;
+    } cases[] = {
+        {{"--renderer", "software"}, "", "software, as --renderer software asks"},
+        {{}, "LIBGL_ALWAYS_SOFTWARE=1", "software, as LIBGL_ALWAYS_SOFTWARE says"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PlayRunner runner;
+        std::vector<std::string> args = {"play", "--frames", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
+        if (!c.env.empty()) env.push_back(c.env);
+        RunResult run = runner.RunWith(args, {}, env);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        int lines = 0;
+        for (const std::string& line : run.ErrLines())
+            if (line.find("the window draws with the renderer ") != std::string::npos) {
+                ++lines;
+                EXPECT_NE(line.find(c.line), std::string::npos) << line;
+            }
+        EXPECT_EQ(lines, 1) << run.err;
+    }
+}
+
 TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {
     PlayRunner runner;
     RunResult run = runner.RunWith({"play", "--frames", "1"}, {},
