@@ -82,7 +82,9 @@ namespace tsuzuri {
     X(SDL_UpdateWindowSurface)                                                                     \
     X(SDL_UpdateWindowSurfaceRects)                                                                \
     X(SDL_GameControllerUpdate)                                                                    \
-    X(SDL_GL_GetProcAddress)
+    X(SDL_GL_GetProcAddress)                                                                       \
+    X(SDL_GetAudioDeviceStatus)                                                                    \
+    X(SDL_PauseAudioDevice)
 
 // The SDL_image functions.
 #define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \

@@ -103,14 +103,34 @@ public:
         silence_ =
             mix.QuickLoad_RAW(silenceBytes_.data(), static_cast<Uint32>(silenceBytes_.size()));
     }
+    // The run is over: every channel stops, and the device is paused rather
+    // than closed. Closing it waits for SDL's audio thread to play out what
+    // it holds and to end (two buffers and more, about 60 ms at every exit),
+    // for nothing more is to be heard. Paused, the thread no longer calls the
+    // mixer, and it ends with the process.
     ~Mixer() {
+        mix.HaltChannel(-1);
         if (silence_) mix.FreeChunk(silence_);
-        mix.CloseAudio();
+        pauseDevices();
     }
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     Mix_Chunk* silentChunk() const { return silence_; }
+
+    // Pauses the audio devices this process opened: the mixer's (the mixer
+    // does not say which id it has; SDL numbers devices from 1 up, and the
+    // process opens no other).
+    // A later mixer in the same process (tests open several) finds the
+    // device open and paused, and plays it again.
+    static void pauseDevices(bool pause = true) {
+        Result<const SdlLibrary*> sdl = SdlLibrary::Get();
+        if (!sdl) return;
+        const SDL_AudioStatus from = pause ? SDL_AUDIO_PLAYING : SDL_AUDIO_PAUSED;
+        for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+            if ((*sdl)->SDL_GetAudioDeviceStatus(id) == from)
+                (*sdl)->SDL_PauseAudioDevice(id, pause ? 1 : 0);
+    }
 
     int AcquireChannel() {
         int channel = channels_.Acquire();
@@ -323,6 +343,7 @@ Result<std::unique_ptr<AudioDevice>> OpenMixerAudio() {
         sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return Fail(why);
     }
+    Mixer::pauseDevices(false);
     // The mixer keeps the sample format asked for and may take the device's
     // rate and channels; were it another format, every clip is decoded whole.
     int rate = 0, channels = 0;
