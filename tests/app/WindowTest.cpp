@@ -129,7 +129,7 @@ TEST(Window, OneLineSaysWhichRendererDraws) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         PlayRunner runner;
-        std::vector<std::string> args = {"play", "--frames", "2"};
+        std::vector<std::string> args = {"play", "--frames", "2", "-v"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<std::string> env = {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"};
         if (!c.env.empty()) env.push_back(c.env);
@@ -251,7 +251,7 @@ TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
     PlayRunner runner;
     const fs::path trace = runner.Path("trace.jsonl");
     RunResult run =
-        runner.RunWith({"play", PlayRunner::FixtureGame("paths").string(), "--to", "2:0",
+        runner.RunWith({"play", PlayRunner::FixtureGame("paths").string(), "--to", "2:0", "-v",
                         "--frames", "240", "--renderer", "software", "--trace", trace.string()},
                        {}, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -28,7 +28,7 @@ TEST(PlayTo, PlaysTheFirstPathThatRunsTheRow) {
     for (const ToCase& c : cases) {
         PlayRunner runner;
         RunResult run =
-            runner.Play(PlayRunner::FixtureGame("paths"), {"--to", c.to, "--frames", "400"});
+            runner.Play(PlayRunner::FixtureGame("paths"), {"--to", c.to, "--frames", "400", "-v"});
         EXPECT_EQ(run.exitCode, c.exitCode) << c.to << "\n" << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.to << "\n" << run.err;
         std::vector<std::string> inputs;
