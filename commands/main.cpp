@@ -206,6 +206,20 @@ void addPrefs(CLI::App& app, PrefsOptions& prefs) {
     action("reset", "Remove every key", Action::Reset);
 }
 
+// --max-paths, --max-seconds and --seed: the bounds of a walk over the
+// reader's paths, which explore, contrast, diff and sheet share.
+void addPathLimits(CLI::App* command, size_t& maxPaths, double& maxSeconds, uint64_t& seed,
+                   const char* pathsHelp = "Stop after N paths (default 1000)",
+                   const char* secondsHelp = "Stop after S seconds (default 60)") {
+    command->add_option("--max-paths", maxPaths, pathsHelp)->type_name("N")->transform(Count);
+    command->add_option("--max-seconds", maxSeconds, secondsHelp)
+        ->type_name("S")
+        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
+    command->add_option("--seed", seed, "Seed of the random draws (default 0)")
+        ->type_name("N")
+        ->transform(Count);
+}
+
 void addDiff(CLI::App& app, DiffOptions& diff) {
     CLI::App* d = app.add_subcommand(
         "diff", "Play every path of two versions of a game; report per path the first thing a "
@@ -214,16 +228,9 @@ void addDiff(CLI::App& app, DiffOptions& diff) {
     d->add_option("NEW_DIR", diff.newDir, "The new version's game folder")->required();
     d->add_option("--format", diff.format, "text (default) or json")
         ->check(CLI::IsMember({"text", "json"}).description(""));
-    d->add_option("--max-paths", diff.maxPaths, "At most N paths of each version (default 1000)")
-        ->type_name("N")
-        ->transform(Count);
-    d->add_option("--max-seconds", diff.maxSeconds,
-                  "Start no path after S seconds, for each version (default 60)")
-        ->type_name("S")
-        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
-    d->add_option("--seed", diff.seed, "Seed of the random draws (default 0)")
-        ->type_name("N")
-        ->transform(Count);
+    addPathLimits(d, diff.maxPaths, diff.maxSeconds, diff.seed,
+                  "At most N paths of each version (default 1000)",
+                  "Start no path after S seconds, for each version (default 60)");
 }
 
 // "0,2,1": answers of a path, each 0 to 7 (a choice's or a draw's).
@@ -284,15 +291,9 @@ void addSheet(CLI::App& app, SheetOptions& sheet) {
     s->add_flag(
         "--check", sheet.check,
         "Also report pages whose text overflows its box or reads below 4.5:1 on its picture");
-    s->add_option("--max-paths", sheet.maxPaths, "Stop after N paths (default 1000)")
-        ->type_name("N")
-        ->transform(Count);
-    s->add_option("--max-seconds", sheet.maxSeconds, "Start no path after S seconds (default 60)")
-        ->type_name("S")
-        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
-    s->add_option("--seed", sheet.seed, "Seed of the random draws (default 0)")
-        ->type_name("N")
-        ->transform(Count);
+    addPathLimits(s, sheet.maxPaths, sheet.maxSeconds, sheet.seed,
+                  "Stop after N paths (default 1000)",
+                  "Start no path after S seconds (default 60)");
 }
 
 void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
@@ -314,12 +315,6 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
         ->check(CLI::IsMember({"text", "json", "html"}).description(""));
     e->add_flag("--coverage", explore.coverage,
                 "Report which rows, pages, pictures and clips of each table some path uses");
-    e->add_option("--max-paths", explore.maxPaths, "Stop after N paths (default 1000)")
-        ->type_name("N")
-        ->transform(Count);
-    e->add_option("--max-seconds", explore.maxSeconds, "Stop after S seconds (default 60)")
-        ->type_name("S")
-        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
     e->add_option_function<std::string>(
          "--input-of",
          [&explore](const std::string& answers) {
@@ -328,9 +323,7 @@ void addAuthorTools(CLI::App& app, CheckOptions& check, GraphOptions& graph,
          },
          "Print the input file that plays the path of these answers (\"0,2,1\")")
         ->type_name("ANSWERS");
-    e->add_option("--seed", explore.seed, "Seed of the random draws (default 0)")
-        ->type_name("N")
-        ->transform(Count);
+    addPathLimits(e, explore.maxPaths, explore.maxSeconds, explore.seed);
 }
 
 void addContrast(CLI::App& app, ContrastOptions& contrast) {
@@ -351,15 +344,7 @@ void addContrast(CLI::App& app, ContrastOptions& contrast) {
                 return {};
             },
             ""));
-    c->add_option("--max-paths", contrast.maxPaths, "Stop after N paths (default 1000)")
-        ->type_name("N")
-        ->transform(Count);
-    c->add_option("--max-seconds", contrast.maxSeconds, "Stop after S seconds (default 60)")
-        ->type_name("S")
-        ->check(Seconds(MinExploreSeconds, MaxExploreSeconds));
-    c->add_option("--seed", contrast.seed, "Seed of the random draws (default 0)")
-        ->type_name("N")
-        ->transform(Count);
+    addPathLimits(c, contrast.maxPaths, contrast.maxSeconds, contrast.seed);
 }
 
 void addSourceTools(CLI::App& app, BuildOptions& build, UnbuildOptions& unbuild,
