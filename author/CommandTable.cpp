@@ -21,6 +21,18 @@ constexpr CommandSlot Answer(F field, const char* name, const char* meaning) {
     return {field, K::Target, name, meaning};
 }
 
+// The slots of the two choice commands.
+constexpr CommandSlot ChoicePage{F::Arg2, K::Page, "PAGE",
+                                 "the choice page: its text for SCREEN holds the answers"};
+constexpr CommandSlot ChoiceKind{
+    F::Arg3, K::ChoiceKind, "KIND",
+    "player (0): the reader chooses; auto (1): the cursor settles by itself on the answer in "
+    "parameter 0"};
+constexpr CommandSlot AnswerA = Answer(F::Jump1, "A", "the row answer Ａ goes on at");
+constexpr CommandSlot AnswerB = Answer(F::Jump2, "B", "the row answer Ｂ goes on at");
+constexpr CommandSlot AnswerC = Answer(F::Jump3, "C", "the row answer Ｃ goes on at");
+constexpr CommandSlot AnswerD = Answer(F::Jump4, "D", "the row answer Ｄ goes on at");
+
 constexpr CommandInfo Table[] = {
     // 0-9: text and choices
     {0,
@@ -57,30 +69,14 @@ constexpr CommandInfo Table[] = {
      "screen",
      "Shows a choice page on SCREEN; the reader's answer (or the automatic one) goes on at its "
      "target.",
-     {Screen,
-      {F::Arg2, K::Page, "PAGE", "the choice page: its text for SCREEN holds the answers"},
-      {F::Arg3, K::ChoiceKind, "KIND",
-       "player (0): the reader chooses; auto (1): the cursor settles by itself on the answer in "
-       "parameter 0"},
-      Answer(F::Jump1, "A", "the row answer Ａ goes on at"),
-      Answer(F::Jump2, "B", "the row answer Ｂ goes on at"),
-      Answer(F::Jump3, "C", "the row answer Ｃ goes on at"),
-      Answer(F::Jump4, "D", "the row answer Ｄ goes on at")},
+     {Screen, ChoicePage, ChoiceKind, AnswerA, AnswerB, AnswerC, AnswerD},
      "dispSelectScenarioText_Up up dream auto dream_a dream_b",
      "shows page dream on the upper screen; the cursor chooses the answer parameter 0 holds"},
     {5,
      "dispSelectScenarioText_Down",
      "screen",
      "The same as dispSelectScenarioText_Up.",
-     {Screen,
-      {F::Arg2, K::Page, "PAGE", "the choice page: its text for SCREEN holds the answers"},
-      {F::Arg3, K::ChoiceKind, "KIND",
-       "player (0): the reader chooses; auto (1): the cursor settles by itself on the answer in "
-       "parameter 0"},
-      Answer(F::Jump1, "A", "the row answer Ａ goes on at"),
-      Answer(F::Jump2, "B", "the row answer Ｂ goes on at"),
-      Answer(F::Jump3, "C", "the row answer Ｃ goes on at"),
-      Answer(F::Jump4, "D", "the row answer Ｄ goes on at")},
+     {Screen, ChoicePage, ChoiceKind, AnswerA, AnswerB, AnswerC, AnswerD},
      "dispSelectScenarioText_Down down where player sea mountain",
      "the reader chooses on the lower screen: Ａ goes on at *sea, Ｂ at *mountain"},
     {6,
