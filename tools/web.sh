@@ -46,8 +46,9 @@ build_libraries() {
 
 build_player() {
     build_libraries
+    # Built for size: the site is downloaded (about 0.1 MB less with gzip than -O3).
     PKG_CONFIG_LIBDIR=$out/deps/lib/pkgconfig emcmake cmake -S . -B "$out/player" \
-        -DCMAKE_BUILD_TYPE=Release -DTSUZURI_TESTS=OFF -DTSUZURI_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DTSUZURI_TESTS=OFF -DTSUZURI_BENCH=OFF \
         -DCMAKE_FIND_ROOT_PATH="$out/deps" >&2
     cmake --build "$out/player" -j"$(nproc)" >&2
 }
