@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, HostilePictureTest, ::testing::ValuesIn(hosti
 // its own): one warning, no picture, and the run goes on to its end.
 TEST(Window, RefusesHostilePicturesWithOneWarningAndShowsOneOfTheCanvasSize) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     for (const HostilePicture& picture : hostilePictures) {
         SCOPED_TRACE(picture.name);
         PlayRunner runner;

@@ -83,7 +83,7 @@ TEST(LargePictures, TwelveOf4000x3000AreKeptAtTheSizeTheyAreShownAt) {
 // show the same list, and the window draws again once it has come.
 TEST(Window, APictureDecodedOffTheFrameIsShownOnceItIsMade) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     PlayRunner runner;
     const fs::path game = writeGame(runner, 1);
     const fs::path input = runner.WriteFile("input.txt", "90 key:f12\n");

@@ -66,7 +66,7 @@ protected:
             if (!ProgramInstalled(tool))
                 GTEST_SKIP() << tool << " is not installed (tools/deps.sh installs it)";
         x_ = std::make_unique<VirtualDisplay>();
-        if (x_->display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+        TSUZURI_NEED_DISPLAY(*x_);
         wm_ = std::make_unique<WindowManager>(x_->display());
         ASSERT_TRUE(wm_->running()) << "openbox did not start on " << x_->display();
     }

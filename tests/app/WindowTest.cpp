@@ -76,7 +76,7 @@ DiskAudioRun playWithDiskAudio(PlayRunner& runner, const VirtualDisplay& x,
 // same bytes.
 void expectTheSameScreenshot(const std::string& size) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     // Frame 100 comes while the page is being typed; by frame 300 it has
     // waited for about 190 frames with its icon blinking, each of which drew
     // and showed only the icon's rectangle.
@@ -118,7 +118,7 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtTwiceTheCanvasSize) {
 // asked for, or where OpenGL would be drawn in software.
 TEST(Window, OneLineSaysWhichRendererDraws) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     const struct {
         std::vector<std::string> args;
         std::string env, line;
@@ -162,7 +162,7 @@ TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {
 // at the pace of the sound card it stands for (signed 16-bit, as opened).
 TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     PlayRunner runner;
     DiskAudioRun audio = playWithDiskAudio(runner, x,
                                            {"play", PlayRunner::FixtureGame("sound").string(),
@@ -194,7 +194,7 @@ TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
 // until the window's first frames, the BGM, silence, the SE, silence.
 TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     PlayRunner runner;
     const fs::path game = runner.Path("game");
     fs::copy(PlayRunner::FixtureGame("sound"), game, fs::copy_options::recursive);
@@ -247,7 +247,7 @@ TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
 // left it (the trace of the window run holds the path's presses and the row).
 TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     PlayRunner runner;
     const fs::path trace = runner.Path("trace.jsonl");
     RunResult run =
@@ -279,7 +279,7 @@ TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
 // 0.5 s (decoded whole by the mixer), both in the format.
 TEST(Window, EveryClipFormatIsHeard) {
     VirtualDisplay x;
-    if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    TSUZURI_NEED_DISPLAY(x);
     for (const char* extension : {".oga", ".opus", ".flac", ".mp3"}) {
         SCOPED_TRACE(extension);
         PlayRunner runner;

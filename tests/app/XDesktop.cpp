@@ -81,7 +81,7 @@ VirtualDisplay::VirtualDisplay() {
     // Two servers started at once (tests of this suite or of another run on
     // the machine) may pick the same free display, and the later one then
     // exits: try again, after a pause of its own so that the two part.
-    for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && display_.empty() && problem_.empty(); ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(10 + (::getpid() * 7 + attempt * 13) % 50));
@@ -130,18 +130,39 @@ void VirtualDisplay::start() {
         close(fds[0]);
         return;
     }
-    // The server writes its display number and a line feed.
-    char buffer[32] = {':'};
-    ssize_t n = read(fds[0], buffer + 1, sizeof buffer - 2);
-    close(fds[0]);
-    if (n > 1) {
-        display_ = std::string(buffer, static_cast<size_t>(n));
-        while (!display_.empty() && display_.back() == '\n')
-            display_.pop_back();
-    } else {
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
+    // The server writes its display number and a line feed once it accepts
+    // clients; one that has not within StartSeconds is given up.
+    const auto deadline = Clock::now() + std::chrono::seconds(StartSeconds);
+    std::string written;
+    bool ended = false; // the server closed the pipe (it exited)
+    while (written.find('\n') == std::string::npos && !ended) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{fds[0], POLLIN, 0};
+        int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char buffer[32];
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ended = true;
+        else
+            written.append(buffer, static_cast<size_t>(n));
     }
+    close(fds[0]);
+    if (size_t end = written.find('\n'); end != std::string::npos && end > 0) {
+        display_ = ":" + written.substr(0, end);
+        return;
+    }
+    if (!ended) {
+        // Still running, but not serving: it is stopped, and the test fails.
+        kill(pid_, SIGKILL);
+        problem_ =
+            "Xvfb did not write its display number within " + std::to_string(StartSeconds) + " s";
+    }
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
 }
 
 // ---- tools ----

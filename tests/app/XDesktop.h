@@ -24,8 +24,17 @@ public:
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // How long a server may take to write its display number, in seconds:
+    // one that never does (a machine under heavy load) fails the test
+    // instead of holding it for ever.
+    static constexpr int StartSeconds = 20;
+
     // ":N", or empty when no server could be started.
     const std::string& display() const { return display_; }
+    // Why a server that is installed did not start (it did not write its
+    // display number in StartSeconds); empty when it started, or when Xvfb
+    // is not installed.
+    const std::string& problem() const { return problem_; }
     // Kills the server at once, as a display server that crashes goes.
     void Kill();
     // The screen's size, in pixels.
@@ -36,7 +45,16 @@ private:
 
     pid_t pid_ = 0;
     std::string display_;
+    std::string problem_;
 };
+
+// Skips a test where Xvfb is not installed, and fails it where a server
+// could not be started.
+#define TSUZURI_NEED_DISPLAY(x)                                                                    \
+    do {                                                                                           \
+        if (!(x).problem().empty()) FAIL() << (x).problem();                                       \
+        if ((x).display().empty()) GTEST_SKIP() << "Xvfb could not be started";                    \
+    } while (false)
 
 // True when `program` is found on PATH.
 bool ProgramInstalled(const std::string& program);

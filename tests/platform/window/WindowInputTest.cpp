@@ -21,7 +21,7 @@ class WindowInput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (x_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+        TSUZURI_NEED_DISPLAY(x_);
         Result<const SdlLibrary*> sdl = SdlLibrary::Get();
         if (!sdl) GTEST_SKIP() << sdl.error();
         sdl_ = *sdl;
