@@ -6,11 +6,16 @@
 #include "app/StateDump.h"
 #include "app/WindowSettings.h"
 #include "commands/Explorer.h"
+#include "commands/LiveReload.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
+#include "platform/base/Unicode.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/services/FileWatch.h"
 #include "platform/services/StopSignals.h"
+#include "platform/ui/ImageWidget.h"
+#include "platform/ui/TextWidget.h"
 #include "platform/window/WindowPlatform.h"
 #include "reader/ReaderSession.h"
 #include "script/ScriptManager.h"
@@ -136,6 +141,12 @@ Result<GameConfig> loadConfig(const fs::path& gameDir) {
 // --prefs names one: the reader's own progress is neither used nor changed.
 WithWarning<std::unique_ptr<PrefStore>> openPrefs(const PlayOptions& options,
                                                   const std::optional<PlacedFiles>& placed) {
+    // A watch run starts every game it builds from the same store: --prefs
+    // FILE is only read, and each game plays in a copy of it in memory.
+    if (options.watch) {
+        if (options.prefsFile.empty()) return {PrefStore::InMemory(), {}};
+        return PrefStore::OpenToRead(options.prefsFile);
+    }
     if (options.prefsFile.empty() && (options.headless || options.to))
         return {PrefStore::InMemory(), {}};
     return PrefStore::Open(options.prefsFile.empty() ? placed->files.store
@@ -277,11 +288,94 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
     }
 }
 
+// The parts of a game folder whose change makes a watch run build its game again.
+const std::vector<std::string> WatchedParts = {"Csv", "Image", "Sound", "game.json"};
+constexpr const char* ProblemObject = "WatchProblem";
+
+// Shows `lines` on a panel over the lower half of the running scene, or
+// takes the panel away (no lines). It goes with the scene, or the game.
+void showProblem(Engine& engine, const std::vector<std::string>& lines) {
+    if (Object* shown = engine.Find(ProblemObject)) engine.Discard(*shown);
+    Scene* scene = engine.activeScene();
+    if (!scene || lines.empty()) return;
+    std::string text = "The game was not reloaded:";
+    for (const std::string& line : lines)
+        text += "\n" + line;
+    Object& panel = scene->CreateObject(ProblemObject);
+    panel.width = layout::CanvasWidth;
+    panel.height = layout::CanvasHeight / 2;
+    panel.localPosition = {0, -layout::CanvasHeight / 4, 0};
+    panel.AddComponent<ImageWidget>().SetColor({0.25f, 0, 0, 0.9f});
+    Object& label = panel.CreateChild("Text");
+    label.width = layout::TextWidth;
+    label.height = layout::CanvasHeight / 2 - 40;
+    TextWidget& widget = label.AddComponent<TextWidget>();
+    // In the story's own font and size.
+    if (const TextWidget* story = engine.FindComponent<TextWidget>(layout::TextPaths[1]))
+        widget.SetBoxSettings(story->boxSettings());
+    widget.SetText(Utf8ToUtf16(text));
+}
+
+// "a, b and c", or the first few and how many more.
+std::string namesOf(const std::vector<std::string>& names) {
+    constexpr size_t Shown = 3;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < Shown; ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    if (names.size() > Shown) text += " and " + std::to_string(names.size() - Shown) + " more";
+    return text;
+}
+
+// The frames of a watch run, as runFrames steps them; between two, once
+// the game's files changed and stayed so, the game is built again. `engine`
+// and `reader` follow the game that runs.
+Result<void> watchFrames(LiveReload& live, const fs::path& gameDir, WindowControl& window,
+                         std::FILE* trace, std::optional<uint64_t> frames, Engine*& engine,
+                         std::shared_ptr<ReaderSession>& reader) {
+    FileWatch files(gameDir, WatchedParts);
+    while (!engine->quitRequested()) {
+        if (int signal = StopSignal()) {
+            engine->log().Info(std::string("the run ends on ") +
+                               (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+            return {};
+        }
+        if (frames && engine->clock().frame >= *frames) return {};
+        // Not while a dialog waits for its answer: it answers the game that asked.
+        std::optional<std::vector<std::string>> changed;
+        if (!engine->dialog().IsOpen()) changed = files.Poll();
+        if (changed) {
+            const std::string what = namesOf(*changed);
+            LiveReload::Outcome outcome = live.Reload();
+            if (outcome.reloaded) {
+                engine = &live.engine();
+                reader = live.game().reader;
+                engine->trace().Open(trace, false);
+                engine->log().Info("reloaded after a change of " + what + ": back at frame " +
+                                   std::to_string(outcome.frame) +
+                                   (outcome.nearest ? ", the nearest page that still exists"
+                                                    : ", where the run was"));
+                window.RestartPacing();
+            } else {
+                for (const std::string& line : outcome.errors)
+                    engine->log().Error(line);
+                engine->log().Warning("not reloaded after a change of " + what +
+                                      ": the game goes on as it was");
+                showProblem(*engine, outcome.errors);
+            }
+        }
+        live.RunFrame();
+    }
+    return {};
+}
+
 CommandResult play(const PlayOptions& options) {
     // --dt and --platform are in range: the command line checked them.
     const double dt = options.dt;
     if (Result<void> own = checkOwnFiles(options); !own)
         return CommandResult::BadArguments(own.error());
+    if (options.watch && options.headless)
+        return CommandResult::BadArguments(
+            "--watch reloads the game in its window; it takes no --headless");
     // Before the window opens, so that both back ends end on a signal alike.
     CatchStopSignals();
 
@@ -357,20 +451,103 @@ CommandResult play(const PlayOptions& options) {
         audioWarning = opened->audioWarning;
         rendererLine = opened->rendererLine;
     }
-    platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
-    auto engine =
-        std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(gameDir),
-                                 std::move(prefs), settingsFor(options));
-    if (window) {
-        Engine* e = engine.get();
-        window->SetPointerLookup([e](float x, float y) { return e->PointerTargetAt(x, y); });
-    }
-    engine->trace().Open(trace.get(), false);
+    const EngineSettings settings = settingsFor(options);
     std::vector<std::string> readerProblems;
-    std::shared_ptr<ReaderSession> reader = readerSession(options, config, placed, readerProblems);
-    // The story's own lines (its parameters, its draws) are in the trace; the
-    // terminal gets them when asked.
-    engine->log().minimumStandardErrorLevel = options.verbose ? LogLevel::Info : LogLevel::Warning;
+    std::shared_ptr<ReaderSession> firstReader =
+        readerSession(options, config, placed, readerProblems);
+    // Said once, in the first game's trace: what the run found as it started.
+    auto announce = [&](Engine& e) {
+        // Which renderer draws depends on the machine: standard error only.
+        if (!rendererLine.empty()) e.log().WriteUntraced(LogLevel::Info, rendererLine);
+        if (!audioWarning.empty()) e.log().Warning(audioWarning);
+        if (warp) e.log().Info(warp->line);
+        if (placed) {
+            for (const std::string& line : placed->moved)
+                e.log().Info(line);
+            for (const std::string& line : placed->problems)
+                e.log().Warning(line);
+        }
+        if (!prefsProblem.empty()) {
+            // One log line, even when the store's check reports several.
+            for (char& c : prefsProblem)
+                if (c == '\n' || c == '\r') c = ' ';
+            e.log().Warning(prefsProblem);
+        }
+        for (const std::string& line : readerProblems)
+            e.log().Warning(line);
+    };
+    // A game as the run plays it: the trace (a live game's), the log's level
+    // and the reader's window features.
+    auto setUp = [&](Engine& e, ReaderSession& session) {
+        if (window) {
+            Engine* at = &e;
+            window->SetPointerLookup([at](float x, float y) { return at->PointerTargetAt(x, y); });
+            session.toggleFullscreen = [window] { window->ToggleFullscreen(); };
+        }
+        // The story's own lines (its parameters, its draws) are in the trace;
+        // the terminal gets them when asked.
+        e.log().minimumStandardErrorLevel = options.verbose ? LogLevel::Info : LogLevel::Warning;
+    };
+    std::unique_ptr<Engine> single; // the game, without --watch
+    std::unique_ptr<LiveReload> live;
+    Engine* engine = nullptr;
+    std::shared_ptr<ReaderSession> reader;
+    if (!options.watch) {
+        platform.ads = std::make_unique<SimulatedAdNetwork>(config.adverts.simulation);
+        single = std::make_unique<Engine>(std::move(platform), std::make_unique<Resources>(gameDir),
+                                          std::move(prefs), settings);
+        engine = single.get();
+        reader = firstReader;
+        setUp(*engine, *reader);
+        engine->trace().Open(trace.get(), false);
+    } else {
+        const std::vector<PrefEntry> startStore = prefs->All();
+        prefs.reset();
+        auto makeGame = [&, startStore, first = std::make_shared<bool>(true)](
+                            Platform parts, bool trial,
+                            const LiveReload::Prepare& prepare) -> Result<LiveGame> {
+            GameConfig now = TRY(loadConfig(gameDir));
+            parts.ads = std::make_unique<SimulatedAdNetwork>(now.adverts.simulation);
+            auto store = PrefStore::InMemory();
+            for (const PrefEntry& entry : startStore)
+                std::visit(
+                    [&](const auto& value) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int32_t>)
+                            store->SetInt(entry.key, value);
+                        else
+                            store->SetString(entry.key, value);
+                    },
+                    entry.value);
+            LiveGame game;
+            game.engine = std::make_unique<Engine>(
+                std::move(parts), std::make_unique<Resources>(gameDir), std::move(store), settings);
+            // Every game starts from the reader's files as the run found them;
+            // a trial writes none.
+            game.reader = std::make_shared<ReaderSession>(*firstReader);
+            if (trial) {
+                game.reader->settingsFile.reset();
+                game.reader->recordFile.reset();
+            }
+            if (!trial) setUp(*game.engine, *game.reader);
+            if (std::exchange(*first, false)) {
+                game.engine->trace().Open(trace.get(), false);
+                announce(*game.engine);
+            }
+            prepare(*game.engine, *game.reader);
+            TRY(RegisterGameScenes(*game.engine, now, game.reader));
+            if (!game.engine->StartScene(layout::StartupScene))
+                return Fail(gameDir.string() + ": the game has no scene \"" + layout::StartupScene +
+                            "\"");
+            return game;
+        };
+        auto trialPlatform = [&options, dt] {
+            return MakeHeadlessPlatform(options.width, options.height, dt);
+        };
+        live = std::make_unique<LiveReload>(std::move(platform), makeGame, trialPlatform);
+        TRY(live->Start());
+        engine = &live->engine();
+        reader = live->game().reader;
+    }
     // The end of the run: "quit", the dump and the window's size, once.
     bool ended = false;
     auto end = [&] {
@@ -411,31 +588,16 @@ CommandResult play(const PlayOptions& options) {
         }
         ~Unset() { Now(); }
     } unset{window};
-    // Which renderer draws depends on the machine: standard error only.
-    if (!rendererLine.empty()) engine->log().WriteUntraced(LogLevel::Info, rendererLine);
-    if (!audioWarning.empty()) engine->log().Warning(audioWarning);
-    if (warp) engine->log().Info(warp->line);
-    if (placed) {
-        for (const std::string& line : placed->moved)
-            engine->log().Info(line);
-        for (const std::string& line : placed->problems)
-            engine->log().Warning(line);
+    if (!live) {
+        announce(*engine);
+        TRY(RegisterGameScenes(*engine, config, reader));
+        if (!engine->StartScene(layout::StartupScene))
+            return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
+                                                  layout::StartupScene + "\"");
+        runFrames(*engine, options.frames);
+    } else {
+        TRY(watchFrames(*live, gameDir, *window, trace.get(), options.frames, engine, reader));
     }
-    if (!prefsProblem.empty()) {
-        // One log line, even when the store's check reports several.
-        for (char& c : prefsProblem)
-            if (c == '\n' || c == '\r') c = ' ';
-        engine->log().Warning(prefsProblem);
-    }
-
-    for (const std::string& line : readerProblems)
-        engine->log().Warning(line);
-    if (window) reader->toggleFullscreen = [window] { window->ToggleFullscreen(); };
-    TRY(RegisterGameScenes(*engine, config, reader));
-    if (!engine->StartScene(layout::StartupScene))
-        return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
-                                              layout::StartupScene + "\"");
-    runFrames(*engine, options.frames);
     end();
 
     // What the engine does as it shuts down (releasing adverts, for one) is
@@ -445,7 +607,8 @@ CommandResult play(const PlayOptions& options) {
     if (trace.get()) std::fflush(trace.get());
     if (dump.get()) std::fflush(dump.get());
     unset.Now();
-    engine.reset();
+    single.reset();
+    live.reset();
     TRY(trace.Close());
     TRY(dump.Close());
     // A run ended by a signal says so, as a shell does for a program the

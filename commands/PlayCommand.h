@@ -35,6 +35,11 @@ struct PlayOptions {
     // --to CHAPTER:ROW: play along the first path that reaches the row,
     // headless, then go on from there (in the window, or headless).
     std::optional<std::pair<int32_t, int32_t>> to;
+    // --watch: in a window, the game is built again whenever a file under
+    // its Csv, Image or Sound folder or its game.json changes, and the run's
+    // own input replayed into it (commands/LiveReload.h). The run plays in a
+    // store in memory, empty or a copy of --prefs FILE, which is never written.
+    bool watch = false;
     bool verbose = false; // info lines of the log on standard error too, not only in the trace
 };
 

@@ -169,6 +169,9 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                 return {};
             },
             ""));
+    command->add_flag("--watch", play.watch,
+                      "In the window, build the game again when one of its tables, pictures or "
+                      "clips changes, and play this run's input up to the same page");
     command->add_flag("-v,--verbose", play.verbose,
                       "Write the log's info lines to standard error too (warnings and errors "
                       "always go there)");

@@ -247,6 +247,7 @@ void ReaderControls::PageStarting(int32_t screenNum, int32_t pageNum, bool choic
         session_->recordChanged = true;
     }
     unseenPage_ = seen ? -1 : pageNum;
+    if (session_->pageShown) session_->pageShown(pageNum);
     if (session_->skipRead && choice) stopSkipRead("choice", pageNum);
 }
 

@@ -32,6 +32,9 @@ struct ReaderSession {
     bool confirmQuit = false;               // closing or quitting asks first
     std::string language;                   // "ja", "en", or empty: the story's Language flag
     std::function<void()> toggleFullscreen; // none headless
+    // Called as each page starts, with its scenario number (play --watch
+    // follows the pages a run showed).
+    std::function<void(int32_t pageNum)> pageShown;
 
     // Modes of this run.
     bool autoForward = false;

@@ -149,6 +149,7 @@ namespace {
 class SdlWindow : public WindowControl {
 public:
     uint64_t fastFramesLeft = 0; // frames still to run at once, undrawn
+    bool restartPacing = false;  // the next frame is due at once, as the first is
     const SdlLibrary* sdl = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -192,6 +193,7 @@ public:
         return state;
     }
     bool Closed() const override { return closed; }
+    void RestartPacing() override { restartPacing = true; }
     void SetDisplayLostHandler(std::function<void(const std::string&)> handler) override {
         displayLost = std::move(handler);
     }
@@ -377,7 +379,12 @@ public:
     WithWarning<PictureState> PreparePicture(PictureId picture, const PictureView& view) override {
         return w_->pictures.Prepare(picture, view);
     }
-    void ReleasePictures() override { w_->pictures.Clear(); }
+    // The pictures a list names may now be other ones under the same ids:
+    // the next frame is drawn whole.
+    void ReleasePictures() override {
+        w_->pictures.Clear();
+        w_->dirty = true;
+    }
 
     // Draws and shows the frame, but only when its picture changed: a frame's
     // logic is cheap, its picture is what costs. Where only sprites changed
@@ -788,6 +795,7 @@ public:
             first_ = true; // the first frame shown is due at once
             return 1.0 / 60;
         }
+        if (std::exchange(w_->restartPacing, false)) first_ = true;
         if (first_) {
             first_ = false;
             last_ = now();

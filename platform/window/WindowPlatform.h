@@ -54,6 +54,10 @@ public:
     virtual void ToggleFullscreen() = 0;
     // True once the reader closed the window.
     virtual bool Closed() const = 0;
+    // The next frame is due at once and counts as a first frame (its time
+    // is a frame period, not the real time since the last): the runner held
+    // the window up between two frames (play --watch reloading its game).
+    virtual void RestartPacing() = 0;
     // Called when the connection to the display breaks (the X server went
     // away), with one line that says so: the run cannot go on, and when the
     // handler returns the process ends with exit code 1, so the handler ends
