@@ -291,8 +291,9 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
 // The parts of a game folder whose change makes a watch run build its game again.
 const std::vector<std::string> WatchedParts = {"Csv", "Image", "Sound", "game.json"};
 constexpr const char* ProblemObject = "WatchProblem";
+constexpr float ProblemHeight = 240; // canvas units, the top of the upper screen
 
-// Shows `lines` on a panel over the lower half of the running scene, or
+// Shows `lines` on a band over the top of the running scene, or
 // takes the panel away (no lines). It goes with the scene, or the game.
 void showProblem(Engine& engine, const std::vector<std::string>& lines) {
     if (Object* shown = engine.Find(ProblemObject)) engine.Discard(*shown);
@@ -303,12 +304,12 @@ void showProblem(Engine& engine, const std::vector<std::string>& lines) {
         text += "\n" + line;
     Object& panel = scene->CreateObject(ProblemObject);
     panel.width = layout::CanvasWidth;
-    panel.height = layout::CanvasHeight / 2;
-    panel.localPosition = {0, -layout::CanvasHeight / 4, 0};
+    panel.height = ProblemHeight;
+    panel.localPosition = {0, (layout::CanvasHeight - ProblemHeight) / 2, 0};
     panel.AddComponent<ImageWidget>().SetColor({0.25f, 0, 0, 0.9f});
     Object& label = panel.CreateChild("Text");
     label.width = layout::TextWidth;
-    label.height = layout::CanvasHeight / 2 - 40;
+    label.height = ProblemHeight - 20;
     TextWidget& widget = label.AddComponent<TextWidget>();
     // In the story's own font and size.
     if (const TextWidget* story = engine.FindComponent<TextWidget>(layout::TextPaths[1]))
