@@ -163,6 +163,16 @@ TEST(LiveReload, ReplaysTheRunFrameForFrameAcrossReloads) {
     EXPECT_EQ(game.live->record().pages, (std::vector<int32_t>{0, 0, 1, 2, 3}));
 }
 
+TEST(LiveReload, IsRefusedHeadless) {
+    PlayRunner runner;
+    RunResult run =
+        runner.Run({"play", PlayRunner::FixtureGame("watch").string(), "--headless", "--watch"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--watch reloads the game in its window; it takes no --headless"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(FileWatch, ReportsAChangeOnceItHasSettled) {
     TempDir dir;
     dir.Write("Csv/a.csv", "1\n");
