@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace tsuzuri {
@@ -324,16 +325,21 @@ LiveReload::Outcome LiveReload::Reload() {
         outcome.errors.push_back("the new files cannot be tried: " + started.error());
         return outcome;
     }
+    // A trial that sends nothing for TrialSeconds is given up.
+    constexpr auto Step = std::chrono::milliseconds(200);
     std::string answerText;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TrialSeconds);
     bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < deadline)
-        for (ProcessPool::Ended& ended : pool.Wait(std::chrono::milliseconds(200))) {
-            answerText = std::move(ended.output);
+    for (int idle = 0; !answered && idle < TrialSeconds * 5;) {
+        std::vector<ProcessPool::Ended> ended = pool.Wait(Step);
+        if (ended.empty()) ++idle;
+        for (ProcessPool::Ended& run : ended) {
+            answerText = std::move(run.output);
             answered = true;
         }
+    }
     if (!answered) {
-        outcome.errors.push_back("the new files were not played through within " +
+        outcome.errors.push_back("the new files were not played through: their trial was "
+                                 "silent for " +
                                  std::to_string(TrialSeconds) + " s; the game goes on unchanged");
         return outcome;
     }

@@ -48,7 +48,8 @@ struct LiveGame {
 
 class LiveReload {
 public:
-    // How long the trial of new files may take, in seconds of real time.
+    // How long the trial of new files may go without answering, in seconds
+    // of real time (its process is then stopped).
     static constexpr int TrialSeconds = 60;
 
     // Builds a game from the game folder on `platform` (its clock, input,
