@@ -99,8 +99,9 @@ TEST(LiveReload, ComesBackToThePageOrTheNearestOneThatStillExists) {
         std::string from, to;
         bool reloaded;
         bool nearest;
-        uint64_t frame;    // where the new game stands
-        std::string shown; // the lower screen, 30 frames on
+        uint64_t frame;         // where the new game stands
+        std::string shown;      // the lower screen, 30 frames on
+        std::string error = {}; // not reloaded: the start of the first error line
     };
     const std::vector<Case> cases = {
         // The page shown has a new text: the same frame, the new text.
@@ -116,7 +117,10 @@ TEST(LiveReload, ComesBackToThePageOrTheNearestOneThatStillExists) {
          true, true, 241, "おしまい"},
         // A script row that cannot run: nothing changes, the error comes back.
         {"table error", "Csv/script/script1.csv", "2,1,1,2,0,0,0,0,0,0,0,0",
-         "2,1,1,2,0,0,0,0,0,0,x", false, false, 300, "三ページ目"},
+         "2,1,1,2,0,0,0,0,0,0,x", false, false, 300, "三ページ目",
+         "Csv/script/script1.csv:3: row 2: has 11 fields"},
+        // A game.json that does not read: the trial cannot build the game.
+        {"settings error", "game.json", "{", "{,", false, false, 300, "三ページ目", "game.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,8 +137,7 @@ TEST(LiveReload, ComesBackToThePageOrTheNearestOneThatStillExists) {
             EXPECT_EQ(outcome.frame, c.frame);
         } else {
             ASSERT_FALSE(outcome.errors.empty());
-            EXPECT_NE(outcome.errors[0].find("script1.csv:3"), std::string::npos)
-                << outcome.errors[0];
+            EXPECT_TRUE(outcome.errors[0].starts_with(c.error)) << outcome.errors[0];
         }
         game.Frames(30);
         EXPECT_EQ(game.Lower(), c.shown);
