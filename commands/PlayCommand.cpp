@@ -412,7 +412,10 @@ CommandResult play(const PlayOptions& options) {
     std::unique_ptr<OutputFile> dumpFile = TRY(OutputFile::Open(options.dumpFile, "dump file"));
     OutputFile& dump = *dumpFile;
     std::optional<PlacedFiles> placed = TRY(placeFiles(options, gameDir, config));
-    auto [prefs, prefsProblem] = openPrefs(options, placed);
+    // Named, not bound: the lambdas below reach them.
+    WithWarning<std::unique_ptr<PrefStore>> opened = openPrefs(options, placed);
+    std::unique_ptr<PrefStore> prefs = std::move(opened.value);
+    std::string prefsProblem = std::move(opened.warning);
 
     // The window's size and full-screen state of the last run, unless --size says otherwise.
     std::optional<fs::path> windowFile;
