@@ -65,19 +65,31 @@ static const char* fileKind(fs::file_type type) {
 
 Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
                                                   std::string_view extension) const {
-    const fs::path candidate = gameDir_ / (std::string(path) + std::string(extension));
+    std::string relative = std::string(path) + std::string(extension);
+    const fs::path candidate = gameDir_ / relative;
     std::error_code ec;
-    if (!fs::exists(candidate, ec)) return std::optional<fs::path>();
-    const fs::path real = fs::canonical(candidate, ec);
-    if (ec) return std::optional<fs::path>();
-    auto [dirEnd, realIt] =
-        std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
-    if (dirEnd != canonicalDir_.end()) return Fail("it links to a file outside the game folder");
+    // One stat that follows links: whether the file is there and what it is.
+    const fs::file_status status = fs::status(candidate, ec);
+    if (ec || !fs::exists(status)) return std::optional<fs::path>();
+    // Where a path leads is resolved once: resolving walks every part of it,
+    // and a run asks for the same picture at every placement.
+    auto known = confinement_.find(relative);
+    if (known == confinement_.end()) {
+        const fs::path real = fs::canonical(candidate, ec);
+        if (ec) return std::optional<fs::path>();
+        auto [dirEnd, realIt] =
+            std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
+        known = confinement_.emplace(std::move(relative), dirEnd == canonicalDir_.end()).first;
+    }
+    if (!known->second) return Fail("it links to a file outside the game folder");
     // Checked before any opening: a FIFO would stall the run until a writer came.
-    const fs::file_status status = fs::status(real, ec);
-    if (!ec && !fs::is_regular_file(status))
+    if (!fs::is_regular_file(status))
         return Fail(std::string("it is ") + fileKind(status.type()) + ", not a regular file");
     return std::optional<fs::path>(candidate);
+}
+
+void Resources::ForgetResolvedPaths() {
+    confinement_.clear();
 }
 
 std::optional<fs::path> Resources::Find(std::string_view path,

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -90,6 +91,10 @@ public:
     // folder, so that one asked for again and again is named once per run.
     bool FirstReportOfMissing(std::string_view path) const;
 
+    // Forgets where the paths looked up so far lead (each is resolved once,
+    // link by link): for a folder whose links may have been changed since.
+    void ForgetResolvedPaths();
+
     // The text of a file, byte for byte, without a leading byte-order mark.
     // The failure reads "NAME: cannot be read (why)", NAME being `name` or,
     // when empty, the file's path.
@@ -108,6 +113,8 @@ private:
     Log* log_;
     TableEncoding tableEncoding_ = TableEncoding::Utf8;
     mutable std::set<std::string, std::less<>> reportedMissing_;
+    // Whether each path looked up ("Image/bg/sky.png") resolves inside the folder.
+    mutable std::map<std::string, bool, std::less<>> confinement_;
 };
 
 } // namespace tsuzuri

@@ -121,6 +121,26 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
     EXPECT_EQ(textOf(f.resources.LoadText("Csv/ok")), "fine") << "a link inside the folder is fine";
 }
 
+TEST(Resources, APathIsResolvedOnceButAFileThatComesOrGoesIsSeen) {
+    Fixture f;
+    f.outside.Write("secret.png", "secret");
+    f.dir.Write("Image/bg/sky.png", "p");
+    const std::filesystem::path link = f.dir.path() / "Image/bg/sea.png";
+    std::filesystem::create_symlink(f.dir.path() / "Image/bg/sky.png", link);
+    EXPECT_TRUE(f.resources.FindPicture("Image/bg/sea"));
+    EXPECT_FALSE(f.resources.FindPicture("Image/bg/new"));
+    f.dir.Write("Image/bg/new.png", "p");
+    EXPECT_TRUE(f.resources.FindPicture("Image/bg/new")) << "a file added since is found";
+    std::filesystem::remove(f.dir.path() / "Image/bg/new.png");
+    EXPECT_FALSE(f.resources.FindPicture("Image/bg/new")) << "a file removed since is missing";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(f.outside.path() / "secret.png", link);
+    f.resources.ForgetResolvedPaths();
+    EXPECT_FALSE(f.resources.FindPicture("Image/bg/sea")) << "a link retargeted outside";
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].find("outside the game folder"), std::string::npos) << f.errors[0];
+}
+
 TEST(Resources, AFolderListsItsClipsInByteOrderWithoutLinksOutside) {
     Fixture f;
     f.outside.Write("secret.ogg", "secret");
