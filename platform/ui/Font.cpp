@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include "platform/services/Resources.h"
+#include "platform/ui/FontCache.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace tsuzuri {
@@ -221,22 +223,39 @@ struct FontRegistry {
     Result<std::shared_ptr<Font>> resolveInstalled(const std::string& family) {
         const std::string request = family.empty() ? std::string() : "family:" + family;
         std::lock_guard lock(mutex);
-        Location location;
-        if (auto it = byRequest.find(request); it != byRequest.end()) {
-            location = it->second;
-        } else {
-            const bool found =
-                family.empty() ? findJapaneseSans(location) : findFamily(family, location);
-            if (!found)
-                return Fail(family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
-                                             "found none for 'sans-serif:lang=ja')"
-                                           : "font family " + quoted(family) + " is not installed");
-            byRequest.emplace(request, location);
+        auto what = [&](const Location& location) {
+            return (family.empty() ? std::string("the Japanese sans-serif font")
+                                   : "font family " + quoted(family)) +
+                   " at " + quoted(location.file.string());
+        };
+        if (auto it = byRequest.find(request); it != byRequest.end())
+            return open(it->second, what(it->second));
+        const std::string cacheKey = family.empty() ? "sans-serif:lang=ja" : request;
+#if !defined(__EMSCRIPTEN__)
+        // An answer kept by an earlier run spares starting fontconfig; one
+        // whose file no longer opens is looked up anew.
+        const FontCache cache(FontCache::DefaultFile());
+        if (std::optional<CachedFont> kept = cache.Find(cacheKey)) {
+            const Location location{kept->file, kept->faceIndex};
+            if (Result<std::shared_ptr<Font>> font = open(location, what(location))) {
+                byRequest.emplace(request, location);
+                return font;
+            }
         }
-        const std::string what = (family.empty() ? std::string("the Japanese sans-serif font")
-                                                 : "font family " + quoted(family)) +
-                                 " at " + quoted(location.file.string());
-        return open(location, what);
+#endif
+        Location location;
+        const bool found =
+            family.empty() ? findJapaneseSans(location) : findFamily(family, location);
+        if (!found)
+            return Fail(family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
+                                         "found none for 'sans-serif:lang=ja')"
+                                       : "font family " + quoted(family) + " is not installed");
+        byRequest.emplace(request, location);
+        Result<std::shared_ptr<Font>> font = open(location, what(location));
+#if !defined(__EMSCRIPTEN__)
+        if (font) cache.Keep(cacheKey, {location.file, location.faceIndex});
+#endif
+        return font;
     }
 
 #if !defined(__EMSCRIPTEN__)

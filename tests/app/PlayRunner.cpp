@@ -89,11 +89,11 @@ pid_t PlayRunner::Start(const std::vector<std::string>& args, const fs::path& wo
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    // The environment as it is, but with the user's data, state and config
-    // folders inside the scratch folder.
+    // The environment as it is, but with the user's data, state, config and
+    // cache folders inside the scratch folder.
     std::vector<std::string> envStrings;
     static constexpr std::string_view own[] = {
-        "XDG_DATA_HOME=", "XDG_STATE_HOME=", "XDG_CONFIG_HOME="};
+        "XDG_DATA_HOME=", "XDG_STATE_HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="};
     for (char** e = environ; *e; ++e)
         if (std::none_of(std::begin(own), std::end(own), [&](std::string_view name) {
                 return std::string_view(*e).starts_with(name);
@@ -102,6 +102,7 @@ pid_t PlayRunner::Start(const std::vector<std::string>& args, const fs::path& wo
     envStrings.push_back("XDG_DATA_HOME=" + (dir_ / "data").string());
     envStrings.push_back("XDG_STATE_HOME=" + (dir_ / "state").string());
     envStrings.push_back("XDG_CONFIG_HOME=" + (dir_ / "config").string());
+    envStrings.push_back("XDG_CACHE_HOME=" + (dir_ / "cache").string());
     for (const std::string& entry : env) {
         std::string name = entry.substr(0, entry.find('=') + 1);
         std::erase_if(envStrings, [&](const std::string& e) { return e.starts_with(name); });
