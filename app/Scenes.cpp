@@ -270,7 +270,7 @@ static void buildStartupScene(Scene& scene, const GameConfig& config, const Scen
     slider.backgroundColor = layout::SliderBackColor;
     slider.fillColor = layout::SliderFillColor;
     LoadingManager& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
-    // The tables the title scene reads at its creation, one a frame.
+    // The tables the title scene reads at its creation, as many a frame as fit.
     for (int32_t chapter = 0; chapter < ScriptManager::ChapterNum; ++chapter)
         loading.resources.push_back(layout::ChapterScriptPath(chapter));
     for (const char* table :

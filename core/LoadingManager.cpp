@@ -22,14 +22,16 @@ float LoadingManager::SliderValue(float progress) {
 }
 
 void LoadingManager::moveNextScene() {
-    if (loadUI) loadUI->SetActive(true);
     StopRoutine(runRoutine);
     runRoutine = StartRoutine(LoadNextScene());
 }
 
 Routine LoadingManager::LoadNextScene() {
     async = engine().LoadSceneAsync(NextScene, resources);
-    while (async && !async->isDone) {
+    // The bar shows from the second frame on: a load that fits its first
+    // frame hands over to the title with nothing shown before it.
+    for (bool first = true; async && !async->isDone; first = false) {
+        if (loadUI && !first) loadUI->SetActive(true);
         if (slider) slider->SetValue(SliderValue(async->progress));
         co_await WaitForNextFrame{};
     }

@@ -1,7 +1,8 @@
-// The start-up scene's component: it shows a progress bar (the object
-// "Slider") and loads the "title" scene in the background. On the first
-// frame it shows the bar and starts `LoadNextScene`, which sets the bar from
-// the load's progress once per frame until the title scene replaces this one.
+// The start-up scene's component: it loads the "title" scene in the
+// background and shows a progress bar (the object "Slider") while that takes
+// more than one frame. On the first frame it starts `LoadNextScene`, which
+// sets the bar from the load's progress once per frame, and shows it from the
+// second frame on, until the title scene replaces this one.
 #pragma once
 
 #include "core/GameLayout.h"
@@ -32,7 +33,8 @@ public:
     // The bar's value for a reported progress: progress / 0.9, clamped to 0..1.
     static float SliderValue(float progress);
 
-    // The text resources the load reads, one a frame; set by the scene.
+    // The text resources the load reads, as many a frame as fit the engine's
+    // bytes a frame; set by the scene.
     std::vector<std::string> resources;
 
     std::shared_ptr<const SceneLoad> async;

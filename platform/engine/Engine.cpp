@@ -376,10 +376,14 @@ void Engine::applyDeferredChanges() {
 void Engine::stepSceneLoad() {
     if (!pendingLoad_) return;
     PendingLoad& load = *pendingLoad_;
-    if (load.loaded < load.resources.size()) {
-        // One resource a frame: reading it warms the file cache for the scene's creation.
-        (void)resources_->LoadText(load.resources[load.loaded]);
+    // Reading the tables warms the file cache for the scene's creation.
+    size_t bytes = 0;
+    while (load.loaded < load.resources.size() && bytes < LoadBytesPerFrame) {
+        Result<std::optional<TextFile>> text = resources_->LoadText(load.resources[load.loaded]);
+        if (text && *text) bytes += (*text)->text.size();
         ++load.loaded;
+    }
+    if (load.loaded < load.resources.size()) {
         load.state->progress =
             0.9f * static_cast<float>(load.loaded) / static_cast<float>(load.resources.size());
         return;

@@ -73,10 +73,16 @@ public:
     bool StartScene(std::string_view name);
     // An immediate load by name: the scene replaces the running one at the end of this frame.
     bool LoadScene(std::string_view name);
-    // An asynchronous load by name: one of `resources` (text resource paths)
-    // is read per frame, at the end of the frame, so progress advances the
-    // same way in every run; once all are read, the scene replaces the
-    // running one at the end of that frame. Null when there is no such scene.
+    // An asynchronous load by name: `resources` (text resource paths) are
+    // read at the end of each frame, in order, until that frame has read
+    // `LoadBytesPerFrame` (the resource that passes it is the frame's last);
+    // once all are read, the scene replaces the running one at the end of
+    // that frame. Counting bytes rather than time keeps the schedule the same
+    // on every machine: a scene whose tables fit one frame's share replaces
+    // the running one at the end of the frame that asked. Null when there is
+    // no such scene.
+    // 1 MiB: a few milliseconds to read and then parse as the scene is made.
+    static constexpr size_t LoadBytesPerFrame = size_t{1} << 20;
     std::shared_ptr<const SceneLoad> LoadSceneAsync(std::string_view name,
                                                     std::vector<std::string> resources);
     const std::string& ActiveSceneName() const;

@@ -1,6 +1,6 @@
 // The image display played through the command line: the fixture game
 // "images" fades screen 0 in while screen 1 goes on, shows a missing
-// picture, fades screen 1 out with the up button held from frame 22 and asks
+// picture, fades screen 1 out with the up button held from frame 23 and asks
 // for an image outside the table. Frames are 1/64 s, so a fade of 0.25 s is
 // 16 exact steps of 1/16.
 #include "tests/app/PlayRunner.h"
@@ -13,7 +13,7 @@ using nlohmann::json;
 namespace {
 
 RunResult play(PlayRunner& runner, const char* frames) {
-    std::filesystem::path input = runner.WriteFile("input.txt", "33 press:up\n");
+    std::filesystem::path input = runner.WriteFile("input.txt", "23 press:up\n");
     return runner.Play(PlayRunner::FixtureGame("images"),
                        {"--dt", "0.015625", "--frames", frames, "--input", input.string()});
 }
@@ -30,7 +30,7 @@ std::vector<std::pair<int, float>> alphas(const RunResult& run, int screen) {
 
 TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
     PlayRunner runner;
-    RunResult run = play(runner, "51");
+    RunResult run = play(runner, "41");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     std::vector<std::pair<int, int>> rows;
@@ -39,36 +39,36 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
     // Row 1 (screen 1) runs while screen 0 fades; row 2 (screen 0) waits for
     // the end of the 16-step fade; row 6 waits for screen 1's fade-out.
     EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{
-                        {11, 0}, {12, 1}, {28, 2}, {29, 3}, {30, 4}, {31, 5}, {37, 6}, {38, 7}}));
+                        {1, 0}, {2, 1}, {18, 2}, {19, 3}, {20, 4}, {21, 5}, {27, 6}, {28, 7}}));
 
     // The fade-in's steps: what follows the picture made transparent.
     std::vector<std::pair<int, float>> fadeIn;
     bool transparent = false;
     for (auto [frame, alpha] : alphas(run, 0)) {
-        if (frame > 26) break;
+        if (frame > 16) break;
         if (transparent && alpha > 0) fadeIn.emplace_back(frame, alpha);
         transparent |= alpha == 0;
     }
     ASSERT_EQ(fadeIn.size(), 16u);
     for (int step = 0; step < 16; ++step)
         EXPECT_EQ(fadeIn[static_cast<size_t>(step)],
-                  (std::pair<int, float>{step + 11, (step + 1) / 16.f}));
+                  (std::pair<int, float>{step + 1, (step + 1) / 16.f}));
 
     std::vector<std::pair<int, float>> fadeOut;
     for (auto [frame, alpha] : alphas(run, 1))
-        if (frame >= 30 && frame <= 35) fadeOut.emplace_back(frame, alpha);
-    EXPECT_EQ(fadeOut, (std::vector<std::pair<int, float>>{{30, 15 / 16.f},
-                                                           {31, 14 / 16.f},
-                                                           {32, 13 / 16.f},
-                                                           {33, 8 / 16.f}, // held from here on
-                                                           {34, 3 / 16.f},
-                                                           {35, 0}}));
+        if (frame >= 20 && frame <= 25) fadeOut.emplace_back(frame, alpha);
+    EXPECT_EQ(fadeOut, (std::vector<std::pair<int, float>>{{20, 15 / 16.f},
+                                                           {21, 14 / 16.f},
+                                                           {22, 13 / 16.f},
+                                                           {23, 8 / 16.f}, // held from here on
+                                                           {24, 3 / 16.f},
+                                                           {25, 0}}));
 
-    // Row 3 (frame 29) asks for a picture that has no file: screen 1 gets no
+    // Row 3 (frame 19) asks for a picture that has no file: screen 1 gets no
     // picture at all, and the rows after it go on.
     std::vector<json> missing;
     for (const json& e : run.Events("image"))
-        if (e["screen"] == 1 && e["frame"] >= 29) missing.push_back(e["sprite"]);
+        if (e["screen"] == 1 && e["frame"] >= 19) missing.push_back(e["sprite"]);
     ASSERT_FALSE(missing.empty());
     for (const json& sprite : missing)
         EXPECT_TRUE(sprite.is_null()) << sprite;
@@ -91,9 +91,9 @@ TEST(ImagesEndToEnd, FadesHoldTheirScreenAndAHeldButtonSpeedsThemUp) {
 
 TEST(ImagesEndToEnd, DumpInTheMiddleOfAFadeReportsItFading) {
     PlayRunner runner;
-    RunResult run = play(runner, "21");
+    RunResult run = play(runner, "11");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // The title ran from frame 11 to 20: ten steps of screen 0's fade.
+    // The title ran from frame 1 to 10: ten steps of screen 0's fade.
     EXPECT_EQ(
         run.dump["screens"][0]["image"],
         json({{"sprite", "Image/bg/red"}, {"enabled", true}, {"alpha", 0.625}, {"fading", true}}));

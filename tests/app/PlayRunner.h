@@ -14,9 +14,10 @@
 
 namespace tsuzuri::testing {
 
-// Frames of the start-up scene: it reads the title scene's ten tables, one
-// a frame, and "title" runs from this frame on.
-inline constexpr int StartupFrames = 10;
+// Frames of the start-up scene before "title" replaces it: none, since the
+// title scene's ten tables fit the first frame's share of the load and the
+// title is built at the end of frame 0.
+inline constexpr int StartupFrames = 0;
 
 struct RunResult {
     int exitCode = -1;

@@ -16,12 +16,12 @@ namespace {
 
 // Stops at "。" and goes on, types both screens, answers a choice with the
 // second answer and lets an automatic choice settle on its second answer.
-// The story starts after the start-up scene's ten frames.
-constexpr const char* Input = "20 key:up\n"
-                              "30 key:down\n"
-                              "70 key:up\n"
-                              "210 key:down\n"
-                              "220 key:space\n";
+// The story starts at frame 1: the start-up scene hands over at the end of frame 0.
+constexpr const char* Input = "10 key:up\n"
+                              "20 key:down\n"
+                              "60 key:up\n"
+                              "200 key:down\n"
+                              "210 key:space\n";
 
 std::string Repeat(const std::string& character, int count) {
     std::string out;
@@ -43,7 +43,7 @@ protected:
         PlayRunner runner;
         std::filesystem::path input = runner.WriteFile("input.txt", Input);
         run = runner.Play(PlayRunner::FixtureGame("textdisplay"),
-                          {"--frames", "1110", "--input", input.string()});
+                          {"--frames", "1100", "--input", input.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     RunResult run;
@@ -52,21 +52,21 @@ protected:
 } // namespace
 
 TEST_F(TextDisplayEndToEnd, APageStopsAtKutenWithTheArrowAndGoesOnWithUp) {
-    EXPECT_EQ(Shown(run, 1, "あい。"), 15);
-    EXPECT_EQ(Shown(run, 1, "あい。う"), 20);
-    EXPECT_EQ(Shown(run, 1, "あい。うえ"), 22);
+    EXPECT_EQ(Shown(run, 1, "あい。"), 5);
+    EXPECT_EQ(Shown(run, 1, "あい。う"), 10);
+    EXPECT_EQ(Shown(run, 1, "あい。うえ"), 12);
     std::vector<std::pair<int, std::string>> shown;
     for (const json& e : run.Events("icon"))
-        if (e["screen"] == 1 && e["visible"] == true && e["frame"] <= 22)
+        if (e["screen"] == 1 && e["visible"] == true && e["frame"] <= 12)
             shown.emplace_back(e["frame"], e["sprite"]);
-    EXPECT_EQ(shown, (std::vector<std::pair<int, std::string>>{{15, "Image/icon/icon_arrow"},
-                                                               {22, "Image/icon/icon_page"}}));
+    EXPECT_EQ(shown, (std::vector<std::pair<int, std::string>>{{5, "Image/icon/icon_arrow"},
+                                                               {12, "Image/icon/icon_page"}}));
 }
 
 TEST_F(TextDisplayEndToEnd, TwoScreensTypeTogether) {
     int upFirst = Shown(run, 0, "か"), upLast = Shown(run, 0, "かき");
     int downFirst = Shown(run, 1, "さ"), downLast = Shown(run, 1, "さしすせ");
-    ASSERT_GT(upFirst, 30);
+    ASSERT_GT(upFirst, 20);
     EXPECT_EQ(downFirst, upFirst + 1) << "the lower page starts on the next row, a frame later";
     EXPECT_LT(upLast, downLast);
     EXPECT_GT(upLast, downFirst);
@@ -77,7 +77,7 @@ TEST_F(TextDisplayEndToEnd, ThePlayersAndTheAutomaticChoiceReachTheirRows) {
     for (const json& e : run.Events("row"))
         rows.push_back(e["index"]);
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 5, 6, 8}));
-    EXPECT_EQ(Shown(run, 1, "　Ａはい\n　<color=#f792f2>Ｂいいえ</color>"), 210);
+    EXPECT_EQ(Shown(run, 1, "　Ａはい\n　<color=#f792f2>Ｂいいえ</color>"), 200);
     EXPECT_GT(Shown(run, 1, "　Ａみぎ\n　<color=#f792f2>Ｂひだり</color>\n　Ｃまえ"), 0);
 }
 

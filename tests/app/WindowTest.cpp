@@ -37,6 +37,14 @@ std::vector<std::pair<char, int>> runsOf(const std::string& blocks) {
     return runs;
 }
 
+// The runs of `blocks` from the first sound on: the title starts its sound
+// on its first frame, which may come before the first block has ended.
+std::vector<std::pair<char, int>> runsFromTheFirstSound(const std::string& blocks) {
+    std::vector<std::pair<char, int>> runs = runsOf(blocks);
+    if (!runs.empty() && runs.front().first == 'S') runs.erase(runs.begin());
+    return runs;
+}
+
 std::string onlyPng(const fs::path& dir) {
     std::string found;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -156,8 +164,8 @@ TEST(Window, WithNoDisplayOneLineSuggestsHeadless) {
     EXPECT_NE(lines.back().find("--headless"), std::string::npos) << run.err;
 }
 
-// The sound fixture's title plays its BGM from frame 11 and fades it out and
-// stops it at frame 166 (2.77 s of game time); the run goes on to 10 s. SDL's
+// The sound fixture's title plays its BGM from frame 1 and fades it out and
+// stops it at frame 156 (2.6 s of game time); the run goes on to 10 s. SDL's
 // "disk" audio driver writes the mixed samples to a file as they are played,
 // at the pace of the sound card it stands for (signed 16-bit, as opened).
 TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
@@ -190,8 +198,8 @@ TEST(Window, SoundReachesTheAudioDriverAndStopsWithTheBgm) {
 // A long BGM is streamed from its file while it plays (the demo's title tune,
 // 6.4 s of OGG Vorbis); a sound effect is decoded and played on a channel of
 // its own. The title plays the BGM for 3 s, stops it, waits 2 s and plays a
-// one-shot SE of 0.5 s. Read in blocks of 0.1 s, the samples are: silence
-// until the window's first frames, the BGM, silence, the SE, silence.
+// one-shot SE of 0.5 s. Read in blocks of 0.1 s, the samples are: perhaps
+// silence until the window's first frames, the BGM, silence, the SE, silence.
 TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
     VirtualDisplay x;
     TSUZURI_NEED_DISPLAY(x);
@@ -227,19 +235,18 @@ TEST(Window, AStreamedBgmAndASoundEffectAreHeardUntilTheyEnd) {
             peak = std::max(peak, std::abs(static_cast<int>(values[i])));
         blocks += peak > 1000 ? 'L' : peak == 0 ? 'S' : 'q';
     }
-    const std::vector<std::pair<char, int>> runs = runsOf(blocks);
-    ASSERT_EQ(runs.size(), 5u) << "blocks of 0.1 s: " << blocks;
-    EXPECT_EQ(runs[0].first, 'S') << blocks;
-    EXPECT_EQ(runs[1].first, 'L') << blocks;
-    EXPECT_GE(runs[1].second, 25) << "the BGM plays for 3 s: " << blocks;
-    EXPECT_LE(runs[1].second, 60) << "the BGM stops: " << blocks;
-    EXPECT_EQ(runs[2].first, 'S') << blocks;
-    EXPECT_GE(runs[2].second, 15) << "2 s of silence after the BGM: " << blocks;
-    EXPECT_EQ(runs[3].first, 'L') << blocks;
-    EXPECT_GE(runs[3].second, 3) << "the SE is heard for 0.5 s: " << blocks;
-    EXPECT_LE(runs[3].second, 10) << "the SE ends: " << blocks;
-    EXPECT_EQ(runs[4].first, 'S') << blocks;
-    EXPECT_GE(runs[4].second, 10) << "silence after the SE: " << blocks;
+    const std::vector<std::pair<char, int>> runs = runsFromTheFirstSound(blocks);
+    ASSERT_EQ(runs.size(), 4u) << "blocks of 0.1 s: " << blocks;
+    EXPECT_EQ(runs[0].first, 'L') << blocks;
+    EXPECT_GE(runs[0].second, 25) << "the BGM plays for 3 s: " << blocks;
+    EXPECT_LE(runs[0].second, 60) << "the BGM stops: " << blocks;
+    EXPECT_EQ(runs[1].first, 'S') << blocks;
+    EXPECT_GE(runs[1].second, 15) << "2 s of silence after the BGM: " << blocks;
+    EXPECT_EQ(runs[2].first, 'L') << blocks;
+    EXPECT_GE(runs[2].second, 3) << "the SE is heard for 0.5 s: " << blocks;
+    EXPECT_LE(runs[2].second, 10) << "the SE ends: " << blocks;
+    EXPECT_EQ(runs[3].first, 'S') << blocks;
+    EXPECT_GE(runs[3].second, 10) << "silence after the SE: " << blocks;
 }
 
 // --to in the window: the frames of the path up to the row run at once,
@@ -255,7 +262,7 @@ TEST(Window, ToOpensTheWindowWhereThePathRunsTheRow) {
                         "--frames", "240", "--renderer", "software", "--trace", trace.string()},
                        {}, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("--to: chapter 2, row 0 is reached after 203 frames along the path "
+    EXPECT_NE(run.err.find("--to: chapter 2, row 0 is reached after 193 frames along the path "
                            "of answers 1"),
               std::string::npos)
         << run.err;
@@ -313,17 +320,17 @@ TEST(Window, EveryClipFormatIsHeard) {
                 peak = std::max(peak, std::abs(static_cast<int>(values[i])));
             blocks += peak > 1000 ? 'L' : peak == 0 ? 'S' : 'q';
         }
-        std::vector<std::pair<char, int>> runs = runsOf(blocks);
-        // The silence before the window's first frames, the BGM, silence, the SE, silence.
+        std::vector<std::pair<char, int>> runs = runsFromTheFirstSound(blocks);
+        // The BGM, silence, the SE, silence.
         std::string letters;
         for (const auto& [letter, length] : runs)
             letters += letter;
-        EXPECT_EQ(letters, "SLSLS") << "blocks of 0.1 s: " << blocks;
-        if (runs.size() == 5) {
-            EXPECT_GE(runs[1].second, 12) << "the BGM plays for 1.5 s: " << blocks;
-            EXPECT_LE(runs[1].second, 30) << "the BGM stops: " << blocks;
-            EXPECT_GE(runs[3].second, 3) << "the SE is heard for 0.5 s: " << blocks;
-            EXPECT_LE(runs[3].second, 10) << "the SE ends: " << blocks;
+        EXPECT_EQ(letters, "LSLS") << "blocks of 0.1 s: " << blocks;
+        if (runs.size() == 4) {
+            EXPECT_GE(runs[0].second, 12) << "the BGM plays for 1.5 s: " << blocks;
+            EXPECT_LE(runs[0].second, 30) << "the BGM stops: " << blocks;
+            EXPECT_GE(runs[2].second, 3) << "the SE is heard for 0.5 s: " << blocks;
+            EXPECT_LE(runs[2].second, 10) << "the SE ends: " << blocks;
         }
     }
 }

@@ -187,11 +187,11 @@ TEST(AuthorTools, ExploreFindsEveryEndingTheDeadEndAndTheRowNoPathRuns) {
     EXPECT_EQ(run.exitCode, 1) << "a dead end is a problem";
     EXPECT_EQ(lines(run.out),
               (std::vector<std::string>{
-                  "ending: Csv/script/script1.csv:2 (chapter 1, row 1), answers 0, 3.3 s of game "
+                  "ending: Csv/script/script1.csv:2 (chapter 1, row 1), answers 0, 3.2 s of game "
                   "time",
-                  "ending: Csv/script/script2.csv:1 (chapter 2, row 0), answers 1, 3.4 s of game "
+                  "ending: Csv/script/script2.csv:1 (chapter 2, row 0), answers 1, 3.2 s of game "
                   "time",
-                  "dead end: Csv/script/script1.csv:5 (chapter 1, row 4), answers 2, 3.4 s of "
+                  "dead end: Csv/script/script1.csv:5 (chapter 1, row 4), answers 2, 3.2 s of "
                   "game time: Csv/script/script1.csv:5: chapter 1, row 4: jump target -1 is "
                   "before the first row; the story stops here",
                   "row never run: Csv/script/script1.csv:3 (chapter 1, row 2)",
@@ -214,9 +214,9 @@ TEST(AuthorTools, ExploreAsJsonHoldsWhatTheTextSays) {
         double seconds;
     };
     const Path expected[] = {
-        {"ending", 0, "Csv/script/script1.csv", 1, 1, 200.0 / 60},
-        {"ending", 1, "Csv/script/script2.csv", 2, 0, 202.0 / 60},
-        {"dead end", 2, "Csv/script/script1.csv", 1, 4, 202.0 / 60},
+        {"ending", 0, "Csv/script/script1.csv", 1, 1, 190.0 / 60},
+        {"ending", 1, "Csv/script/script2.csv", 2, 0, 192.0 / 60},
+        {"dead end", 2, "Csv/script/script1.csv", 1, 4, 192.0 / 60},
     };
     ASSERT_EQ(report["paths"].size(), std::size(expected)) << run.out;
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -46,7 +46,7 @@ TEST(Explorer, ThePathsToTheTicketSceneSayWhatProgressTheyLoseAndDroppedBgmIsLis
          "0,41,0,0,0,0,0,0,0,0,0,0\n",
          "0,45,0,0,0,0,0,0,0,0,0,0\n",
          0,
-         {"ticket: Csv/script/script0.csv:1 (chapter 0, row 0), no choice, 0.2 s of game time: no "
+         {"ticket: Csv/script/script0.csv:1 (chapter 0, row 0), no choice, 0.0 s of game time: no "
           "progress lost (chapter 1, no parameter set)",
           "row never run: Csv/script/script1.csv:1 (chapter 1, row 0)",
           "1 paths: 0 endings, 1 ticket, 0 title, 0 dead ends, 0 loops; 1 rows never run"}},
@@ -55,7 +55,7 @@ TEST(Explorer, ThePathsToTheTicketSceneSayWhatProgressTheyLoseAndDroppedBgmIsLis
          "0,31,3,0,0,1,0,0,0,0,0,0\n1,17,0,0,0,1,0,0,0,0,0,0\n2,17,0,0,0,1,0,0,0,0,0,0\n"
          "3,41,0,0,0,0,0,0,0,0,0,0\n",
          1,
-         {"ticket: Csv/script/script1.csv:4 (chapter 1, row 3), no choice, 1.3 s of game time: "
+         {"ticket: Csv/script/script1.csv:4 (chapter 1, row 3), no choice, 1.1 s of game time: "
           "progress lost: the ticket scene resets parameter 3 to chapter 1 and 0",
           "  BGM request dropped: Csv/script/script1.csv:3 (chapter 1, row 2): FadeOutBGM is "
           "dropped: a BGM fade-out still runs (wait for it to end before asking)",

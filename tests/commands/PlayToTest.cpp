@@ -20,7 +20,7 @@ TEST(PlayTo, PlaysTheFirstPathThatRunsTheRow) {
     const std::vector<ToCase> cases = {
         {"2:0",
          0,
-         "--to: chapter 2, row 0 is reached after 203 frames along the path of answers 1",
+         "--to: chapter 2, row 0 is reached after 193 frames along the path of answers 1",
          {"key:down", "key:space"}},
         {"1:1", 0, "--to: chapter 1, row 1 is reached after", {"key:space"}},
         {"1:2", 1, "--to 1:2: no path of the reader's answers runs chapter 1, row 2", {}},

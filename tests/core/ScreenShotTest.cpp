@@ -241,28 +241,47 @@ TEST(LoadingManager, TheBarIsFullFromAProgressOf09) {
         EXPECT_FLOAT_EQ(LoadingManager::SliderValue(c.progress), c.value) << c.progress;
 }
 
-TEST(LoadingManager, TheStartUpSceneShowsTheLoadAndHandsOverToTheTitle) {
-    TestGame game;
-    Engine& engine = game.Start(layout::StartupScene);
-    Object* bar = engine.Find(layout::SliderName);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_FALSE(bar->activeSelf()) << "hidden until the first frame";
-    SliderWidget* slider = bar->GetComponent<SliderWidget>();
-    std::vector<float> values;
-    while (engine.ActiveSceneName() == layout::StartupScene && engine.clock().frame < 20) {
-        game.Frames(1);
-        if (engine.ActiveSceneName() == layout::StartupScene) {
-            EXPECT_TRUE(bar->activeSelf());
-            values.push_back(slider->value());
+// The load reads as many tables a frame as fit the engine's bytes a frame,
+// and the bar shows only from the second frame on. The big tables are
+// chapters the title does not run, so only the load reads them.
+TEST(LoadingManager, TheBarShowsOnlyForALoadLongerThanAFrame) {
+    constexpr float Hidden = -1;
+    struct Case {
+        const char* what;
+        std::vector<int> bigChapters; // chapters of 1.5 MiB
+        int titleFrame;
+        std::vector<float> bar; // after each frame the start-up scene outlasts
+    };
+    const Case cases[] = {
+        {"small tables: all in the first frame", {}, 0, {}},
+        {"one big table: the rest in the next frame", {3}, 1, {Hidden}},
+        {"two: three frames", {2, 4}, 2, {Hidden, 0.3f}},
+        {"three: four frames", {1, 3, 5}, 3, {Hidden, 0.2f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGame game;
+        for (int chapter : c.bigChapters)
+            game.dir.Write(GameLayout::ChapterScriptPath(chapter) + ".csv",
+                           std::string(Engine::LoadBytesPerFrame * 3 / 2, '#'));
+        Engine& engine = game.Start(layout::StartupScene);
+        Object* bar = engine.Find(layout::SliderName);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->activeSelf()) << "hidden at creation";
+        SliderWidget* slider = bar->GetComponent<SliderWidget>();
+        std::vector<float> seen;
+        while (engine.ActiveSceneName() == layout::StartupScene && engine.clock().frame < 20) {
+            game.Frames(1);
+            if (engine.ActiveSceneName() == layout::StartupScene)
+                seen.push_back(bar->activeSelf() ? slider->value() : Hidden);
         }
+        EXPECT_EQ(engine.ActiveSceneName(), "title");
+        EXPECT_EQ(game.Trace("scene").back()["frame"], c.titleFrame);
+        ASSERT_EQ(seen.size(), c.bar.size());
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i], c.bar[i], 1e-6) << i;
+        EXPECT_TRUE(game.Errors().empty());
     }
-    EXPECT_EQ(engine.ActiveSceneName(), "title");
-    EXPECT_EQ(game.Trace("scene").back()["frame"], 10) << "one table a frame";
-    ASSERT_EQ(values.size(), 10u);
-    EXPECT_FLOAT_EQ(values[0], 0);    // the first frame, before any table was read
-    EXPECT_FLOAT_EQ(values[4], 0.4f); // 0.36 reported
-    EXPECT_FLOAT_EQ(values[9], 0.9f);
-    EXPECT_TRUE(game.Errors().empty());
 }
 
 } // namespace
