@@ -112,9 +112,16 @@ try:
     wait_for_event(browser, lambda e: e.get("event") == "quit", 60, "the quit event")
     time.sleep(0.2)
     again = json.loads(browser.evaluate("FS.readFile('/tmp/dump.json', {encoding: 'utf8'})"))
-    kept = {k: v for k, v in again.get("prefs", {}).items() if saved_prefs.get(k) == v}
-    check(len(saved_prefs) > 0 and kept == saved_prefs,
-          "a second visit has the %d values of the store the first one saved" % len(saved_prefs))
+    again_prefs = again.get("prefs", {})
+    # The title counts each start, so the second visit's count is one more
+    # than the first's and every other value is the one the first saved.
+    count = saved_prefs.get("PlayCount", 0)
+    kept = {k: v for k, v in again_prefs.items() if k != "PlayCount" and saved_prefs.get(k) == v}
+    check(len(saved_prefs) > 0 and again_prefs.get("PlayCount") == count + 1
+          and len(kept) == len(saved_prefs) - 1,
+          "a second visit has the %d values of the store the first one saved, "
+          "and counts its own start (%s after %s)"
+          % (len(saved_prefs), again_prefs.get("PlayCount"), count))
 finally:
     browser.close()
 
@@ -125,7 +132,9 @@ try:
     wait_for_event(browser, lambda e: e.get("event") == "quit", 60, "the quit event")
     time.sleep(0.2)
     fresh = json.loads(browser.evaluate("FS.readFile('/tmp/dump.json', {encoding: 'utf8'})"))
-    check(fresh.get("prefs", {}) != saved_prefs, "a visit with a fresh profile starts afresh")
+    check(fresh.get("prefs", {}).get("PlayCount") == 1,
+          "a visit with a fresh profile starts afresh (its count of starts is %s)"
+          % fresh.get("prefs", {}).get("PlayCount"))
 finally:
     browser.close()
 
