@@ -2,37 +2,46 @@
 
 #include "platform/sdl/SdlLibrary.h"
 
+#include <array>
+#include <cstring>
+#include <limits>
+
 namespace tsuzuri {
 
 namespace {
 
-// A write-only stream that appends to the byte vector in its data1.
-size_t sinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes->insert(bytes->end(), p, p + size * count);
-    return count;
+// Deflate's level: 2 is as fast as 1 on drawn frames and a little smaller.
+constexpr int DeflateLevel = 2;
+// The compressed bytes are cut into IDAT chunks of at most this many.
+constexpr size_t ChunkBytes = 1 << 20;
+
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value >> 24));
+    out.push_back(static_cast<uint8_t>(value >> 16));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
 }
 
-Sint64 sinkSize(SDL_RWops* rw) {
-    return static_cast<Sint64>(
-        static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+// Appends a chunk of `type` and `data` with its length and CRC.
+void putChunk(const SdlLibrary& z, std::vector<uint8_t>& out, const char (&type)[5],
+              const uint8_t* data, size_t size) {
+    put32(out, static_cast<uint32_t>(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size > 0) out.insert(out.end(), data, data + size);
+    put32(out, static_cast<uint32_t>(
+                   z.crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-Sint64 sinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    // Only "where am I" is answered: the stream is always at its end.
-    if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return sinkSize(rw);
-    return -1;
-}
-
-size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-
-int sinkClose(SDL_RWops* rw) {
-    if (Result<const SdlLibrary*> sdl = SdlLibrary::Get()) (*sdl)->SDL_FreeRW(rw);
-    return 0;
-}
+// Deletes a deflate stream however the encoding ends.
+struct Deflater {
+    const SdlLibrary& z;
+    z_stream stream{};
+    bool open = false;
+    ~Deflater() {
+        if (open) z.deflateEnd(&stream);
+    }
+};
 
 } // namespace
 
@@ -40,35 +49,70 @@ Result<std::vector<uint8_t>> EncodePngRgb(const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
         return Fail("no picture to encode");
+    // A row with its filter byte must fit deflate's input counter.
+    const size_t rowBytes = 1 + static_cast<size_t>(image.width) * 3;
+    if (rowBytes > std::numeric_limits<uInt>::max() / 2)
+        return Fail("PNG encoding failed: the picture is too wide");
     Result<const SdlLibrary*> library = SdlLibrary::Get();
     if (!library) return Fail("PNG encoding failed: " + library.error());
-    const SdlLibrary* sdl = *library;
-    SDL_Surface* rgba = sdl->SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
-    if (!rgba) return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
-    SDL_Surface* rgb = sdl->SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_RGB24, 0);
-    sdl->SDL_FreeSurface(rgba);
-    if (!rgb) return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
+    const SdlLibrary& z = **library;
 
-    std::vector<uint8_t> bytes;
-    SDL_RWops* sink = sdl->SDL_AllocRW();
-    if (!sink) {
-        sdl->SDL_FreeSurface(rgb);
-        return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::array<uint8_t, 13> header{};
+    for (int i = 0; i < 4; ++i) {
+        header[static_cast<size_t>(i)] = static_cast<uint8_t>(image.width >> (24 - 8 * i));
+        header[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(image.height >> (24 - 8 * i));
     }
-    sink->size = sinkSize;
-    sink->seek = sinkSeek;
-    sink->read = sinkRead;
-    sink->write = sinkWrite;
-    sink->close = sinkClose;
-    sink->type = SDL_RWOPS_UNKNOWN;
-    sink->hidden.unknown.data1 = &bytes;
-    int saved = sdl->IMG_SavePNG_RW(rgb, sink, 1);
-    sdl->SDL_FreeSurface(rgb);
-    if (saved != 0 || bytes.empty())
-        return Fail(std::string("PNG encoding failed: ") + sdl->SDL_GetError());
-    return bytes;
+    header[8] = 8;  // bits a channel
+    header[9] = 2;  // RGB
+    header[10] = 0; // deflate
+    header[11] = 0; // the five row filters
+    header[12] = 0; // not interlaced
+    putChunk(z, out, "IHDR", header.data(), header.size());
+
+    Deflater deflater{z};
+    if (z.deflateInit2_(&deflater.stream, DeflateLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY,
+                        ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
+        return Fail("PNG encoding failed: zlib cannot start");
+    deflater.open = true;
+    z_stream& stream = deflater.stream;
+    std::vector<uint8_t> row(rowBytes), compressed(ChunkBytes);
+    stream.next_out = compressed.data();
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    // Hands the full buffer on as an IDAT chunk.
+    auto drain = [&] {
+        const size_t size = compressed.size() - stream.avail_out;
+        if (size == 0) return;
+        putChunk(z, out, "IDAT", compressed.data(), size);
+        stream.next_out = compressed.data();
+        stream.avail_out = static_cast<uInt>(compressed.size());
+    };
+    const uint8_t* rgba = image.rgba.data();
+    for (int32_t y = 0; y < image.height; ++y) {
+        row[0] = 0; // no filter
+        uint8_t* rgb = row.data() + 1;
+        for (int32_t x = 0; x < image.width; ++x, rgba += 4, rgb += 3)
+            std::memcpy(rgb, rgba, 3);
+        const bool last = y + 1 == image.height;
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        for (;;) {
+            const int status = z.deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_END) break;
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return Fail("PNG encoding failed: zlib error " + std::to_string(status));
+            if (stream.avail_out == 0) {
+                drain();
+                continue;
+            }
+            if (!last && stream.avail_in == 0) break;
+            // Room left and yet not done: zlib cannot go on.
+            return Fail("PNG encoding failed: zlib stopped short");
+        }
+    }
+    drain();
+    putChunk(z, out, "IEND", nullptr, 0);
+    return out;
 }
 
 } // namespace tsuzuri

@@ -22,6 +22,7 @@ Loaded open() {
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_BIND)
     TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_BIND)
     TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_BIND)
+    TSUZURI_ZLIB_FUNCTIONS(TSUZURI_SDL_BIND)
 #undef TSUZURI_SDL_BIND
     loaded.ok = true;
     return loaded;
@@ -32,7 +33,8 @@ Loaded open() {
     void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     void* image = sdl ? dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) : nullptr;
     void* png = image ? dlopen("libpng16.so.16", RTLD_NOW | RTLD_GLOBAL) : nullptr;
-    if (!sdl || !image || !png) {
+    void* zlib = png ? dlopen("libz.so.1", RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    if (!sdl || !image || !png || !zlib) {
         const char* why = dlerror();
         loaded.error = std::string("the SDL libraries cannot be loaded: ") + (why ? why : "?");
         return loaded;
@@ -47,9 +49,12 @@ Loaded open() {
 #define TSUZURI_SDL_FROM_SDL(name) TSUZURI_SDL_RESOLVE(sdl, name)
 #define TSUZURI_SDL_FROM_IMAGE(name) TSUZURI_SDL_RESOLVE(image, name)
 #define TSUZURI_SDL_FROM_PNG(name) TSUZURI_SDL_RESOLVE(png, name)
+#define TSUZURI_SDL_FROM_ZLIB(name) TSUZURI_SDL_RESOLVE(zlib, name)
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_FROM_SDL)
     TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_FROM_IMAGE)
     TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_FROM_PNG)
+    TSUZURI_ZLIB_FUNCTIONS(TSUZURI_SDL_FROM_ZLIB)
+#undef TSUZURI_SDL_FROM_ZLIB
 #undef TSUZURI_SDL_FROM_PNG
 #undef TSUZURI_SDL_FROM_IMAGE
 #undef TSUZURI_SDL_FROM_SDL

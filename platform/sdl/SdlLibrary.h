@@ -3,6 +3,8 @@
 // them (nor the dozens they pull in), so a short headless run starts as fast
 // as without them. Every call of this folder goes through `SdlLibrary::Get()`.
 //
+// PNG files are written with zlib (PngEncoder.h), which libpng stands on.
+//
 // PNG pictures are decoded with libpng's own simplified reader rather than
 // through SDL_image: that reader hands its errors and warnings back as text
 // (SDL_image's PNG loader leaves libpng to print them on standard error, a
@@ -14,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -24,10 +27,7 @@ namespace tsuzuri {
     X(SDL_GetError)                                                                                \
     X(SDL_RWFromFP)                                                                                \
     X(SDL_RWclose)                                                                                 \
-    X(SDL_AllocRW)                                                                                 \
-    X(SDL_FreeRW)                                                                                  \
     X(SDL_CreateRGBSurfaceWithFormat)                                                              \
-    X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
     X(SDL_ConvertSurfaceFormat)                                                                    \
     X(SDL_ConvertPixels)                                                                           \
     X(SDL_FreeSurface)                                                                             \
@@ -87,9 +87,7 @@ namespace tsuzuri {
     X(SDL_PauseAudioDevice)
 
 // The SDL_image functions.
-#define TSUZURI_SDL_IMAGE_FUNCTIONS(X)                                                             \
-    X(IMG_LoadJPG_RW)                                                                              \
-    X(IMG_SavePNG_RW)
+#define TSUZURI_SDL_IMAGE_FUNCTIONS(X) X(IMG_LoadJPG_RW)
 
 // The libpng functions: its simplified reader.
 #define TSUZURI_PNG_FUNCTIONS(X)                                                                   \
@@ -97,11 +95,19 @@ namespace tsuzuri {
     X(png_image_finish_read)                                                                       \
     X(png_image_free)
 
+// The zlib functions: deflate and the CRC, for writing PNG files.
+#define TSUZURI_ZLIB_FUNCTIONS(X)                                                                  \
+    X(deflateInit2_)                                                                               \
+    X(deflate)                                                                                     \
+    X(deflateEnd)                                                                                  \
+    X(crc32)
+
 struct SdlLibrary {
 #define TSUZURI_SDL_POINTER(name) decltype(&::name) name = nullptr;
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_POINTER)
     TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_POINTER)
     TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_POINTER)
+    TSUZURI_ZLIB_FUNCTIONS(TSUZURI_SDL_POINTER)
 #undef TSUZURI_SDL_POINTER
 
     // The libraries, opened on the first call, or why they cannot be (each
