@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <thread>
+
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +34,14 @@ void reap(pid_t pid) {
 }
 
 } // namespace
+
+size_t ProcessPool::UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 ProcessPool::~ProcessPool() {
     for (const Worker& worker : workers_) {

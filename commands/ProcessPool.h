@@ -37,6 +37,10 @@ public:
 
     size_t running() const { return workers_.size(); }
 
+    // The processors this process may run on (its affinity, as `taskset`
+    // or a container sets it), at least 1: how many runs keep them busy.
+    static size_t UsableProcessors();
+
 private:
     struct Worker {
         size_t run;

@@ -4,7 +4,9 @@
 #include "app/PageContrast.h"
 #include "app/StoryLoad.h"
 #include "commands/Explorer.h"
+#include "commands/ProcessPool.h"
 #include "platform/engine/Engine.h"
+#include "platform/sdl/OffscreenRenderer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +18,6 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -329,7 +330,9 @@ CommandResult RunSheet(const SheetOptions& options) {
     explore.seed = options.seed;
     explore.width = options.width;
     explore.height = options.height;
-    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.jobs = static_cast<int>(ProcessPool::UsableProcessors());
+    // Every run draws: opened here, the libraries are shared by the runs.
+    OffscreenRenderer::OpenLibraries();
     explore.recordStory = true; // what the screens show names a page
     size_t paths = 0;
     bool truncated = false;

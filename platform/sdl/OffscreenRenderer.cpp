@@ -21,6 +21,10 @@ OffscreenRenderer::~OffscreenRenderer() {
     if (surface_) sdl->SDL_FreeSurface(surface_);
 }
 
+bool OffscreenRenderer::OpenLibraries() {
+    return static_cast<bool>(SdlLibrary::Get());
+}
+
 bool OffscreenRenderer::open() {
     if (drawing_) return true;
     if (failed_) return false;

@@ -21,6 +21,11 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
     ~OffscreenRenderer() override;
 
+    // Opens SDL's libraries now rather than at the first picture, so that
+    // the processes forked after it share them instead of each opening its
+    // own (a few milliseconds each). False when they cannot be opened.
+    static bool OpenLibraries();
+
     int32_t width() const override { return width_; }
     int32_t height() const override { return height_; }
 
