@@ -228,25 +228,9 @@ private:
                       " high, taller than its text box (" +
                       number(static_cast<int64_t>(page.boxHeight + 0.5f)) +
                       " high); the lines below run out of the box");
-        for (const ScenarioPageText::LineStart& start : page.prohibitedStarts) {
-            const std::string mark = "\"" + start.character + "\"";
-            // The first two say what the display's line-start pass says as it loads.
-            if (start.afterBreak)
-                warn(in_.scenarioFile, page.page + 1, column,
-                     where + "a line begins with " + mark +
-                         " right after a line break; it is left there");
-            else if (in_.japaneseLineBreaks)
-                warn(in_.scenarioFile, page.page + 1, column,
-                     where + "line " + number(start.line) + " begins with " + mark +
-                         " and the line above has no place the line-break rule allows a "
-                         "break; it is left there");
-            else
-                warn(in_.scenarioFile, page.page + 1, column,
-                     where + "line " + number(start.line) + " begins with " + mark +
-                         "; the basic line-break rule moves only \"。\" and \"、\", and not on "
-                         "the last line (\"lineBreakRule\": \"japanese\" in game.json keeps " +
-                         mark + " from a line's start)");
-        }
+        for (const ScenarioPageText::LineStart& start : page.prohibitedStarts)
+            warn(in_.scenarioFile, page.page + 1, column,
+                 where + LineStartSlip(start, in_.japaneseLineBreaks));
         if (page.choice)
             for (const ScenarioPageText::BareAnswer& bare : page.bareAnswers)
                 warn(in_.scenarioFile, page.page + 1, column,
@@ -374,6 +358,21 @@ private:
 };
 
 } // namespace
+
+std::string LineStartSlip(const ScenarioPageText::LineStart& start, bool japaneseLineBreaks) {
+    const std::string mark = "\"" + start.character + "\"";
+    // The first two say what the display's line-start pass says as it loads.
+    if (start.afterBreak)
+        return "a line begins with " + mark + " right after a line break; it is left there";
+    if (japaneseLineBreaks)
+        return "line " + number(start.line) + " begins with " + mark +
+               " and the line above has no place the line-break rule allows a break; it is left "
+               "there";
+    return "line " + number(start.line) + " begins with " + mark +
+           "; the basic line-break rule moves only \"。\" and \"、\", and not on the last line "
+           "(\"lineBreakRule\": \"japanese\" in game.json keeps " +
+           mark + " from a line's start)";
+}
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input) {
     return Checker(input).Run();

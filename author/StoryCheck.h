@@ -104,4 +104,9 @@ struct StoryCheckInput {
 
 std::vector<CheckProblem> CheckStory(const StoryCheckInput& input);
 
+// What the line-start rule in force (`japaneseLineBreaks`: game.json's
+// "lineBreakRule" is "japanese") left at a line's start, as `check` and
+// `sheet --check` say it: "line 2 begins with "」"; ...".
+std::string LineStartSlip(const ScenarioPageText::LineStart& start, bool japaneseLineBreaks);
+
 } // namespace tsuzuri

@@ -3,6 +3,7 @@
 #include "app/GamePaths.h"
 #include "app/PageContrast.h"
 #include "app/StoryLoad.h"
+#include "author/StoryCheck.h"
 #include "commands/Explorer.h"
 #include "commands/ProcessPool.h"
 #include "platform/engine/Engine.h"
@@ -200,7 +201,8 @@ struct PageProblem {
 constexpr double SheetContrastGoal = 4.5;
 
 // The problems of the pages shown: a text taller than its box, a text whose
-// lowest contrast on the picture behind it is below SheetContrastGoal.
+// lowest contrast on the picture behind it is below SheetContrastGoal, a
+// line that begins with a character the line-start rule keeps from there.
 std::vector<PageProblem> checkPages(const LoadedStory& story, const std::vector<Picture>& shown,
                                     const fs::path& contrastFile) {
     std::set<int32_t> pages;
@@ -243,9 +245,22 @@ std::vector<PageProblem> checkPages(const LoadedStory& story, const std::vector<
                      std::to_string(where.first) + ", screen " + std::to_string(where.second) +
                      ": the text's lowest contrast on what is behind it is " + text});
         }
-    // Line starts the line-start rule could not keep (a closing mark or a
-    // small kana at the start of a line as the page is laid out) belong here
-    // too, once the layout can say where they are.
+    // What the line-start rule in force left at the start of a line, as
+    // `check` says it.
+    for (const ScenarioPageText& page : story.pages) {
+        if (!pages.count(page.page)) continue;
+        for (const ScenarioPageText::LineStart& start : page.prohibitedStarts)
+            problems.push_back({page.page, page.screen,
+                                story.scenarioFile + ":" + std::to_string(page.page + 1) +
+                                    ": page " + std::to_string(page.page) + ", screen " +
+                                    std::to_string(page.screen) + ": " +
+                                    LineStartSlip(start, story.japaneseLineBreaks)});
+    }
+    // Page by page, each page's problems in the order above.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PageProblem& a, const PageProblem& b) {
+                         return std::tie(a.page, a.screen) < std::tie(b.page, b.screen);
+                     });
     return problems;
 }
 

@@ -5,7 +5,9 @@
 // The PNG files are named by chapter, script line and scenario page
 // ("chapter1-line012-page034.png"), and index.html lays them out by chapter
 // with the FILE:LINE of the row and the page. `--check` also reports pages
-// whose text overflows its box or stands out too little from its picture.
+// whose text overflows its box, stands out too little from its picture, or
+// has a line that begins with a character the line-break rule in force
+// keeps from a line's start (as `check` says it), page by page.
 // Exit code 0, 1 when --check finds a problem, 2 when the folder cannot be
 // read or the output cannot be written.
 #pragma once

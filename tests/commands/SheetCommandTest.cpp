@@ -44,35 +44,90 @@ struct SheetCase {
     std::string lastLine;          // of standard output, after the folder's index.html
     std::vector<std::string> said; // further lines of standard output
     std::pair<uint32_t, uint32_t> size;
+    std::string firstPage; // the upper text of the first page instead of the fixture's
+    std::string gameJson;  // game.json instead of the fixture's
 };
+
+// A line of the upper box holds 19 of "あ": the 20th character begins line 2.
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
 TEST(SheetCommand, DrawsEachCompletePageAndChoiceOnceNamedByWhereItIs) {
     const std::vector<SheetCase> cases = {
-        {"every path", {}, 0, ": 5 pictures of 2 paths", {}, {540, 960}},
+        {"every path", {}, 0, ": 5 pictures of 2 paths", {}, {540, 960}, "", ""},
         {"--all, smaller",
          {"--all", "--size", "270x480"},
          0,
          ": 5 pictures of 2 paths",
          {},
-         {270, 480}},
-        {"one path", {"--path", "1"}, 0, ": 5 pictures of 1 paths", {}, {540, 960}},
+         {270, 480},
+         "",
+         ""},
+        {"one path", {"--path", "1"}, 0, ": 5 pictures of 1 paths", {}, {540, 960}, "", ""},
         {"--check",
          {"--check"},
          1,
          ": 5 pictures of 2 paths, 1 problem",
          {"Csv/scenario/scenario.csv:2: page 1, screen 1: the text overflows its box: 30 lines, "
           "720 pixels high in a box of 360"},
-         {540, 960}},
+         {540, 960},
+         "",
+         ""},
+        // Under the basic rule a small kana stays where the line breaks;
+        // the page's problems come page by page.
+        {"--check, a line that begins with a small kana",
+         {"--check"},
+         1,
+         ": 5 pictures of 2 paths, 2 problems",
+         {"Csv/scenario/scenario.csv:1: page 0, screen 0: line 2 begins with \"っ\"; the basic "
+          "line-break rule moves only \"。\" and \"、\", and not on the last line "
+          "(\"lineBreakRule\": \"japanese\" in game.json keeps \"っ\" from a line's start)\n"
+          "Csv/scenario/scenario.csv:2: page 1, screen 1: the text overflows its box"},
+         {540, 960},
+         repeated("あ", 19) + "っい",
+         ""},
+        // The Japanese rule moves it, unless the line above has no place to break.
+        {"--check, the Japanese rule",
+         {"--check"},
+         1,
+         ": 5 pictures of 2 paths, 2 problems",
+         {"Csv/scenario/scenario.csv:1: page 0, screen 0: line 2 begins with \"ー\" and the line "
+          "above has no place the line-break rule allows a break; it is left there\n"},
+         {540, 960},
+         repeated("ー", 21),
+         R"({ "title": "sheet", "lineBreakRule": "japanese" })"},
+        {"--check, the Japanese rule moves the kana",
+         {"--check"},
+         1,
+         ": 5 pictures of 2 paths, 1 problem",
+         {},
+         {540, 960},
+         repeated("あ", 19) + "っい",
+         R"({ "title": "sheet", "lineBreakRule": "japanese" })"},
     };
     for (const SheetCase& c : cases) {
         PlayRunner runner;
+        fs::path game = PlayRunner::FixtureGame("sheet");
+        if (!c.firstPage.empty()) {
+            game = runner.Path("game");
+            fs::copy(PlayRunner::FixtureGame("sheet"), game, fs::copy_options::recursive);
+            std::string scenario = PlayRunner::ReadBytes(game / "Csv/scenario/scenario.csv");
+            const std::string first = "はじめの頁。";
+            scenario.replace(scenario.find(first), first.size(), c.firstPage);
+            std::ofstream(game / "Csv/scenario/scenario.csv", std::ios::trunc) << scenario;
+            if (!c.gameJson.empty())
+                std::ofstream(game / "game.json", std::ios::trunc) << c.gameJson;
+        }
         const fs::path out = runner.Path("sheet");
         fs::create_directories(out);
         // A picture of an earlier sheet goes; other files stay.
         std::ofstream(out / "chapter3-line009-page004.png") << "old";
         std::ofstream(out / "notes.txt") << "mine";
-        std::vector<std::string> args = {"sheet", PlayRunner::FixtureGame("sheet").string(),
-                                         "--out", out.string()};
+        std::vector<std::string> args = {"sheet", game.string(), "--out", out.string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult run = runner.Run(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
@@ -81,7 +136,7 @@ TEST(SheetCommand, DrawsEachCompletePageAndChoiceOnceNamedByWhereItIs) {
             << c.name << "\n"
             << run.out;
         for (const std::string& line : c.said)
-            EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << c.name << "\n" << run.out;
+            EXPECT_NE(run.out.find(line), std::string::npos) << c.name << "\n" << run.out;
         std::set<std::string> expected = EveryPicture;
         expected.insert("notes.txt");
         EXPECT_EQ(filesIn(out), expected) << c.name;
@@ -96,6 +151,11 @@ TEST(SheetCommand, DrawsEachCompletePageAndChoiceOnceNamedByWhereItIs) {
             index.find("<figure class=\"problem\"><a "
                        "href=\"chapter1-line004-page001.png\"") != std::string::npos;
         EXPECT_EQ(marked, c.args == std::vector<std::string>{"--check"}) << c.name;
+        // A page's problems mark every picture that shows it.
+        const bool firstMarked =
+            index.find("<figure class=\"problem\"><a "
+                       "href=\"chapter1-line001-page000.png\"") != std::string::npos;
+        EXPECT_EQ(firstMarked, run.out.find(": page 0, screen 0: ") != std::string::npos) << c.name;
     }
 }
 
