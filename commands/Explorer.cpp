@@ -346,10 +346,11 @@ public:
         shownAt_ = moments_;
         PageMoment moment;
         // A page that stops halfway (at a full stop or a closing quote)
-        // waits for a press with more to come: it is complete when the
-        // active screen's next typing starts a new page.
+        // waits for a press with more to come: it is complete when each
+        // screen's next typing starts a new page. The screen that stopped
+        // need not be the active one (a page of the upper screen alone).
         moment.complete =
-            choice || display->GetDrawTopOfPageFlag(static_cast<int32_t>(status.activeScreen));
+            choice || (display->GetDrawTopOfPageFlag(0) && display->GetDrawTopOfPageFlag(1));
         moment.chapter = ScriptManager::StartCsvNumber;
         moment.row = ScriptManager::gameData.index;
         moment.choice = choice;

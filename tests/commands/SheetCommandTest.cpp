@@ -68,6 +68,16 @@ TEST(SheetCommand, DrawsEachCompletePageAndChoiceOnceNamedByWhereItIs) {
          "",
          ""},
         {"one path", {"--path", "1"}, 0, ": 5 pictures of 1 paths", {}, {540, 960}, "", ""},
+        // The upper text waits at its first full stop with more to come:
+        // drawn once, when it is whole.
+        {"a page that stops halfway",
+         {},
+         0,
+         ": 5 pictures of 2 paths",
+         {},
+         {540, 960},
+         "はじめ。続きの頁。",
+         ""},
         {"--check",
          {"--check"},
          1,
