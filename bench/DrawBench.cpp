@@ -1,8 +1,8 @@
 // Drawing and playing the bundled game headless: one frame of its main
 // scene drawn with the software renderer at the canvas size (goal: under
 // 2 ms) and at twice it (1080 x 1920, text rasterised at twice its size),
-// and the whole game played to its end with the demo's presses (reported as
-// frames per second).
+// that frame encoded as a PNG file, and the whole game played to its end
+// with the demo's presses (reported as frames per second).
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
 #include "core/GameLayout.h"
@@ -57,15 +57,8 @@ struct BundledGame {
 };
 
 // The main scene with a page typed on each screen and the page icon
-// blinking, drawn at state.range(0) x state.range(1) pixels.
-void BM_DrawMainSceneFrame(benchmark::State& state) {
-    BundledGame game("", static_cast<int32_t>(state.range(0)),
-                     static_cast<int32_t>(state.range(1)));
-    if (!game.engine) {
-        state.SkipWithError(game.error.c_str());
-        return;
-    }
-    Engine& engine = *game.engine;
+// blinking, and both backgrounds shown.
+void showMainScene(Engine& engine) {
     engine.StartScene("main");
     for (int i = 0; i < 300; ++i)
         engine.RunFrame();
@@ -83,6 +76,18 @@ void BM_DrawMainSceneFrame(benchmark::State& state) {
                 image->SetEnabled(true);
             }
     engine.DrawFrame(); // decodes the pictures and fills the glyph atlas once
+}
+
+// The main scene drawn at state.range(0) x state.range(1) pixels.
+void BM_DrawMainSceneFrame(benchmark::State& state) {
+    BundledGame game("", static_cast<int32_t>(state.range(0)),
+                     static_cast<int32_t>(state.range(1)));
+    if (!game.engine) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    Engine& engine = *game.engine;
+    showMainScene(engine);
     for (auto _ : state)
         engine.DrawFrame();
 }
@@ -90,6 +95,30 @@ BENCHMARK(BM_DrawMainSceneFrame)
     ->Args({GameLayout::CanvasWidth, GameLayout::CanvasHeight})
     ->Args({2 * GameLayout::CanvasWidth, 2 * GameLayout::CanvasHeight})
     ->Unit(benchmark::kMillisecond);
+
+// That frame, at the canvas size, encoded as a PNG file (a screenshot, a
+// page of `sheet`); "bytes" is the file's size.
+void BM_EncodeMainSceneFrame(benchmark::State& state) {
+    BundledGame game("");
+    if (!game.engine) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    Engine& engine = *game.engine;
+    showMainScene(engine);
+    const PixelImage pixels = engine.renderer().ReadPixels();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        Result<std::vector<uint8_t>> png = engine.renderer().EncodePng(pixels);
+        if (!png) {
+            state.SkipWithError(png.error().c_str());
+            return;
+        }
+        bytes = png->size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeMainSceneFrame)->Unit(benchmark::kMillisecond);
 
 // The whole demo, start-up scene to the end, with game/autoplay.txt.
 void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
