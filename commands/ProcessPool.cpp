@@ -9,7 +9,9 @@
 #include <thread>
 
 #include <poll.h>
+#if defined(__linux__)
 #include <sched.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,10 +38,12 @@ void reap(pid_t pid) {
 } // namespace
 
 size_t ProcessPool::UsableProcessors() {
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return static_cast<size_t>(CPU_COUNT(&set));
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
