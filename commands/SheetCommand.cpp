@@ -6,6 +6,8 @@
 #include "author/StoryCheck.h"
 #include "commands/Explorer.h"
 #include "commands/ProcessPool.h"
+#include "core/BlinkManager.h"
+#include "core/GameLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/sdl/OffscreenRenderer.h"
 
@@ -98,6 +100,12 @@ PageHook drawingHook(const fs::path& parts, bool measure) {
                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (claim >= 0) {
             ::close(claim);
+            // The end-of-page icons blink with the game time, which differs
+            // from path to path: the picture shows them steady, so a page
+            // looks the same whichever run draws it.
+            for (const char* icon : GameLayout::IconPaths)
+                if (BlinkManager* blink = engine.FindComponent<BlinkManager>(icon))
+                    blink->ShowOpaqueUntilNextStep();
             engine.DrawFrame();
             PixelImage pixels = engine.renderer().ReadPixels();
             Result<std::vector<uint8_t>> bytes = engine.renderer().EncodePng(pixels);

@@ -54,6 +54,10 @@ void BlinkManager::Update() {
     setAlpha(alpha);
 }
 
+void BlinkManager::ShowOpaqueUntilNextStep() {
+    if (blinkData.blinkFlag && blinkData.blinkType == BlinkType::smooth) setAlpha(1);
+}
+
 void BlinkManager::setAlpha(float value) {
     if (blinkData.image) {
         Color c = blinkData.image->color();

@@ -42,6 +42,11 @@ public:
     void StopBlink();
 
     bool IsBlinking() const { return blinkData.blinkFlag; }
+    // Makes a smoothly blinking widget fully opaque until its next step, for
+    // a still picture of the page: the same page then looks the same
+    // whatever game time it was reached at. The next step blinks on from the
+    // game time as before.
+    void ShowOpaqueUntilNextStep();
     // The blink mode as the trace and the dump name it: "off", "smooth" or "normal".
     const char* ModeName() const;
 

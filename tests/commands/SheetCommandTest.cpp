@@ -219,3 +219,26 @@ TEST(SheetCommand, CheckReportsTextThatDoesNotStandOutFromItsPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// The demo's lower screen waits at this page with its end-of-page icon
+// blinking with the game time, and the three paths reach it at different
+// times: each draws the same picture, so a sheet is the same whichever run
+// draws a page first.
+TEST(SheetCommand, APageLooksTheSameOnEveryPathThatReachesItAtAnotherTime) {
+    PlayRunner runner;
+    const std::string demo = (fs::path(TSUZURI_SOURCE_DIR) / "game").string();
+    std::set<std::string> pictures;
+    for (const char* path : {"0,1", "0,0,1", "0,2"}) {
+        const fs::path out = runner.Path(std::string("sheet-") + path);
+        RunResult run = runner.Run({"sheet", demo, "--path", path, "--out", out.string()});
+        ASSERT_EQ(run.exitCode, 0) << path << run.err;
+        const std::string picture = PlayRunner::ReadBytes(out / "chapter1-line040-page019.png");
+        ASSERT_FALSE(picture.empty()) << path;
+        pictures.insert(picture);
+    }
+    EXPECT_EQ(pictures.size(), 1u);
+}
+
+} // namespace
