@@ -194,7 +194,6 @@ WithWarning<PictureState> PictureCache::Prepare(PictureId id, const PictureView&
 
 SDL_Surface* PictureCache::Take(PictureId id, const PictureView& view) {
     if (id == 0 || id > pictures_.size()) return nullptr;
-    collect();
     for (View& v : pictures_[id - 1].views) {
         if (!(v.view == view) || v.state != ViewState::Ready) continue;
         v.state = ViewState::Taken;

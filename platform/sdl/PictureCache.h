@@ -58,6 +58,8 @@ public:
     WithWarning<PictureState> Prepare(PictureId picture, const PictureView& view);
     // The made `view` of `picture`, 32-bit ARGB of the view's size, handed
     // to the caller, who frees it; null when it is not made or was taken.
+    // Views the worker finished come in with `Prepare` and `TakeArrivals`
+    // only, so none arrives in the middle of a frame's drawing.
     SDL_Surface* Take(PictureId picture, const PictureView& view);
     // The caller has dropped what it took: every view taken is made again
     // when it is next prepared.

@@ -124,4 +124,91 @@ void ScalePixels(const uint32_t* source, int32_t sourcePitch, const PictureRect&
     }
 }
 
+namespace {
+
+// One axis of a blend up: for each shown pixel of a window, the source pixel
+// on its left (or above) and the weight of the one after it, in 128ths.
+struct BlendTaps {
+    std::vector<int32_t> first;
+    std::vector<uint32_t> after;
+};
+
+BlendTaps blendTapsFor(int32_t sourceSize, int32_t shownSize, int32_t from, int32_t count) {
+    BlendTaps taps;
+    taps.first.resize(static_cast<size_t>(count));
+    taps.after.resize(static_cast<size_t>(count));
+    const double step = static_cast<double>(sourceSize) / shownSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        // The shown pixel's centre in source pixels, between two of them.
+        const double centre = std::clamp((from + i + 0.5) * step - 0.5, 0.0, sourceSize - 1.0);
+        const int32_t left = static_cast<int32_t>(std::floor(centre));
+        uint32_t after = static_cast<uint32_t>(std::lround((centre - left) * 128));
+        // The last pixel has none after it; a weight of a whole is the next pixel.
+        if (left + 1 >= sourceSize) after = 0;
+        taps.first[at] = after == 128 ? left + 1 : left;
+        taps.after[at] = after == 128 ? 0 : after;
+    }
+    return taps;
+}
+
+} // namespace
+
+void BlendUpPixels(const uint32_t* source, int32_t sourcePitch, int32_t sourceWidth,
+                   int32_t sourceHeight, int32_t width, int32_t height, const PictureRect& window,
+                   uint32_t* out, int32_t outPitch) {
+    const BlendTaps across = blendTapsFor(sourceWidth, width, window.x, window.width);
+    const BlendTaps down = blendTapsFor(sourceHeight, height, window.y, window.height);
+    auto sourceRow = [&](int32_t y) {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(source) +
+                                                 static_cast<size_t>(y) *
+                                                     static_cast<size_t>(sourcePitch));
+    };
+    for (int32_t y = 0; y < window.height; ++y) {
+        const size_t row = static_cast<size_t>(y);
+        const uint32_t wy1 = down.after[row], wy0 = 128 - wy1;
+        const uint32_t* top = sourceRow(down.first[row]);
+        const uint32_t* bottom = wy1 ? sourceRow(down.first[row] + 1) : top;
+        uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
+                                                  row * static_cast<size_t>(outPitch));
+        for (int32_t x = 0; x < window.width; ++x) {
+            const size_t at = static_cast<size_t>(x);
+            const int32_t left = across.first[at];
+            const uint32_t wx1 = across.after[at], wx0 = 128 - wx1;
+            const int32_t right = wx1 ? left + 1 : left;
+            const uint32_t p[4] = {top[left], top[right], bottom[left], bottom[right]};
+            const uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1}; // sum 16384
+            if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 0xFF) {
+                // All opaque: the colours' plain blend.
+                uint32_t pixel = 0xFF000000u;
+                for (int shift : {0, 8, 16}) {
+                    uint32_t sum = 8192;
+                    for (int k = 0; k < 4; ++k)
+                        sum += w[k] * ((p[k] >> shift) & 0xFF);
+                    pixel |= (sum >> 14) << shift;
+                }
+                o[at] = pixel;
+                continue;
+            }
+            // Colours weighted by alpha, so a transparent pixel's never shows:
+            // at most 16384 x 255 x 255, within 32 bits.
+            uint32_t alpha = 0, sums[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t a = w[k] * (p[k] >> 24);
+                alpha += a;
+                for (int c = 0; c < 3; ++c)
+                    sums[c] += a * ((p[k] >> (8 * c)) & 0xFF);
+            }
+            if (alpha == 0) {
+                o[at] = 0;
+                continue;
+            }
+            uint32_t pixel = ((alpha + 8192) >> 14) << 24;
+            for (int c = 0; c < 3; ++c)
+                pixel |= std::min<uint32_t>((sums[c] + alpha / 2) / alpha, 255) << (8 * c);
+            o[at] = pixel;
+        }
+    }
+}
+
 } // namespace tsuzuri

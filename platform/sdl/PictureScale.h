@@ -22,4 +22,17 @@ namespace tsuzuri {
 void ScalePixels(const uint32_t* source, int32_t sourcePitch, const PictureRect& part,
                  uint32_t* out, int32_t outPitch, int32_t width, int32_t height);
 
+// Blends a picture up to a larger size as it is drawn, a window of it at a
+// time: writes the rectangle `window` of `source` (`sourceWidth` x
+// `sourceHeight` pixels, `sourcePitch` bytes a row) shown at `width` x
+// `height` into `out` (`outPitch` bytes a row). Each shown pixel is the
+// linear blend of the nearest two source pixels on each axis, weighted by
+// their alpha; an axis at the source's own size is copied. A shown pixel
+// depends only on its place in the whole, so windows drawn one by one give
+// exactly the pixels of the whole drawn at once. `window` must lie inside
+// the shown size, which is no smaller than the source on either axis.
+void BlendUpPixels(const uint32_t* source, int32_t sourcePitch, int32_t sourceWidth,
+                   int32_t sourceHeight, int32_t width, int32_t height, const PictureRect& window,
+                   uint32_t* out, int32_t outPitch);
+
 } // namespace tsuzuri

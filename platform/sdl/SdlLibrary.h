@@ -37,6 +37,8 @@ namespace tsuzuri {
     X(SDL_CreateTextureFromSurface)                                                                \
     X(SDL_DestroyTexture)                                                                          \
     X(SDL_UpdateTexture)                                                                           \
+    X(SDL_LockTexture)                                                                             \
+    X(SDL_UnlockTexture)                                                                           \
     X(SDL_SetTextureBlendMode)                                                                     \
     X(SDL_SetTextureColorMod)                                                                      \
     X(SDL_SetTextureAlphaMod)                                                                      \

@@ -48,7 +48,7 @@ bool sameGlyphs(const GlyphRun& a, const GlyphRun& b) {
 
 bool sameSprite(const Sprite& a, const Sprite& b) {
     return a.picture == b.picture && a.x == b.x && a.y == b.y && a.width == b.width &&
-           a.height == b.height && a.color == b.color;
+           a.height == b.height && a.color == b.color && a.part == b.part;
 }
 
 // True when two draw lists show the same picture.
@@ -64,11 +64,6 @@ bool samePicture(const DrawList& a, const DrawList& b) {
             return false;
     }
     return true;
-}
-
-bool overlaps(const SDL_Rect& a, float x, float y, float w, float h) {
-    return x < static_cast<float>(a.x + a.w) && x + w > static_cast<float>(a.x) &&
-           y < static_cast<float>(a.y + a.h) && y + h > static_cast<float>(a.y);
 }
 
 // ---- a lost display ----
@@ -222,16 +217,16 @@ public:
         return true;
     }
 
-    // Shows the drawn frame: all of it, or only `region` (the surface's
+    // Shows the drawn frame: all of it, or only `regions` (the surface's
     // pixels: a partial frame's list is at the output's size) where the
     // window's surface is drawn into directly.
-    void Present(const SDL_Rect* region) {
+    void Present(const SDL_Rect* regions, int count) {
         if (!surfaceRenderer) {
             sdl->SDL_RenderPresent(renderer);
             return;
         }
-        if (region)
-            sdl->SDL_UpdateWindowSurfaceRects(window, region, 1);
+        if (count > 0)
+            sdl->SDL_UpdateWindowSurfaceRects(window, regions, count);
         else
             sdl->SDL_UpdateWindowSurface(window);
     }
@@ -387,8 +382,9 @@ public:
     }
 
     // Draws and shows the frame, but only when its picture changed: a frame's
-    // logic is cheap, its picture is what costs. Where only sprites changed
-    // (a blinking icon), only their rectangle is drawn again.
+    // logic is cheap, its picture is what costs. Where the same items changed
+    // place, colour or glyphs (a blinking icon, a typed character), only the
+    // rectangles they changed are drawn again and shown.
     void Draw(const DrawList& list) override {
         if (w_->fastFramesLeft > 0) return; // still hurrying to where the window opens
         if (w_->surfaceStale && !w_->OpenSurfaceRenderer()) presented_ = false;
@@ -396,21 +392,22 @@ public:
         // A picture made in the background since shows in a list like the last.
         if (w_->pictures.TakeArrivals()) w_->dirty = true;
         if (!w_->dirty && samePicture(list, last_)) return;
-        SDL_Rect region{};
-        bool partial = !w_->dirty && changedRegion(list, region);
+        const bool partial = !w_->dirty && changedRegions(list);
         w_->dirty = false;
-        w_->drawing->Draw(list, partial ? &region : nullptr);
         if (partial) {
-            // Only sprites changed: the glyph runs kept are the same, and
-            // copying them (their font paths and glyph vectors) every frame
+            for (const SDL_Rect& region : regions_)
+                w_->drawing->Draw(list, &region);
+            // Only the items that changed are kept anew: copying the glyph
+            // runs kept (their font paths and glyph vectors) every frame
             // would cost more than the rest of a blinking icon's frame.
-            for (size_t i = 0; i < list.items.size(); ++i)
-                if (list.items[i].kind == DrawList::Item::Kind::Sprite)
-                    last_.items[i].sprite = list.items[i].sprite;
+            for (size_t i : changed_)
+                last_.items[i] = list.items[i];
+            w_->Present(regions_.data(), static_cast<int>(regions_.size()));
         } else {
+            w_->drawing->Draw(list, nullptr);
             last_ = list;
+            w_->Present(nullptr, 0);
         }
-        w_->Present(partial ? &region : nullptr);
         presented_ = true;
     }
 
@@ -429,60 +426,116 @@ public:
     }
 
 private:
-    // The rectangle, in the list's pixels (the drawable pixels: the list is
-    // built at them), that holds every pixel that differs from the last
-    // frame, when drawing just that (SdlDrawing::Draw with a region) gives the
-    // same pixels as drawing all: the surface keeps the last frame (the
-    // software renderer), the list is drawn one pixel to one, only sprites
-    // changed, and no picture in the rectangle is drawn at another size than
-    // its own (a scaled blit that is clipped may sample its picture a pixel
-    // apart). Sizes compare in the list's pixels, so a picture the canvas
-    // scale enlarges counts as scaled.
-    bool changedRegion(const DrawList& list, SDL_Rect& region) const {
-        if (!w_->software || list.width != last_.width || list.height != last_.height ||
-            !(list.clear == last_.clear) || list.items.size() != last_.items.size())
+    // The rectangles, in the list's pixels (the drawable pixels: the list is
+    // built at them), that hold every pixel that differs from the last frame
+    // (`regions_`, with the items that changed in `changed_`), when drawing
+    // just those gives the same pixels as drawing all: the surface keeps the
+    // last frame (the software renderer), the drawing draws regions exactly,
+    // the list is drawn one pixel to one, and it holds the same items as the
+    // last one, of which some moved, changed colour or changed glyphs.
+    bool changedRegions(const DrawList& list) {
+        regions_.clear();
+        changed_.clear();
+        if (!w_->software || !w_->drawing->ExactRegions() || list.width != last_.width ||
+            list.height != last_.height || !(list.clear == last_.clear) ||
+            list.items.size() != last_.items.size())
             return false;
         int32_t outputWidth = 0, outputHeight = 0;
         w_->OutputSize(outputWidth, outputHeight);
         if (list.width != outputWidth || list.height != outputHeight) return false;
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        auto add = [&](const Sprite& s) {
-            x0 = std::min(x0, s.x);
-            y0 = std::min(y0, s.y);
-            x1 = std::max(x1, s.x + s.width);
-            y1 = std::max(y1, s.y + s.height);
-        };
+        damage_.clear();
         for (size_t i = 0; i < list.items.size(); ++i) {
             const DrawList::Item &now = list.items[i], &was = last_.items[i];
             if (now.kind != was.kind) return false;
+            Damage d;
             if (now.kind == DrawList::Item::Kind::Glyphs) {
-                if (!sameGlyphs(now.glyphs, was.glyphs)) return false;
-            } else if (!sameSprite(now.sprite, was.sprite)) {
-                add(now.sprite);
-                add(was.sprite);
+                if (sameGlyphs(now.glyphs, was.glyphs)) continue;
+                glyphDamage(now.glyphs, was.glyphs, d);
+            } else {
+                if (sameSprite(now.sprite, was.sprite)) continue;
+                d.add(now.sprite.x, now.sprite.y, now.sprite.width, now.sprite.height);
+                d.add(was.sprite.x, was.sprite.y, was.sprite.width, was.sprite.height);
             }
+            changed_.push_back(i);
+            if (!d.empty()) damage_.push_back(d);
         }
-        // A pixel's margin for the rounding of fractional positions.
-        int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-        int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-        int right = std::min(list.width, static_cast<int>(std::ceil(x1)) + 1);
-        int bottom = std::min(list.height, static_cast<int>(std::ceil(y1)) + 1);
-        if (right <= left || bottom <= top) return false;
-        region = {left, top, right - left, bottom - top};
-        for (const DrawList::Item& item : list.items) {
-            if (item.kind != DrawList::Item::Kind::Sprite || item.sprite.picture == 0) continue;
-            const Sprite& s = item.sprite;
-            if (!overlaps(region, s.x, s.y, s.width, s.height)) continue;
-            PictureInfo info = w_->pictures.Info(s.picture);
-            if (static_cast<float>(info.width) != s.width ||
-                static_cast<float>(info.height) != s.height)
-                return false;
+        if (damage_.empty()) return false;
+        // Rectangles that overlap or nearly touch are drawn as one; past a
+        // handful, all are.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < damage_.size() && !merged; ++i)
+                for (size_t j = i + 1; j < damage_.size() && !merged; ++j)
+                    if (damage_[i].near(damage_[j])) {
+                        damage_[i].add(damage_[j]);
+                        damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(j));
+                        merged = true;
+                    }
         }
-        return true;
+        if (damage_.size() > MaxRegions) {
+            for (size_t i = 1; i < damage_.size(); ++i)
+                damage_[0].add(damage_[i]);
+            damage_.resize(1);
+        }
+        for (const Damage& d : damage_) {
+            // A pixel's margin for the rounding of fractional positions.
+            int left = std::max(0, static_cast<int>(std::floor(d.x0)) - 1);
+            int top = std::max(0, static_cast<int>(std::floor(d.y0)) - 1);
+            int right = std::min(list.width, static_cast<int>(std::ceil(d.x1)) + 1);
+            int bottom = std::min(list.height, static_cast<int>(std::ceil(d.y1)) + 1);
+            if (right > left && bottom > top)
+                regions_.push_back({left, top, right - left, bottom - top});
+        }
+        return !regions_.empty();
+    }
+
+    // A rectangle that changed, as its edges.
+    struct Damage {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        void add(float x, float y, float w, float h) {
+            if (!(w > 0) || !(h > 0)) return;
+            x0 = std::min(x0, std::max(x, -1e8f));
+            y0 = std::min(y0, std::max(y, -1e8f));
+            x1 = std::max(x1, std::min(x + w, 1e8f));
+            y1 = std::max(y1, std::min(y + h, 1e8f));
+        }
+        void add(const Damage& d) {
+            if (!d.empty()) add(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+        }
+        // Overlapping, or apart by less than the cost of a second rectangle.
+        bool near(const Damage& d) const {
+            constexpr float gap = 16;
+            return x0 < d.x1 + gap && d.x0 < x1 + gap && y0 < d.y1 + gap && d.y0 < y1 + gap;
+        }
+    };
+    static constexpr size_t MaxRegions = 8;
+
+    // What a glyph run's change covers: with the same font, size and colour,
+    // the glyphs from the first one that differs on (typing adds glyphs at
+    // the end); otherwise every glyph of both.
+    static void glyphDamage(const GlyphRun& now, const GlyphRun& was, Damage& d) {
+        size_t first = 0;
+        if (now.fontFile == was.fontFile && now.faceIndex == was.faceIndex &&
+            now.pixelSize == was.pixelSize && now.color == was.color)
+            while (first < now.glyphs.size() && first < was.glyphs.size() &&
+                   now.glyphs[first].codepoint == was.glyphs[first].codepoint &&
+                   now.glyphs[first].x == was.glyphs[first].x &&
+                   now.glyphs[first].y == was.glyphs[first].y)
+                ++first;
+        for (const GlyphRun* run : {&now, &was})
+            for (size_t i = first; i < run->glyphs.size(); ++i) {
+                const GlyphRun::Glyph& g = run->glyphs[i];
+                d.add(static_cast<float>(g.x), static_cast<float>(g.y),
+                      static_cast<float>(g.image.width), static_cast<float>(g.image.height));
+            }
     }
 
     std::shared_ptr<SdlWindow> w_;
     DrawList last_;
+    std::vector<SDL_Rect> regions_; // this frame's changed rectangles
+    std::vector<size_t> changed_;   // the items that changed in them
+    std::vector<Damage> damage_;    // kept between frames for its storage
     bool presented_ = false;
 };
 

@@ -85,9 +85,11 @@ DiskAudioRun playWithDiskAudio(PlayRunner& runner, const VirtualDisplay& x,
 void expectTheSameScreenshot(const std::string& size) {
     VirtualDisplay x;
     TSUZURI_NEED_DISPLAY(x);
-    // Frame 100 comes while the page is being typed; by frame 300 it has
-    // waited for about 190 frames with its icon blinking, each of which drew
-    // and showed only the icon's rectangle.
+    // Frame 100 comes while the page is being typed, each character drawn
+    // and shown in its own rectangle; by frame 300 it has waited for about
+    // 190 frames with its icon blinking, each of which drew and showed only
+    // the icon's rectangle. A rectangle drawn alone holds the pixels a whole
+    // frame draws there, at every scale.
     for (const char* frame : {"100", "300"}) {
         SCOPED_TRACE(std::string("screenshot at frame ") + frame);
         PlayRunner runner;
@@ -120,6 +122,16 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRun) {
 // Twice the canvas: the text is rasterised at twice its size in both.
 TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtTwiceTheCanvasSize) {
     expectTheSameScreenshot("1080x1920");
+}
+
+// Scales that are no whole number (4/3 and 7/6): every picture is blended
+// up to a size that is no multiple of its own, and the frames that draw only
+// what changed draw it clipped.
+TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtScalesThatAreNotWhole) {
+    for (const char* size : {"720x1280", "630x1120"}) {
+        SCOPED_TRACE(std::string("size ") + size);
+        expectTheSameScreenshot(size);
+    }
 }
 
 // One line says which renderer draws and why: SDL's software renderer when
