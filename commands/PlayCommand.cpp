@@ -1,5 +1,7 @@
 #include "commands/PlayCommand.h"
 
+#include "commands/FrameStats.h"
+
 #include "app/GameConfig.h"
 #include "app/GamePaths.h"
 #include "app/Scenes.h"
@@ -13,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/services/FileWatch.h"
+#include "platform/services/Log.h"
 #include "platform/services/StopSignals.h"
 #include "platform/ui/ImageWidget.h"
 #include "platform/ui/TextWidget.h"
@@ -25,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -260,10 +264,37 @@ Result<Warp> planWarp(const fs::path& gameDir, const PlayOptions& options) {
     return warp;
 }
 
+int64_t threadCpuNanoseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The line `--stats` prints at exit.
+std::string statsLine(const FrameStats& stats, const WindowControl* window) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "stats: %llu frames, CPU time a frame: median %.2f ms, 99th percentile %.2f ms",
+                  static_cast<unsigned long long>(stats.frames()), stats.PercentileMs(0.5),
+                  stats.PercentileMs(0.99));
+    std::string line = text;
+    if (window) {
+        const WindowFrameCounts c = window->FrameCounts();
+        std::snprintf(text, sizeof text,
+                      "; frames drawn whole %llu, drawn where they changed %llu, skipped (the "
+                      "same picture) %llu",
+                      static_cast<unsigned long long>(c.whole),
+                      static_cast<unsigned long long>(c.partial),
+                      static_cast<unsigned long long>(c.skipped));
+        line += text;
+    }
+    return line;
+}
+
 // Steps frames until the game quits, `frames` have run, SIGINT or SIGTERM
 // came, or (with no frame limit) the input is used up and no event but rows
 // and status changes has come for RestSeconds.
-void runFrames(Engine& engine, std::optional<uint64_t> frames) {
+void runFrames(Engine& engine, std::optional<uint64_t> frames, FrameStats* stats) {
     uint64_t lastActivity = engine.activityCount();
     double lastActivityTime = engine.clock().time;
     while (!engine.quitRequested()) {
@@ -274,7 +305,10 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames) {
         }
         if (frames && engine.clock().frame >= *frames) return;
         double frameTime = engine.clock().time;
+        // The thread's CPU time: the wait for the frame's turn is no part of it.
+        const int64_t before = stats ? threadCpuNanoseconds() : 0;
         engine.RunFrame();
+        if (stats) stats->Add(threadCpuNanoseconds() - before);
         if (frames) continue;
         if (engine.activityCount() != lastActivity) {
             lastActivity = engine.activityCount();
@@ -592,17 +626,21 @@ CommandResult play(const PlayOptions& options) {
         }
         ~Unset() { Now(); }
     } unset{window};
+    // On the heap: the histogram is 400 KB. A watch run counts no frames.
+    std::unique_ptr<FrameStats> stats =
+        options.stats && !live ? std::make_unique<FrameStats>() : nullptr;
     if (!live) {
         announce(*engine);
         TRY(RegisterGameScenes(*engine, config, reader));
         if (!engine->StartScene(layout::StartupScene))
             return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
                                                   layout::StartupScene + "\"");
-        runFrames(*engine, options.frames);
+        runFrames(*engine, options.frames, stats.get());
     } else {
         TRY(watchFrames(*live, gameDir, *window, trace.get(), options.frames, engine, reader));
     }
     end();
+    if (stats) WriteStandardErrorLine("tsuzuri", statsLine(*stats, window));
 
     // What the engine does as it shuts down (releasing adverts, for one) is
     // not part of the run: "quit" stays the last event. The files are

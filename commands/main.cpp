@@ -175,6 +175,9 @@ void addPlay(CLI::App& app, PlayOptions& play) {
     command->add_flag("-v,--verbose", play.verbose,
                       "Write the log's info lines to standard error too (warnings and errors "
                       "always go there)");
+    command->add_flag("--stats", play.stats,
+                      "At exit, print the CPU time of a frame (median, 99th percentile) and "
+                      "how many frames the window drew whole, drew in part and skipped");
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));

@@ -163,6 +163,7 @@ public:
     std::function<std::string(float, float)> lookup;
     std::string pressed; // the on-screen button the pointer holds
     std::vector<SDL_GameController*> pads;
+    WindowFrameCounts counts;
 
     ~SdlWindow() override {
         displayLost = nullptr;
@@ -189,6 +190,7 @@ public:
     }
     bool Closed() const override { return closed; }
     void RestartPacing() override { restartPacing = true; }
+    WindowFrameCounts FrameCounts() const override { return counts; }
     void SetDisplayLostHandler(std::function<void(const std::string&)> handler) override {
         displayLost = std::move(handler);
     }
@@ -391,7 +393,10 @@ public:
         if (!w_->drawing) return; // no surface to draw into; a new size tries again
         // A picture made in the background since shows in a list like the last.
         if (w_->pictures.TakeArrivals()) w_->dirty = true;
-        if (!w_->dirty && samePicture(list, last_)) return;
+        if (!w_->dirty && samePicture(list, last_)) {
+            ++w_->counts.skipped;
+            return;
+        }
         const bool partial = !w_->dirty && changedRegions(list);
         w_->dirty = false;
         if (partial) {
@@ -403,10 +408,12 @@ public:
             for (size_t i : changed_)
                 last_.items[i] = list.items[i];
             w_->Present(regions_.data(), static_cast<int>(regions_.size()));
+            ++w_->counts.partial;
         } else {
             w_->drawing->Draw(list, nullptr);
             last_ = list;
             w_->Present(nullptr, 0);
+            ++w_->counts.whole;
         }
         presented_ = true;
     }

@@ -42,6 +42,12 @@ struct WindowState {
     bool fullscreen = false;
 };
 
+// How the window's frames were shown: drawn whole, drawn only where they
+// changed, or not drawn at all (the same picture as the last one).
+struct WindowFrameCounts {
+    uint64_t whole = 0, partial = 0, skipped = 0;
+};
+
 // The parts of the bundle that the runner reaches besides the interfaces.
 class WindowControl {
 public:
@@ -58,6 +64,7 @@ public:
     // is a frame period, not the real time since the last): the runner held
     // the window up between two frames (play --watch reloading its game).
     virtual void RestartPacing() = 0;
+    virtual WindowFrameCounts FrameCounts() const = 0;
     // Called when the connection to the display breaks (the X server went
     // away), with one line that says so: the run cannot go on, and when the
     // handler returns the process ends with exit code 1, so the handler ends
