@@ -19,8 +19,11 @@ public:
         size_t step = nanoseconds <= 0 ? 0 : static_cast<size_t>(nanoseconds / StepNanoseconds);
         ++counts_[step < Steps ? step : Steps - 1];
         ++frames_;
+        total_ += nanoseconds > 0 ? nanoseconds : 0;
     }
     uint64_t frames() const { return frames_; }
+    // The CPU time of every frame together, milliseconds.
+    double TotalMs() const { return static_cast<double>(total_) / 1e6; }
 
     // The time (milliseconds, the upper edge of its step) at or under which
     // `fraction` of the frames took; 0 with no frame.
@@ -39,6 +42,7 @@ public:
 private:
     std::array<uint32_t, Steps> counts_{};
     uint64_t frames_ = 0;
+    int64_t total_ = 0;
 };
 
 } // namespace tsuzuri

@@ -274,9 +274,10 @@ int64_t threadCpuNanoseconds() {
 std::string statsLine(const FrameStats& stats, const WindowControl* window) {
     char text[256];
     std::snprintf(text, sizeof text,
-                  "stats: %llu frames, CPU time a frame: median %.2f ms, 99th percentile %.2f ms",
+                  "stats: %llu frames, CPU time a frame: median %.2f ms, 99th percentile %.2f "
+                  "ms, all frames %.2f ms",
                   static_cast<unsigned long long>(stats.frames()), stats.PercentileMs(0.5),
-                  stats.PercentileMs(0.99));
+                  stats.PercentileMs(0.99), stats.TotalMs());
     std::string line = text;
     if (window) {
         const WindowFrameCounts c = window->FrameCounts();
