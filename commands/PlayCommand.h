@@ -41,7 +41,7 @@ struct PlayOptions {
     // store in memory, empty or a copy of --prefs FILE, which is never written.
     bool watch = false;
     bool verbose = false; // info lines of the log on standard error too, not only in the trace
-    bool stats = false;            // --stats: frame times and drawn frames at exit
+    bool stats = false;   // --stats: frame times and drawn frames at exit
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond
