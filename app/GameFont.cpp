@@ -1,6 +1,5 @@
 #include "app/GameFont.h"
 
-#include "core/TableText.h"
 #include "platform/base/Unicode.h"
 #include "platform/services/Log.h"
 #include "platform/services/Resources.h"
@@ -25,22 +24,20 @@ struct Missing {
     char32_t code;
     std::string text; // UTF-8
 };
+// Only the rows the table keeps count: past its cap, a long table's rows
+// are never shown, and checking them cost most of a large game's start-up.
 std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resources) {
     // A quiet copy: a table that cannot be read is the text display's to report.
-    const Resources quiet(resources.gameDir());
-    Result<std::optional<TextFile>> table = quiet.LoadText(ScenarioManager::ScenarioTablePath);
-    if (!table || !*table) return std::nullopt;
-    // Decoded as the display decodes it, which reports what is wrong with its bytes.
-    // A text that cannot be decoded is told as the table's fault, not as
-    // glyphs the font lacks.
-    if (!DecodeTableText((*table)->text, (*table)->fileName, resources.tableEncoding()).empty())
-        return std::nullopt;
-    const std::u16string text = Utf8ToUtf16((*table)->text);
-    for (size_t i = 0; i < text.size();) {
-        const size_t start = i;
-        const char32_t c = DecodeUtf16(text, i);
-        if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
-            return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(start, i - start))};
+    Resources quiet(resources.gameDir());
+    quiet.SetTableEncoding(resources.tableEncoding());
+    for (const std::string& cell : ScenarioManager::KeptTexts(quiet)) {
+        const std::u16string text = Utf8ToUtf16(cell);
+        for (size_t i = 0; i < text.size();) {
+            const size_t start = i;
+            const char32_t c = DecodeUtf16(text, i);
+            if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
+                return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(start, i - start))};
+        }
     }
     return std::nullopt;
 }

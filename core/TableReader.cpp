@@ -72,7 +72,7 @@ TableReader::TableReader(const Resources* resources, Log& log, std::string_view 
         // A file that is there but cannot be read is always the author's to know of;
         // an optional table's absence is told when one of its rows is asked for.
         if (!loaded) {
-            failedFiles().insert(fileName_);
+            if (!log_.Silent()) failedFiles().insert(fileName_);
             report(true, loaded.error() + "; " + shape_.onMissing);
         } else if (!shape_.optional)
             report(true, missingLine(path, shape_));
@@ -93,10 +93,11 @@ TableReader::TableReader(std::string text, std::string fileName, Log& log, const
 void TableReader::start(std::string text, TableEncoding encoding) {
     text_ = std::move(text);
     if (std::string problem = DecodeTableText(text_, fileName_, encoding); !problem.empty()) {
-        failedFiles().insert(fileName_);
+        undecodable_ = true;
+        if (!log_.Silent()) failedFiles().insert(fileName_);
         report(true, problem);
     }
-    if (HasCrLfLineEnds(text_)) {
+    if (HasCrLfLineEnds(text_) && !log_.Silent()) {
         // Windows editors and spreadsheets end lines so; the pair is one line end.
         const std::string note = fileName_ +
                                  ": lines end with a carriage return and line feed (as Windows "
@@ -209,7 +210,7 @@ void TableReader::fault(size_t row, const std::string& what) {
                      (row == 0 ? std::string("no row of ") + shape_.title + " is loaded, so " +
                                      shape_.onMissing
                                : std::string(shape_.onFault)));
-    failedFiles().insert(fileName_);
+    if (!log_.Silent()) failedFiles().insert(fileName_);
     faultRow_ = static_cast<int32_t>(row);
     done_ = true;
     finish();
@@ -248,6 +249,9 @@ void TableReader::ReportMissing(Log& log, std::string_view path, const TableShap
 }
 
 void TableReader::report(Log& log, bool error, const std::string& line) {
+    // A log that writes nowhere (a quiet read ahead of the real one) takes
+    // no line from the one that reports it.
+    if (log.Silent()) return;
     if (!reportedLines().insert(line).second) return;
     if (error)
         log.Error(line);

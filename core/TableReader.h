@@ -42,7 +42,9 @@
 // Information (`Notes`, and an info line of the log): lines ended by a
 // carriage return and line feed pair, which reads as one line end.
 // Each distinct line is reported once per process: every story scene
-// reloads its tables, and their problems are told the first time only.
+// reloads its tables, and their problems are told the first time only. A
+// read into a log that writes nowhere (a quiet look ahead of the real read)
+// reports nothing and is kept in none of these records.
 #pragma once
 
 #include "core/TableText.h"
@@ -151,6 +153,9 @@ public:
     // not be read); -1 when every row loaded, or when only rows from
     // `maxRows` on were left out.
     int32_t faultRow() const { return faultRow_; }
+    // True when the text is not in the game's encoding (its rows load with
+    // the bad bytes as they are).
+    bool undecodable() const { return undecodable_; }
 
     // Reports, once per process like every table problem, that the table at
     // `path` is missing: "PATH: TITLE is missing (looked for .csv and .txt);
@@ -188,6 +193,7 @@ private:
     size_t next_ = 0;
     bool done_ = false;
     bool missing_ = false;
+    bool undecodable_ = false;
     int32_t faultRow_ = -1;
     int32_t firstWideRow_ = -1; // first row with more fields than columns
     int32_t wideRows_ = 0;

@@ -114,6 +114,21 @@ static constexpr TableShape ScenarioTable{
     .extraFieldsHint = "an ASCII comma in a text cuts it there; write \"、\" in texts",
 };
 
+std::vector<std::string> ScenarioManager::KeptTexts(const Resources& resources) {
+    Log quiet;
+    quiet.toStandardError = false;
+    TableReader reader(&resources, quiet, ScenarioTablePath, ScenarioTable);
+    // A text that is not in the game's encoding is told as the table's
+    // fault, not as glyphs the font lacks.
+    std::vector<std::string> texts;
+    if (reader.undecodable()) return texts;
+    while (const TableRow* row = reader.Next()) {
+        texts.emplace_back(row->Text(2));
+        texts.emplace_back(row->Text(4));
+    }
+    return texts;
+}
+
 void ScenarioManager::LoadScenarioDataCsv(std::string_view textAssetPath) {
     TableReader reader(&engine().resources(), engine().log(), textAssetPath, ScenarioTable);
     tableFile_ = reader.fileName();

@@ -36,6 +36,7 @@ namespace tsuzuri {
 class ActionButton;
 class IconWidget;
 class Object;
+class Resources;
 class TextWidget;
 
 class ScenarioManager : public Component {
@@ -58,6 +59,12 @@ public:
     static constexpr const char* IconArrowSprite = "Image/icon/icon_arrow";
     static constexpr float SelectCursolX = -247.5f; // choice cursor x, text object's local units
     static constexpr const char* ScenarioTablePath = "Csv/scenario/scenario";
+    // The texts (UTF-8) of the scenario table's rows a game keeps (the first
+    // DataNumMax, a long text cut as the display cuts it), the upper and the
+    // lower screen's of each row in turn; none when its text is not in the
+    // game's encoding. Read without a word to the log, as the text display
+    // reports the table's faults. The font check's.
+    static std::vector<std::string> KeptTexts(const Resources& resources);
     // Characters of a page's text as written, far more than a text box shows
     // (a few hundred): typing a page traces each of its prefixes, so the
     // trace grows with the square of a page's length. The rest is not loaded.

@@ -48,6 +48,9 @@ public:
     // what a run records stays the same on every machine.
     void WriteUntraced(LogLevel level, std::string_view message);
 
+    // True when a line goes nowhere: not to standard error, the trace nor a listener.
+    bool Silent() const { return !toStandardError && !trace && !listener; }
+
     // Where lines go besides the trace.
     bool toStandardError = true;
     LogLevel minimumStandardErrorLevel = LogLevel::Info;

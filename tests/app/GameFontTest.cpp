@@ -109,6 +109,30 @@ TEST_F(GameFont, ALatinFontIsWarnedAboutOnceAndBorrowsTheGlyphsItLacks) {
     EXPECT_NE(latinA, japanese->AtSize(24).glyph(U'a').advance);
 }
 
+// Only the rows the scenario table keeps (the first 800) are checked against
+// the font: a character past them is never shown.
+TEST_F(GameFont, OnlyTheRowsTheTableKeepsAreCheckedAgainstTheFont) {
+    Result<std::shared_ptr<Font>> latin = Font::ResolveInstalled("DejaVu Sans");
+    if (!latin || (*latin)->HasGlyph(U'漢')) GTEST_SKIP() << "no Latin-only font installed";
+    const struct {
+        int kanjiRow;
+        bool warned;
+    } cases[] = {{0, true}, {799, true}, {800, false}, {1500, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kanjiRow);
+        std::string table;
+        for (int row = 0; row < 2000; ++row)
+            table += std::to_string(row) + ",0," + (row == c.kanjiRow ? "漢" : "abc") + ",0,\n";
+        dir.Write("Csv/scenario/scenario.csv", table);
+        Result<std::shared_ptr<Font>> font = Resolve("DejaVu Sans");
+        ASSERT_TRUE(font) << font.error();
+        const bool warned = std::any_of(lines.begin(), lines.end(), [](const LogLine& line) {
+            return line.message.find("has no glyph for \"漢\"") != std::string::npos;
+        });
+        EXPECT_EQ(warned, c.warned);
+    }
+}
+
 TEST(GameFontCommandLine, TheFontFileIsNamedOnStandardErrorWithVerboseButNotInTheTrace) {
     PlayRunner runner;
     for (const bool verbose : {false, true}) {
