@@ -1,49 +1,58 @@
 #!/bin/sh
 # Measures the window back end against a classic C++ SDL visual-novel
-# interpreter from Debian's packages, side by side in one run, both under a
-# virtual X server (Xvfb) of their own and both drawing in software:
+# interpreter from Debian's packages and against a bare SDL2 program (opens a
+# window, draws one picture, exits: the floor), side by side in one run, all
+# under a virtual X server (Xvfb) of their own, without a sound device. At
+# each size (540x960, the canvas, and 1080x1920) tsuzuri runs with the
+# software renderer and with `--renderer auto`; the peer shows a page of its
+# own script format at the same size. Every figure is measured twice: with
+# the machine's CPUs, and pinned to two of them (taskset -c 0,1).
 #
-#   start to exit, typed page
-#                  the bundled game's title page shown as the game shows it,
-#                  then exit: tsuzuri --frames 110 (the start-up scene loads
-#                  the title's ten tables in frames 0-9, the title scene fades
-#                  its picture in for a second and types its two screens'
-#                  texts, one character a frame, the last at frame 109); the
-#                  peer types a page of 22 characters at one character per
-#                  1/60 s and quits by its own `end` command.
-#                  Goal: at most 1/3 of the peer's wall time. Both are bound
-#                  by what their pages do over time (the fade and the typing
-#                  are the game's, 1.8 s of it for tsuzuri), so this says
-#                  little about either program's own cost; hence:
-#   start to exit, page at once
-#                  each program's first page without typing, then exit: the
-#                  peer shows the same page with its text at once (`!s0`)
-#                  and quits; tsuzuri --frames 11, the ten start-up frames
-#                  (game behaviour: one table a frame) and the title scene's
-#                  first drawn frame (its screens and buttons; its picture and
-#                  texts come by the fade and the typing above). Both thus
-#                  open their window, draw and show a first page, and exit.
-#   idle CPU       the page waits for the reader, its icon blinking, for
-#                  IDLE seconds: utime+stime from /proc/PID/stat at the start
-#                  and the end of that span. Goal: at most 1 % of a core and
-#                  below the peer.
-#   peak RSS       VmHWM from /proc/PID/status at the end of the idle span
-#                  (the whole run: start, page and wait). Goal: at most half
-#                  the peer's.
+#   first frame shown      start to exit of a run that shows one frame:
+#                          tsuzuri --frames 1; the peer's page shown at once
+#                          (`!s0`) and `end`; the bare program.
+#                          Goal: at most the bare SDL program's time.
+#   background shown       start to exit once the background picture is
+#                          shown in full: tsuzuri --dt 1 --frames 15 (the
+#                          title's fade-in takes one frame of a second); the
+#                          peer's page at once, its background with it.
+#                          Goal: at most half the peer's time.
+#   1-character page       start to exit once the page's first character is
+#                          shown: tsuzuri --dt 1 --frames 18; the peer types
+#                          one character and ends. Goal: at most half the
+#                          peer's time.
+#   waiting page           the page waits for the reader, its icon blinking,
+#                          for IDLE seconds: the CPU time of its threads
+#                          (/proc/PID/task/*/schedstat) at the start and the
+#                          end of that span, as % of a core. Goal: at most 1 % and below the peer.
+#   CPU a frame, typing    tsuzuri: the CPU time of all frames that
+#                          `--stats` prints for --frames 110 less that for
+#                          --frames 75, over those 35 frames, in which the
+#                          title's page is typed a character a frame after
+#                          its picture faded in;
+#                          the peer: the CPU time of its long typed page
+#                          (264 characters, one each 1/60 s) from 1 s to 3 s
+#                          after its start, over those 120 frames. Goal: at
+#                          most 0.5 ms.
+#   peak RSS               VmHWM at the end of the waiting span. Goal: at
+#                          most half the peer's.
+#   headless               tsuzuri play --headless --frames 1 (goal: at most
+#                          6 ms) and tsuzuri check on the demo (goal: at most
+#                          10 ms), wall time.
 #
 # The peer is ONScripter (Debian package `onscripter`, version printed
-# below), with a page of its own script format written into a temporary
-# folder: a background colour, one line of Japanese text in IPAex Gothic
-# (fonts-ipaexfont-gothic), a page wait with a two-cell cursor blinking every
-# 500 ms. Each opens its window at its own default size (tsuzuri 540x960,
-# the canvas; the peer 640x480): tsuzuri runs with a data folder of its own
-# (XDG_DATA_HOME, XDG_STATE_HOME), so that no window size kept by an earlier run elsewhere
-# changes what it draws. Neither program gets a sound device (the window back end plays
-# silent players so far; the peer would otherwise run a mixer thread).
+# below), with pages written into a temporary folder: a background colour,
+# one line of Japanese text in IPAex Gothic (fonts-ipaexfont-gothic), a page
+# wait with a two-cell cursor blinking every 500 ms; its screen size is set
+# by its script's first line. tsuzuri runs with a data folder of its own
+# (XDG_DATA_HOME, XDG_STATE_HOME), so that no window size kept by an earlier
+# run changes what it draws. Times are medians of RUNS runs, the programs
+# taking turns, so that a slow spell of the machine hits all of them.
 #
 # Usage: bench/window-vs-peer.sh [TSUZURI_BINARY] [RUNS] [IDLE_SECONDS]
-# Installs xvfb, onscripter, time and fonts-ipaexfont-gothic with apt-get
-# when they are missing. Needs nothing else from outside.
+# Installs xvfb, onscripter, python3 (the timing) and fonts-ipaexfont-gothic with apt-get
+# when they are missing; the bare program is built with cc and sdl2-config
+# where they are there (its rows say n/a otherwise).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,7 +71,8 @@ bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 missing=
 [ -x /usr/bin/Xvfb ] || missing="$missing xvfb"
 [ -x "$peer" ] || missing="$missing onscripter"
-[ -x /usr/bin/time ] || missing="$missing time"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+command -v taskset >/dev/null 2>&1 || missing="$missing util-linux"
 [ -f "$font" ] || missing="$missing fonts-ipaexfont-gothic"
 command -v iconv >/dev/null 2>&1 || missing="$missing libc-bin"
 if [ -n "$missing" ]; then
@@ -82,7 +92,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 . "$here/../tools/xvfb.sh"
-start_xvfb "$work/display" window-vs-peer.sh
+XVFB_SCREEN=1200x2000x24 start_xvfb "$work/display" window-vs-peer.sh
 DISPLAY=$XVFB_DISPLAY
 export DISPLAY
 SDL_AUDIODRIVER=none
@@ -110,11 +120,13 @@ bmp() {
         r=$((r + 1))
     done
 }
-page() { # FOLDER ENDING SPEED: ENDING is "\" (wait for a click) or "" (go on to `end`);
-    # SPEED the text speed, milliseconds a character (0: the text at once)
+page() { # FOLDER SIZE ENDING SPEED TEXT: SIZE "W,H"; ENDING is "\" (wait for a
+    # click) or "" (go on to `end`); SPEED the text speed, milliseconds a
+    # character (0: the text at once)
     mkdir -p "$1"
     bmp >"$1/cursor.bmp"
     cat >"$work/page.txt" <<EOF
+;\$V2000G200S$2L10000
 *define
 caption "peer page"
 game
@@ -122,100 +134,233 @@ game
 setcursor 0,":c/2,500,0;cursor.bmp",0,0
 setcursor 1,":c/2,500,0;cursor.bmp",0,0
 bg #204060,1
-!s$3
-綴り ― 二つの画面の物語　下のボタンで始めます。$2
+!s$4
+$5$3
 end
 EOF
     iconv -f UTF-8 -t CP932 "$work/page.txt" >"$1/0.txt"
 }
-page "$work/peer-quit" "" 17
-page "$work/peer-at-once" "" 0
-page "$work/peer-wait" '\' 17
+line='綴り ― 二つの画面の物語　下のボタンで始めます。'
+for size in 540,960 1080,1920; do
+    page "$work/peer-$size-at-once" "$size" "" 0 "$line"
+    page "$work/peer-$size-one" "$size" "" 17 "綴"
+    page "$work/peer-$size-wait" "$size" '\' 17 "$line"
+    page "$work/peer-$size-long" "$size" '\' 17 "$line$line$line$line$line$line$line$line$line$line$line$line"
+done
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The bare SDL program: a window, one picture (a 256x256 surface of colour
+# bands) drawn scaled to fill it, shown, and the end.
+bare=
+if command -v cc >/dev/null 2>&1 && command -v sdl2-config >/dev/null 2>&1; then
+    cat >"$work/bare.c" <<'EOF'
+#include <SDL.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    int w = argc > 2 ? atoi(argv[1]) : 540, h = argc > 2 ? atoi(argv[2]) : 960;
+    /* The window's surface copied to the screen as it is, without OpenGL
+       (SDL would otherwise load a GL driver to decide). */
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, 0);
+    SDL_Surface* screen = window ? SDL_GetWindowSurface(window) : NULL;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!screen || !picture) return 1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ((Uint32*)picture->pixels)[y * picture->pitch / 4 + x] = 0xff000000u | (Uint32)(x << 16 | y << 8 | (x ^ y));
+    SDL_BlitScaled(picture, NULL, screen, NULL);
+    SDL_UpdateWindowSurface(window);
+    SDL_PumpEvents();
+    SDL_FreeSurface(picture);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+EOF
+    # shellcheck disable=SC2046
+    if cc -O2 -o "$work/bare" "$work/bare.c" $(sdl2-config --cflags --libs) 2>/dev/null; then
+        bare=$work/bare
+    fi
+fi
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The CPU time (ns) of every thread of a process so far, as the scheduler counts it.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
 hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 
-# Start to exit: wall time (ms) and CPU time (ms) of one run, into FILE.
+# Start to exit: wall time (ms) and CPU time (ms, user and system, to the
+# microsecond the kernel counts in) of one run, appended to FILE.
 timed() { # FILE COMMAND...
     out=$1
     shift
-    t0=$(now_us)
-    /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1
-    t1=$(now_us)
-    awk -v wall=$(((t1 - t0) / 1000)) '{ printf "%d %d\n", wall, ($1 + $2) * 1000 }' "$work/time" >>"$out"
+    # shellcheck disable=SC2086
+    python3 -c '
+import resource, subprocess, sys, time
+t = time.monotonic()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = (time.monotonic() - t) * 1000
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.1f %.3f" % (wall, (u.ru_utime + u.ru_stime) * 1000))' $pin "$@" >>"$out"
+}
+
+# The CPU time (ms) of all frames that tsuzuri's --stats prints, appended to FILE.
+stats() { # FILE COMMAND...
+    out=$1
+    shift
+    $pin "$@" >/dev/null 2>"$work/stderr" || true
+    sed -n 's/.*all frames \([0-9.]*\) ms.*/\1/p' "$work/stderr" >>"$out"
 }
 
 # Waiting on the page: CPU share (% of a core) over the idle span and VmHWM (KiB).
 waiting() { # FILE COMMAND...
     out=$1
     shift
-    "$@" >/dev/null 2>&1 &
+    $pin "$@" >/dev/null 2>&1 &
     pid=$!
-    sleep 3 # both pages are shown in full in under 2 s
+    sleep 3 # every page is shown in full in under 2 s
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "window-vs-peer.sh: the run ended before its page was measured: $*" >&2
         exit 1
     fi
-    a=$(ticks "$pid")
+    a=$(cpu_ns "$pid")
     sleep "$idle"
-    b=$(ticks "$pid")
+    b=$(cpu_ns "$pid")
     m=$(hwm "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v s="$idle" -v m="$m" \
-        'BEGIN { printf "%.2f %d\n", (b - a) * 100 / hz / s, m }' >>"$out"
+    awk -v a="$a" -v b="$b" -v s="$idle" -v m="$m" \
+        'BEGIN { printf "%.2f %d\n", (b - a) / 1e7 / s, m }' >>"$out"
+}
+
+# Typing: the CPU time (ms) a frame of the peer's long typed page, from 1 s
+# to 3 s after its start (120 frames at 60 a second), appended to FILE.
+typing() { # FILE COMMAND...
+    out=$1
+    shift
+    $pin "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep 1
+    a=$(cpu_ns "$pid")
+    sleep 2
+    b=$(cpu_ns "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f\n", (b - a) / 1e6 / 120 }' >>"$out"
 }
 
 version=$("$peer" --version 2>/dev/null | grep -i '^ONScripter version' || true)
 echo "tsuzuri: $bin"
 echo "peer:    $peer, ${version:-version unknown} (Debian package onscripter $(dpkg-query -W -f '${Version}' onscripter 2>/dev/null || echo '?'))"
-echo "display: $DISPLAY (Xvfb), software drawing, $runs runs each, idle span ${idle} s"
+if [ -n "$bare" ]; then
+    echo "bare:    a bare SDL2 program built with cc and sdl2-config"
+else
+    echo "bare:    n/a (no cc or sdl2-config)"
+fi
+echo "display: $DISPLAY (Xvfb), no sound device, $runs runs each, idle span ${idle} s"
 
 prefs=$work/prefs.db
 XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export XDG_DATA_HOME XDG_STATE_HOME
-for f in ts-start peer-start ts-now peer-now ts-idle peer-idle; do : >"$work/$f"; done
-# One run of each first, not counted: it creates the stores (the game's and
-# the peer's save files), so every counted run is a returning reader's start,
-# and it brings both programs' files into the page cache.
-timed "$work/warm" "$bin" play --renderer software --prefs "$prefs" --frames 110
-timed "$work/warm" "$peer" --window -r "$work/peer-quit" -f "$font"
-timed "$work/warm" "$peer" --window -r "$work/peer-at-once" -f "$font"
-i=0
-while [ "$i" -lt "$runs" ]; do
-    # The two programs take turns, so that a slow spell of the machine hits both.
-    timed "$work/ts-start" "$bin" play --renderer software --prefs "$prefs" --frames 110
-    timed "$work/peer-start" "$peer" --window -r "$work/peer-quit" -f "$font"
-    timed "$work/ts-now" "$bin" play --renderer software --prefs "$prefs" --frames 11
-    timed "$work/peer-now" "$peer" --window -r "$work/peer-at-once" -f "$font"
-    waiting "$work/ts-idle" "$bin" play --renderer software --prefs "$prefs"
-    waiting "$work/peer-idle" "$peer" --window -r "$work/peer-wait" -f "$font"
-    i=$((i + 1))
+
+# The figures of one size, measured with `$pin` before each command, into
+# files named $work/m-KEY.
+measure() { # WxH
+    sz=$1 comma=$(echo "$1" | tr x ,)
+    rm -f "$work"/m-*
+    # One run of each first, not counted: it creates the stores (the game's
+    # and the peer's save files), so every counted run is a returning
+    # reader's start, and it brings the files into the page cache.
+    timed "$work/warm" "$bin" play --prefs "$prefs" --size "$sz" --renderer software --frames 18 --dt 1
+    timed "$work/warm" "$peer" --window -f "$font" -r "$work/peer-$comma-at-once"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        for r in software auto; do
+            timed "$work/m-first-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 1
+            timed "$work/m-bg-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 15 --dt 1
+            timed "$work/m-one-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 18 --dt 1
+            stats "$work/m-typed-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 110 --stats
+            stats "$work/m-faded-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 75 --stats
+            waiting "$work/m-idle-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r"
+        done
+        timed "$work/m-first-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-at-once"
+        timed "$work/m-one-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-one"
+        typing "$work/m-typing-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-long"
+        waiting "$work/m-idle-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-wait"
+        if [ -n "$bare" ]; then timed "$work/m-first-bare" "$bare" "${sz%x*}" "${sz#*x}"; fi
+        i=$((i + 1))
+    done
+}
+
+col() { if [ -f "$work/m-$1" ]; then awk -v c="$2" '{ print $c }' "$work/m-$1" | median; else echo nan; fi; }
+
+# One table: each figure for tsuzuri (software, auto), the peer (or the
+# bare program), the ratios and the goal.
+report() { # TITLE
+    first_software=$(col first-software 1) first_auto=$(col first-auto 1)
+    bg_software=$(col bg-software 1) bg_auto=$(col bg-auto 1)
+    one_software=$(col one-software 1) one_auto=$(col one-auto 1)
+    # The frames that only type: 75 to 109, after the title's fade-in.
+    typing_software=$(awk -v t="$(col typed-software 1)" -v f="$(col faded-software 1)" 'BEGIN { printf "%.3f", (t - f) / 35 }')
+    typing_auto=$(awk -v t="$(col typed-auto 1)" -v f="$(col faded-auto 1)" 'BEGIN { printf "%.3f", (t - f) / 35 }')
+    idle_software=$(col idle-software 1) idle_auto=$(col idle-auto 1)
+    rss_software=$(col idle-software 2) rss_auto=$(col idle-auto 2)
+    pfirst=$(col first-peer 1) pone=$(col one-peer 1) bfirst=$(col first-bare 1)
+    pidle=$(col idle-peer 1) prss=$(col idle-peer 2)
+    ptyping=$(col typing-peer 1)
+    echo
+    echo "$1"
+    awk -v fs="$first_software" -v fa="$first_auto" -v fp="$pfirst" -v fb="$bfirst" \
+        -v gs="$bg_software" -v ga="$bg_auto" \
+        -v os="$one_software" -v oa="$one_auto" -v op="$pone" \
+        -v ts="$typing_software" -v ta="$typing_auto" -v tp="$ptyping" \
+        -v is="$idle_software" -v ia="$idle_auto" -v ip="$pidle" \
+        -v rs="$rss_software" -v ra="$rss_auto" -v rp="$prss" 'BEGIN {
+        ok = "met"; no = "MISSED"
+        printf "%-28s %9s %9s %9s %7s %7s  %s\n", "median of runs", "software", "auto", "other", "ratio s", "ratio a", "goal"
+        row("first frame shown, ms", fs, fa, fb, "(bare SDL)", 1.0, "<= the bare program")
+        row("background shown, ms", gs, ga, fp, "(peer)", 0.5, "<= 0.50 of the peer")
+        row("1-character page, ms", os, oa, op, "(peer)", 0.5, "<= 0.50 of the peer")
+        row("waiting page, % of a core", is, ia, ip, "(peer)", -1, "<= 1 % and below the peer")
+        row("CPU a frame typing, ms", ts, ta, tp, "(peer)", -2, "<= 0.5 ms")
+        row("peak RSS, KiB", rs, ra, rp, "(peer)", 0.5, "<= 0.50 of the peer")
+    }
+    function ratio(a, b) { return (b + 0 > 0 && a != "nan") ? sprintf("%.2f", a / b) : "-" }
+    function met(a, b, goal) {
+        if (a == "nan" || b == "nan") return "n/a"
+        if (goal == -1) return (a <= 1 && a < b) ? ok : no
+        if (goal == -2) return (a <= 0.5) ? ok : no
+        return (a <= goal * b) ? ok : no
+    }
+    function row(name, s, a, o, who, goal, text) {
+        printf "%-28s %9s %9s %9s %7s %7s  %s: software %s, auto %s\n", name, s, a, o " " who, ratio(s, o), ratio(a, o), text,
+            met(s, o, goal), met(a, o, goal)
+    }'
+}
+
+for pin in "" "taskset -c 0,1"; do
+    if [ -n "$pin" ] && ! command -v taskset >/dev/null 2>&1; then
+        echo
+        echo "pinned to 2 CPUs: n/a (no taskset)"
+        continue
+    fi
+    for sz in 540x960 1080x1920; do
+        measure "$sz"
+        if [ -n "$pin" ]; then where="pinned to 2 CPUs ($pin)"; else where="all CPUs"; fi
+        report "$sz, $where"
+    done
 done
 
-col() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
-tw=$(col ts-start 1) pw=$(col peer-start 1)
-tc=$(col ts-start 2) pc=$(col peer-start 2)
-tn=$(col ts-now 1) pn=$(col peer-now 1)
-tnc=$(col ts-now 2) pnc=$(col peer-now 2)
-ti=$(col ts-idle 1) pi=$(col peer-idle 1)
-tr=$(col ts-idle 2) pr=$(col peer-idle 2)
-
+# Headless: no display, no window.
+rm -f "$work"/m-*
+i=0
+while [ "$i" -lt "$runs" ]; do
+    timed "$work/m-headless" "$bin" play --headless --frames 1
+    timed "$work/m-check" "$bin" check "$here/../game"
+    i=$((i + 1))
+done
 echo
-awk -v tw="$tw" -v pw="$pw" -v tc="$tc" -v pc="$pc" -v ti="$ti" -v pi="$pi" \
-    -v tr="$tr" -v pr="$pr" -v tn="$tn" -v pn="$pn" -v tnc="$tnc" -v pnc="$pnc" 'BEGIN {
-    ok = "met"; no = "MISSED"
-    printf "%-30s %10s %10s %8s  %s\n", "median of runs", "tsuzuri", "peer", "ratio", "goal"
-    printf "%-30s %10d %10d %8.2f  <= 0.33: %s\n", "typed page to exit, wall ms", tw, pw, tw / pw,
-        (tw * 3 <= pw) ? ok : no
-    printf "%-30s %10d %10d %8.2f  (not a goal)\n", "typed page to exit, CPU ms", tc, pc, pc ? tc / pc : 0
-    printf "%-30s %10d %10d %8.2f  <= 0.33: %s\n", "page at once to exit, wall ms", tn, pn, tn / pn,
-        (tn * 3 <= pn) ? ok : no
-    printf "%-30s %10d %10d %8.2f  (not a goal)\n", "page at once to exit, CPU ms", tnc, pnc, pnc ? tnc / pnc : 0
-    printf "%-30s %10.2f %10.2f %8.2f  <= 1 %% and below the peer: %s\n", "waiting page, CPU % of a core",
-        ti, pi, pi ? ti / pi : 0, (ti <= 1 && ti < pi) ? ok : no
-    printf "%-30s %10d %10d %8.2f  <= 0.50: %s\n", "peak RSS, KiB", tr, pr, tr / pr,
-        (tr * 2 <= pr) ? ok : no
+awk -v p="$(col headless 1)" -v c="$(col check 1)" 'BEGIN {
+    printf "%-36s %6s ms  goal <= 6 ms: %s\n", "headless play --frames 1, wall", p, (p <= 6) ? "met" : "MISSED"
+    printf "%-36s %6s ms  goal <= 10 ms: %s\n", "check on the demo, wall", c, (c <= 10) ? "met" : "MISSED"
 }'

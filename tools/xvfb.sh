@@ -1,4 +1,4 @@
-# An X server of a script's own (Xvfb, screen 1280x1024x24) on a free
+# An X server of a script's own (Xvfb, screen 1280x1024x24 or XVFB_SCREEN) on a free
 # display. Sourced by the scripts that open windows.
 #
 #   start_xvfb FILE NAME
@@ -10,7 +10,7 @@
 # and a run that starts in that moment cannot connect.
 start_xvfb() {
     : >"$1"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$1" >/dev/null 2>&1 &
     XVFB_PID=$!
     xvfb_tries=0
     while [ ! -s "$1" ]; do
