@@ -154,9 +154,39 @@ BlendTaps blendTapsFor(int32_t sourceSize, int32_t shownSize, int32_t from, int3
 
 } // namespace
 
+// The exact blend of four pixels by weights summing to 16384, their colours
+// weighted by their alpha, so a transparent pixel's never shows: at most
+// 16384 x 255 x 255, within 32 bits.
+static uint32_t blendWeighted(const uint32_t (&p)[4], const uint32_t (&w)[4]) {
+    uint32_t alpha = 0, sums[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t a = w[k] * (p[k] >> 24);
+        alpha += a;
+        for (int c = 0; c < 3; ++c)
+            sums[c] += a * ((p[k] >> (8 * c)) & 0xFF);
+    }
+    if (alpha == 0) return 0;
+    uint32_t pixel = ((alpha + 8192) >> 14) << 24;
+    for (int c = 0; c < 3; ++c)
+        pixel |= std::min<uint32_t>((sums[c] + alpha / 2) / alpha, 255) << (8 * c);
+    return pixel;
+}
+
+// The blend of two opaque pixels by 128ths, two channels to a multiply
+// (each channel's product fits in 16 bits).
+static uint32_t blendOpaque(uint32_t a, uint32_t b, uint32_t after) {
+    const uint32_t before = 128 - after;
+    const uint32_t rb =
+        (((a & 0x00FF00FF) * before + (b & 0x00FF00FF) * after + 0x00400040) >> 7) & 0x00FF00FF;
+    const uint32_t g =
+        ((((a >> 8) & 0xFF) * before + ((b >> 8) & 0xFF) * after + 0x40) >> 7) & 0xFF;
+    return 0xFF000000u | rb | g << 8;
+}
+
 void BlendUpPixels(const uint32_t* source, int32_t sourcePitch, int32_t sourceWidth,
                    int32_t sourceHeight, int32_t width, int32_t height, const PictureRect& window,
                    uint32_t* out, int32_t outPitch) {
+    if (window.width < 1 || window.height < 1) return;
     const BlendTaps across = blendTapsFor(sourceWidth, width, window.x, window.width);
     const BlendTaps down = blendTapsFor(sourceHeight, height, window.y, window.height);
     auto sourceRow = [&](int32_t y) {
@@ -164,11 +194,26 @@ void BlendUpPixels(const uint32_t* source, int32_t sourcePitch, int32_t sourceWi
                                                  static_cast<size_t>(y) *
                                                      static_cast<size_t>(sourcePitch));
     };
+    // The source columns the window reads.
+    const int32_t from = across.first.front();
+    const int32_t to = std::min(across.first.back() + 2, sourceWidth);
+    // Each row's vertical blend of those columns where both pixels are
+    // opaque, then across: a pixel whose four source pixels are all opaque
+    // is blended so, two steps of two; any other by blendWeighted. Which one
+    // depends on the pixel's own sources only, never on the window.
+    std::vector<uint32_t> blended(static_cast<size_t>(to - from));
+    std::vector<uint8_t> opaque(static_cast<size_t>(to - from));
     for (int32_t y = 0; y < window.height; ++y) {
         const size_t row = static_cast<size_t>(y);
         const uint32_t wy1 = down.after[row], wy0 = 128 - wy1;
         const uint32_t* top = sourceRow(down.first[row]);
         const uint32_t* bottom = wy1 ? sourceRow(down.first[row] + 1) : top;
+        for (int32_t c = from; c < to; ++c) {
+            const size_t at = static_cast<size_t>(c - from);
+            const bool both = (top[c] & bottom[c]) >> 24 == 0xFF;
+            opaque[at] = both;
+            if (both) blended[at] = blendOpaque(top[c], bottom[c], wy1);
+        }
         uint32_t* o = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
                                                   row * static_cast<size_t>(outPitch));
         for (int32_t x = 0; x < window.width; ++x) {
@@ -176,37 +221,15 @@ void BlendUpPixels(const uint32_t* source, int32_t sourcePitch, int32_t sourceWi
             const int32_t left = across.first[at];
             const uint32_t wx1 = across.after[at], wx0 = 128 - wx1;
             const int32_t right = wx1 ? left + 1 : left;
+            const size_t l = static_cast<size_t>(left - from),
+                         r = static_cast<size_t>(right - from);
+            if (opaque[l] && opaque[r]) {
+                o[at] = blendOpaque(blended[l], blended[r], wx1);
+                continue;
+            }
             const uint32_t p[4] = {top[left], top[right], bottom[left], bottom[right]};
-            const uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1}; // sum 16384
-            if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 0xFF) {
-                // All opaque: the colours' plain blend.
-                uint32_t pixel = 0xFF000000u;
-                for (int shift : {0, 8, 16}) {
-                    uint32_t sum = 8192;
-                    for (int k = 0; k < 4; ++k)
-                        sum += w[k] * ((p[k] >> shift) & 0xFF);
-                    pixel |= (sum >> 14) << shift;
-                }
-                o[at] = pixel;
-                continue;
-            }
-            // Colours weighted by alpha, so a transparent pixel's never shows:
-            // at most 16384 x 255 x 255, within 32 bits.
-            uint32_t alpha = 0, sums[3] = {0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t a = w[k] * (p[k] >> 24);
-                alpha += a;
-                for (int c = 0; c < 3; ++c)
-                    sums[c] += a * ((p[k] >> (8 * c)) & 0xFF);
-            }
-            if (alpha == 0) {
-                o[at] = 0;
-                continue;
-            }
-            uint32_t pixel = ((alpha + 8192) >> 14) << 24;
-            for (int c = 0; c < 3; ++c)
-                pixel |= std::min<uint32_t>((sums[c] + alpha / 2) / alpha, 255) << (8 * c);
-            o[at] = pixel;
+            const uint32_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};
+            o[at] = blendWeighted(p, w);
         }
     }
 }

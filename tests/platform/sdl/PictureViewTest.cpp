@@ -98,6 +98,63 @@ TEST(PictureScale, AFinePatternMadeSmallerIsItsMeanNotASample) {
         ASSERT_NEAR(static_cast<int>(pixel & 0xFF), 128, 1);
 }
 
+// A picture blended up as it is drawn, a window at a time: the windows of
+// any size and place tile into exactly the pixels of the whole, an axis at
+// its own size is copied, and a transparent pixel's colour never bleeds.
+TEST(BlendUpPixels, WindowsGiveThePixelsOfTheWholeAtEveryScale) {
+    // 7x5, opaque but for a transparent green pixel and a half-transparent red one.
+    const int32_t sw = 7, sh = 5;
+    std::vector<uint32_t> picture(static_cast<size_t>(sw * sh));
+    for (int32_t i = 0; i < sw * sh; ++i)
+        picture[static_cast<size_t>(i)] = argb(255, (i * 37) % 256, (i * 91) % 256, (i * 13) % 256);
+    picture[9] = argb(0, 0, 255, 0);
+    picture[24] = argb(128, 255, 0, 0);
+    struct Case {
+        int32_t width, height;
+    } cases[] = {{7, 5}, {14, 10}, {9, 7}, {8, 5}, {7, 11}, {23, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::vector<uint32_t> whole(static_cast<size_t>(c.width * c.height));
+        BlendUpPixels(picture.data(), sw * 4, sw, sh, c.width, c.height, {0, 0, c.width, c.height},
+                      whole.data(), c.width * 4);
+        if (c.width == sw && c.height == sh) {
+            // A copy, but for the colour of a pixel that shows none.
+            std::vector<uint32_t> copy = picture;
+            copy[9] = 0;
+            EXPECT_EQ(whole, copy) << "its own size is a copy";
+        }
+        for (uint32_t pixel : whole) {
+            if (pixel >> 24 != 0) {
+                EXPECT_LT((pixel >> 8) & 0xFF, 255u) << "no pure green bleeds";
+            }
+        }
+        // Windows of several shapes, each tiling the whole.
+        for (const auto& [tw, th] :
+             {std::pair{1, 1}, {3, 2}, {5, 4}, {c.width, 1}, {2, c.height}}) {
+            std::vector<uint32_t> tiled(whole.size(), 0x12345678);
+            for (int32_t y = 0; y < c.height; y += th)
+                for (int32_t x = 0; x < c.width; x += tw) {
+                    const PictureRect window{x, y, std::min(tw, c.width - x),
+                                             std::min(th, c.height - y)};
+                    std::vector<uint32_t> part(static_cast<size_t>(window.width * window.height));
+                    BlendUpPixels(picture.data(), sw * 4, sw, sh, c.width, c.height, window,
+                                  part.data(), window.width * 4);
+                    for (int32_t row = 0; row < window.height; ++row)
+                        std::copy_n(part.begin() + row * window.width, window.width,
+                                    tiled.begin() + (y + row) * c.width + x);
+                }
+            EXPECT_EQ(tiled, whole) << "windows of " << tw << "x" << th;
+        }
+    }
+    // Doubled, the blend of the two nearest, as the cache's own scaling blends.
+    const uint32_t white = argb(255, 255, 255, 255), black = argb(255, 0, 0, 0);
+    const std::vector<uint32_t> pair = {white, black};
+    std::vector<uint32_t> doubled(4);
+    BlendUpPixels(pair.data(), 8, 2, 1, 4, 1, {0, 0, 4, 1}, doubled.data(), 16);
+    EXPECT_EQ(doubled, (std::vector<uint32_t>{white, argb(255, 191, 191, 191),
+                                              argb(255, 64, 64, 64), black}));
+}
+
 TEST(PlacePicture, FillCutsTheCentredPartOfTheBoxsShapeAndFitLetterboxesInsideIt) {
     struct Case {
         const char* name;
