@@ -210,10 +210,10 @@ void PictureCache::ForgetTaken() {
             if (v.state == ViewState::Taken) v.state = ViewState::Unmade;
 }
 
-bool PictureCache::TakeArrivals() {
+std::vector<PictureId> PictureCache::TakeArrivals() {
     collect();
-    const bool arrived = arrived_;
-    arrived_ = false;
+    std::vector<PictureId> arrived;
+    arrived.swap(arrived_);
     return arrived;
 }
 
@@ -243,7 +243,8 @@ void PictureCache::collect() {
             picture.failure = d.made.error();
             wanted->state = ViewState::Unmade;
         }
-        arrived_ = true;
+        if (std::find(arrived_.begin(), arrived_.end(), d.job.picture) == arrived_.end())
+            arrived_.push_back(d.job.picture);
     }
 }
 

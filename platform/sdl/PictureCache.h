@@ -64,9 +64,10 @@ public:
     // The caller has dropped what it took: every view taken is made again
     // when it is next prepared.
     void ForgetTaken();
-    // True when a view made in the background has become ready since the
-    // last call: a frame that looked the same may now draw more.
-    bool TakeArrivals();
+    // The pictures of which a view made in the background has become ready
+    // (or failed) since the last call: a frame that looked the same may now
+    // draw more where they are shown.
+    std::vector<PictureId> TakeArrivals();
 
     // Forgets every picture; `generation` counts the clearings, so that
     // textures made from the old pictures can be dropped.
@@ -128,7 +129,7 @@ private:
     uint64_t generation_ = 0;
     uint64_t uses_ = 0;
     bool background_ = false;
-    bool arrived_ = false;
+    std::vector<PictureId> arrived_;
 
     // Shared with the worker, under `mutex_`.
     std::mutex mutex_;

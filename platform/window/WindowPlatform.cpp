@@ -391,9 +391,10 @@ public:
         if (w_->fastFramesLeft > 0) return; // still hurrying to where the window opens
         if (w_->surfaceStale && !w_->OpenSurfaceRenderer()) presented_ = false;
         if (!w_->drawing) return; // no surface to draw into; a new size tries again
-        // A picture made in the background since shows in a list like the last.
-        if (w_->pictures.TakeArrivals()) w_->dirty = true;
-        if (!w_->dirty && samePicture(list, last_)) {
+        // A picture made in the background since shows in a list like the
+        // last, where its sprites are.
+        arrivals_ = w_->pictures.TakeArrivals();
+        if (!w_->dirty && arrivals_.empty() && samePicture(list, last_)) {
             ++w_->counts.skipped;
             return;
         }
@@ -405,6 +406,15 @@ public:
             // Only the items that changed are kept anew: copying the glyph
             // runs kept (their font paths and glyph vectors) every frame
             // would cost more than the rest of a blinking icon's frame.
+            if (spliced_) {
+                const auto from = static_cast<std::ptrdiff_t>(splice_.from);
+                last_.items.erase(last_.items.begin() + from,
+                                  last_.items.begin() +
+                                      static_cast<std::ptrdiff_t>(splice_.wasEnd));
+                last_.items.insert(last_.items.begin() + from, list.items.begin() + from,
+                                   list.items.begin() +
+                                       static_cast<std::ptrdiff_t>(splice_.nowEnd));
+            }
             for (size_t i : changed_)
                 last_.items[i] = list.items[i];
             w_->Present(regions_.data(), static_cast<int>(regions_.size()));
@@ -438,32 +448,61 @@ private:
     // (`regions_`, with the items that changed in `changed_`), when drawing
     // just those gives the same pixels as drawing all: the surface keeps the
     // last frame (the software renderer), the drawing draws regions exactly,
-    // the list is drawn one pixel to one, and it holds the same items as the
-    // last one, of which some moved, changed colour or changed glyphs.
+    // and the list is drawn one pixel to one. Items that moved, changed
+    // colour or changed glyphs cover where they were and are (a glyph run
+    // only the glyphs from the first that changed); where items came or went,
+    // those between the ones both lists begin and end with cover all of theirs.
     bool changedRegions(const DrawList& list) {
         regions_.clear();
         changed_.clear();
+        spliced_ = false;
         if (!w_->software || !w_->drawing->ExactRegions() || list.width != last_.width ||
-            list.height != last_.height || !(list.clear == last_.clear) ||
-            list.items.size() != last_.items.size())
+            list.height != last_.height || !(list.clear == last_.clear))
             return false;
         int32_t outputWidth = 0, outputHeight = 0;
         w_->OutputSize(outputWidth, outputHeight);
         if (list.width != outputWidth || list.height != outputHeight) return false;
         damage_.clear();
-        for (size_t i = 0; i < list.items.size(); ++i) {
+        const size_t n = list.items.size(), m = last_.items.size();
+        if (n != m) {
+            // Items came or went (a text's first glyph on a line, a panel
+            // shown): the items both lists begin and end with are the same,
+            // in the same order, so only those between can change a pixel.
+            size_t p = 0, q = 0;
+            while (p < n && p < m && sameItem(list.items[p], last_.items[p]))
+                ++p;
+            while (q < n - p && q < m - p &&
+                   sameItem(list.items[n - 1 - q], last_.items[m - 1 - q]))
+                ++q;
+            for (size_t i = p; i < m - q; ++i)
+                itemDamage(last_.items[i]);
+            for (size_t i = p; i < n - q; ++i)
+                itemDamage(list.items[i]);
+            spliced_ = true;
+            splice_ = {p, m - q, n - q};
+        }
+        // Sprites of pictures whose views arrived draw them now.
+        for (const DrawList::Item& item : list.items)
+            if (item.kind == DrawList::Item::Kind::Sprite && item.sprite.picture != 0 &&
+                std::find(arrivals_.begin(), arrivals_.end(), item.sprite.picture) !=
+                    arrivals_.end())
+                itemDamage(item);
+        for (size_t i = 0; i < n && n == m; ++i) {
             const DrawList::Item &now = list.items[i], &was = last_.items[i];
-            if (now.kind != was.kind) return false;
+            if (sameItem(now, was)) continue;
+            changed_.push_back(i);
+            if (now.kind != was.kind) {
+                itemDamage(now);
+                itemDamage(was);
+                continue;
+            }
             Damage d;
             if (now.kind == DrawList::Item::Kind::Glyphs) {
-                if (sameGlyphs(now.glyphs, was.glyphs)) continue;
                 glyphDamage(now.glyphs, was.glyphs, d);
             } else {
-                if (sameSprite(now.sprite, was.sprite)) continue;
                 d.add(now.sprite.x, now.sprite.y, now.sprite.width, now.sprite.height);
                 d.add(was.sprite.x, was.sprite.y, was.sprite.width, was.sprite.height);
             }
-            changed_.push_back(i);
             if (!d.empty()) damage_.push_back(d);
         }
         if (damage_.empty()) return false;
@@ -518,6 +557,25 @@ private:
     };
     static constexpr size_t MaxRegions = 8;
 
+    // All an item covers, as a rectangle of the frame's damage.
+    void itemDamage(const DrawList::Item& item) {
+        Damage d;
+        if (item.kind == DrawList::Item::Kind::Sprite) {
+            d.add(item.sprite.x, item.sprite.y, item.sprite.width, item.sprite.height);
+        } else {
+            for (const GlyphRun::Glyph& g : item.glyphs.glyphs)
+                d.add(static_cast<float>(g.x), static_cast<float>(g.y),
+                      static_cast<float>(g.image.width), static_cast<float>(g.image.height));
+        }
+        if (!d.empty()) damage_.push_back(d);
+    }
+
+    static bool sameItem(const DrawList::Item& a, const DrawList::Item& b) {
+        if (a.kind != b.kind) return false;
+        return a.kind == DrawList::Item::Kind::Sprite ? sameSprite(a.sprite, b.sprite)
+                                                      : sameGlyphs(a.glyphs, b.glyphs);
+    }
+
     // What a glyph run's change covers: with the same font, size and colour,
     // the glyphs from the first one that differs on (typing adds glyphs at
     // the end); otherwise every glyph of both.
@@ -543,6 +601,13 @@ private:
     std::vector<SDL_Rect> regions_; // this frame's changed rectangles
     std::vector<size_t> changed_;   // the items that changed in them
     std::vector<Damage> damage_;    // kept between frames for its storage
+    // Where items came or went: the last list's items [from, wasEnd) became
+    // this one's [from, nowEnd).
+    struct Splice {
+        size_t from = 0, wasEnd = 0, nowEnd = 0;
+    } splice_;
+    bool spliced_ = false;
+    std::vector<PictureId> arrivals_; // this frame's pictures made in the background
     bool presented_ = false;
 };
 

@@ -274,7 +274,8 @@ TEST(PictureCache, KeepsOnlyTheViewAtTheSizeItIsShownAt) {
         const PictureView view{{0, 0, 4000, 3000}, 540, 400};
         WithWarning<PictureState> state = prepareUntilMade(cache, id.value, view);
         ASSERT_EQ(state.value, PictureState::Ready) << state.warning;
-        EXPECT_EQ(cache.TakeArrivals(), background);
+        EXPECT_EQ(cache.TakeArrivals(),
+                  background ? std::vector<PictureId>{id.value} : std::vector<PictureId>{});
         SDL_Surface* made = cache.Take(id.value, view);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->w, 540);
