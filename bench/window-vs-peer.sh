@@ -26,10 +26,10 @@
 #                          (/proc/PID/task/*/schedstat) at the start and the
 #                          end of that span, as % of a core. Goal: at most 1 % and below the peer.
 #   CPU a frame, typing    tsuzuri: the CPU time of all frames that
-#                          `--stats` prints for --frames 110 less that for
-#                          --frames 75, over those 35 frames, in which the
-#                          title's page is typed a character a frame after
-#                          its picture faded in;
+#                          `--stats-from 75` prints for --frames 110, over
+#                          those 35 frames, in which the title's page is
+#                          typed a character a frame after its picture
+#                          faded in;
 #                          the peer: the CPU time of its long typed page
 #                          (264 characters, one each 1/60 s) from 1 s to 3 s
 #                          after its start, over those 120 frames. Goal: at
@@ -279,8 +279,7 @@ measure() { # WxH
             timed "$work/m-first-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 1
             timed "$work/m-bg-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 15 --dt 1
             timed "$work/m-one-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 18 --dt 1
-            stats "$work/m-typed-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 110 --stats
-            stats "$work/m-faded-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 75 --stats
+            stats "$work/m-typed-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 110 --stats-from 75
             waiting "$work/m-idle-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r"
         done
         timed "$work/m-first-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-at-once"
@@ -301,8 +300,8 @@ report() { # TITLE
     bg_software=$(col bg-software 1) bg_auto=$(col bg-auto 1)
     one_software=$(col one-software 1) one_auto=$(col one-auto 1)
     # The frames that only type: 75 to 109, after the title's fade-in.
-    typing_software=$(awk -v t="$(col typed-software 1)" -v f="$(col faded-software 1)" 'BEGIN { printf "%.3f", (t - f) / 35 }')
-    typing_auto=$(awk -v t="$(col typed-auto 1)" -v f="$(col faded-auto 1)" 'BEGIN { printf "%.3f", (t - f) / 35 }')
+    typing_software=$(awk -v t="$(col typed-software 1)" 'BEGIN { printf "%.3f", t / 35 }')
+    typing_auto=$(awk -v t="$(col typed-auto 1)" 'BEGIN { printf "%.3f", t / 35 }')
     idle_software=$(col idle-software 1) idle_auto=$(col idle-auto 1)
     rss_software=$(col idle-software 2) rss_auto=$(col idle-auto 2)
     pfirst=$(col first-peer 1) pone=$(col one-peer 1) bfirst=$(col first-bare 1)

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -271,7 +272,8 @@ int64_t threadCpuNanoseconds() {
 }
 
 // The line `--stats` prints at exit.
-std::string statsLine(const FrameStats& stats, const WindowControl* window) {
+std::string statsLine(const FrameStats& stats, const WindowControl* window,
+                      const WindowFrameCounts& before) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "stats: %llu frames, CPU time a frame: median %.2f ms, 99th percentile %.2f "
@@ -280,7 +282,10 @@ std::string statsLine(const FrameStats& stats, const WindowControl* window) {
                   stats.PercentileMs(0.99), stats.TotalMs());
     std::string line = text;
     if (window) {
-        const WindowFrameCounts c = window->FrameCounts();
+        WindowFrameCounts c = window->FrameCounts();
+        c.whole -= before.whole;
+        c.partial -= before.partial;
+        c.skipped -= before.skipped;
         std::snprintf(text, sizeof text,
                       "; frames drawn whole %llu, drawn where they changed %llu, skipped (the "
                       "same picture) %llu",
@@ -295,7 +300,10 @@ std::string statsLine(const FrameStats& stats, const WindowControl* window) {
 // Steps frames until the game quits, `frames` have run, SIGINT or SIGTERM
 // came, or (with no frame limit) the input is used up and no event but rows
 // and status changes has come for RestSeconds.
-void runFrames(Engine& engine, std::optional<uint64_t> frames, FrameStats* stats) {
+// With `stats`, the CPU time of the frames from `statsFrom` on goes into
+// it, and `counted` is called as the first of them begins.
+void runFrames(Engine& engine, std::optional<uint64_t> frames, FrameStats* stats,
+               uint64_t statsFrom, const std::function<void()>& counted) {
     uint64_t lastActivity = engine.activityCount();
     double lastActivityTime = engine.clock().time;
     while (!engine.quitRequested()) {
@@ -307,9 +315,11 @@ void runFrames(Engine& engine, std::optional<uint64_t> frames, FrameStats* stats
         if (frames && engine.clock().frame >= *frames) return;
         double frameTime = engine.clock().time;
         // The thread's CPU time: the wait for the frame's turn is no part of it.
-        const int64_t before = stats ? threadCpuNanoseconds() : 0;
+        const bool count = stats && engine.clock().frame >= statsFrom;
+        if (count && engine.clock().frame == statsFrom) counted();
+        const int64_t before = count ? threadCpuNanoseconds() : 0;
         engine.RunFrame();
-        if (stats) stats->Add(threadCpuNanoseconds() - before);
+        if (count) stats->Add(threadCpuNanoseconds() - before);
         if (frames) continue;
         if (engine.activityCount() != lastActivity) {
             lastActivity = engine.activityCount();
@@ -630,18 +640,22 @@ CommandResult play(const PlayOptions& options) {
     // On the heap: the histogram is 400 KB. A watch run counts no frames.
     std::unique_ptr<FrameStats> stats =
         options.stats && !live ? std::make_unique<FrameStats>() : nullptr;
+    // The window's frames drawn before the counted ones are left out.
+    WindowFrameCounts before;
     if (!live) {
         announce(*engine);
         TRY(RegisterGameScenes(*engine, config, reader));
         if (!engine->StartScene(layout::StartupScene))
             return CommandResult(ExitFailure, gameDir.string() + ": the game has no scene \"" +
                                                   layout::StartupScene + "\"");
-        runFrames(*engine, options.frames, stats.get());
+        runFrames(*engine, options.frames, stats.get(), options.statsFrom, [&] {
+            if (window) before = window->FrameCounts();
+        });
     } else {
         TRY(watchFrames(*live, gameDir, *window, trace.get(), options.frames, engine, reader));
     }
     end();
-    if (stats) WriteStandardErrorLine("tsuzuri", statsLine(*stats, window));
+    if (stats) WriteStandardErrorLine("tsuzuri", statsLine(*stats, window, before));
 
     // What the engine does as it shuts down (releasing adverts, for one) is
     // not part of the run: "quit" stays the last event. The files are

@@ -40,8 +40,9 @@ struct PlayOptions {
     // own input replayed into it (commands/LiveReload.h). The run plays in a
     // store in memory, empty or a copy of --prefs FILE, which is never written.
     bool watch = false;
-    bool verbose = false; // info lines of the log on standard error too, not only in the trace
-    bool stats = false;   // --stats: frame times and drawn frames at exit
+    bool verbose = false;   // info lines of the log on standard error too, not only in the trace
+    bool stats = false;     // --stats: frame times and drawn frames at exit
+    uint64_t statsFrom = 0; // --stats-from N: those of frame N on only (implies --stats)
 };
 
 // The frame times `--dt` accepts, in seconds: from a tenth of a millisecond

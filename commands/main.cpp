@@ -178,6 +178,16 @@ void addPlay(CLI::App& app, PlayOptions& play) {
     command->add_flag("--stats", play.stats,
                       "At exit, print the CPU time of a frame (median, 99th percentile) and "
                       "how many frames the window drew whole, drew in part and skipped");
+    command
+        ->add_option_function<uint64_t>(
+            "--stats-from",
+            [&play](uint64_t frame) {
+                play.statsFrom = frame;
+                play.stats = true;
+            },
+            "Print --stats of the frames from frame N on only")
+        ->type_name("N")
+        ->transform(Count);
     command->add_option("--platform", play.platform, "Behave as on a phone")
         ->type_name("android")
         ->check(CLI::IsMember({"android"}).description(""));

@@ -693,3 +693,27 @@ TEST(CommandLineTest, SizeSetsThePixelsOfTheDrawnFrame) {
 }
 
 } // namespace
+
+// --stats counts every frame run, --stats-from only those from its frame on;
+// a headless run has no window's counts.
+TEST(CommandLineTest, StatsCountTheFramesAskedFor) {
+    const struct {
+        std::vector<std::string> args;
+        std::string counted;
+    } cases[] = {
+        {{"--stats"}, "stats: 8 frames,"},
+        {{"--stats-from", "5"}, "stats: 3 frames,"},
+        {{"--stats-from", "20"}, "stats: 0 frames,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counted);
+        PlayRunner runner;
+        std::vector<std::string> args = {"--frames", "8"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult run = runner.Play(Tiny, args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(c.counted), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("frames drawn whole"), std::string::npos) << run.err;
+        EXPECT_EQ(run.traceBytes.find("stats:"), std::string::npos);
+    }
+}
