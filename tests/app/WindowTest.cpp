@@ -101,9 +101,15 @@ void expectTheSameScreenshot(const std::string& size) {
             "play",   "--frames", frames, "--input", input.string(), "--dt", "0.016666666666666666",
             "--size", size};
         std::vector<std::string> window = common;
-        window.insert(window.end(), {"--renderer", "software"});
+        window.insert(window.end(), {"--renderer", "software", "--stats"});
         RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        // Most frames drew only where they changed: the comparison is of them.
+        const std::string partial = "drawn where they changed ";
+        const size_t at = shown.err.find(partial);
+        ASSERT_NE(at, std::string::npos) << shown.err;
+        EXPECT_GT(std::stoi(shown.err.substr(at + partial.size())), std::stoi(frame) / 2)
+            << shown.err;
         std::vector<std::string> headless = common;
         headless.push_back("--headless");
         RunResult drawn = runner.RunWith(headless, runner.Path("headless"), {});
