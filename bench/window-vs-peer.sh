@@ -13,12 +13,12 @@
 #                          (`!s0`) and `end`; the bare program.
 #                          Goal: at most the bare SDL program's time.
 #   background shown       start to exit once the background picture is
-#                          shown in full: tsuzuri --dt 1 --frames 15 (the
+#                          shown in full: tsuzuri --dt 1 --frames 5 (the
 #                          title's fade-in takes one frame of a second); the
 #                          peer's page at once, its background with it.
 #                          Goal: at most half the peer's time.
 #   1-character page       start to exit once the page's first character is
-#                          shown: tsuzuri --dt 1 --frames 18; the peer types
+#                          shown: tsuzuri --dt 1 --frames 8; the peer types
 #                          one character and ends. Goal: at most half the
 #                          peer's time.
 #   waiting page           the page waits for the reader, its icon blinking,
@@ -26,7 +26,7 @@
 #                          (/proc/PID/task/*/schedstat) at the start and the
 #                          end of that span, as % of a core. Goal: at most 1 % and below the peer.
 #   CPU a frame, typing    tsuzuri: the CPU time of all frames that
-#                          `--stats-from 75` prints for --frames 110, over
+#                          `--stats-from 65` prints for --frames 100, over
 #                          those 35 frames, in which the title's page is
 #                          typed a character a frame after its picture
 #                          faded in;
@@ -271,15 +271,15 @@ measure() { # WxH
     # One run of each first, not counted: it creates the stores (the game's
     # and the peer's save files), so every counted run is a returning
     # reader's start, and it brings the files into the page cache.
-    timed "$work/warm" "$bin" play --prefs "$prefs" --size "$sz" --renderer software --frames 18 --dt 1
+    timed "$work/warm" "$bin" play --prefs "$prefs" --size "$sz" --renderer software --frames 8 --dt 1
     timed "$work/warm" "$peer" --window -f "$font" -r "$work/peer-$comma-at-once"
     i=0
     while [ "$i" -lt "$runs" ]; do
         for r in software auto; do
             timed "$work/m-first-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 1
-            timed "$work/m-bg-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 15 --dt 1
-            timed "$work/m-one-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 18 --dt 1
-            stats "$work/m-typed-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 110 --stats-from 75
+            timed "$work/m-bg-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 5 --dt 1
+            timed "$work/m-one-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 8 --dt 1
+            stats "$work/m-typed-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r" --frames 100 --stats-from 65
             waiting "$work/m-idle-$r" "$bin" play --prefs "$prefs" --size "$sz" --renderer "$r"
         done
         timed "$work/m-first-peer" "$peer" --window -f "$font" -r "$work/peer-$comma-at-once"
@@ -299,7 +299,7 @@ report() { # TITLE
     first_software=$(col first-software 1) first_auto=$(col first-auto 1)
     bg_software=$(col bg-software 1) bg_auto=$(col bg-auto 1)
     one_software=$(col one-software 1) one_auto=$(col one-auto 1)
-    # The frames that only type: 75 to 109, after the title's fade-in.
+    # The frames that only type: 65 to 99, after the title's fade-in.
     typing_software=$(awk -v t="$(col typed-software 1)" 'BEGIN { printf "%.3f", t / 35 }')
     typing_auto=$(awk -v t="$(col typed-auto 1)" 'BEGIN { printf "%.3f", t / 35 }')
     idle_software=$(col idle-software 1) idle_auto=$(col idle-auto 1)
