@@ -84,6 +84,32 @@ std::optional<std::pair<int32_t, int32_t>> ParseSize(std::string_view text) {
     return std::pair{*w, *h};
 }
 
+// --size WxH, which play and sheet share: the pixel size of `what`, the
+// canvas by default; `given` (when not null) says it was given.
+void addSize(CLI::App* command, int32_t& width, int32_t& height, bool* given,
+             const std::string& what) {
+    command
+        ->add_option_function<std::string>(
+            "--size",
+            [&width, &height, given](const std::string& text) {
+                std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
+                width = size->first;
+                height = size->second;
+                if (given) *given = true;
+            },
+            "Pixel size of " + what + " (default: the canvas, " +
+                std::to_string(GameLayout::CanvasWidth) + "x" +
+                std::to_string(GameLayout::CanvasHeight) + ")")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (!ParseSize(text))
+                    return "must be WIDTHxHEIGHT in pixels, each from 1 to 8192, not " + text;
+                return {};
+            },
+            ""));
+}
+
 // "CHAPTER:ROW": a chapter 0 to 5 and a row 0 to 999.
 std::optional<std::pair<int32_t, int32_t>> ParsePlace(std::string_view text) {
     size_t colon = text.find(':');
@@ -129,26 +155,7 @@ void addPlay(CLI::App& app, PlayOptions& play) {
                      "Seed of the random draws (default: the clock; headless: 0)")
         ->type_name("N")
         ->transform(Count);
-    command
-        ->add_option_function<std::string>(
-            "--size",
-            [&play](const std::string& text) {
-                std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
-                play.width = size->first;
-                play.height = size->second;
-                play.sizeGiven = true;
-            },
-            "Pixel size of the drawn frame (default: the canvas, " +
-                std::to_string(GameLayout::CanvasWidth) + "x" +
-                std::to_string(GameLayout::CanvasHeight) + ")")
-        ->type_name("WxH")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                if (!ParseSize(text))
-                    return "must be WIDTHxHEIGHT in pixels, each from 1 to 8192, not " + text;
-                return {};
-            },
-            ""));
+    addSize(command, play.width, play.height, &play.sizeGiven, "the drawn frame");
     command
         ->add_option("--renderer", play.renderer,
                      "The window's renderer: accelerated with software fallback, or software")
@@ -273,24 +280,7 @@ void addSheet(CLI::App& app, SheetOptions& sheet) {
     s->add_option("--out", sheet.outDir,
                   "The folder of the pictures and index.html (default: sheet)")
         ->type_name("DIR");
-    s->add_option_function<std::string>(
-         "--size",
-         [&sheet](const std::string& text) {
-             std::optional<std::pair<int32_t, int32_t>> size = ParseSize(text);
-             sheet.width = size->first;
-             sheet.height = size->second;
-         },
-         "Pixel size of the pictures (default: the canvas, " +
-             std::to_string(GameLayout::CanvasWidth) + "x" +
-             std::to_string(GameLayout::CanvasHeight) + ")")
-        ->type_name("WxH")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string {
-                if (!ParseSize(text))
-                    return "must be WIDTHxHEIGHT in pixels, each from 1 to 8192, not " + text;
-                return {};
-            },
-            ""));
+    addSize(s, sheet.width, sheet.height, nullptr, "the pictures");
     CLI::Option* path =
         s->add_option_function<std::string>(
              "--path", [&sheet](const std::string& text) { sheet.path = ParseAnswers(text); },
