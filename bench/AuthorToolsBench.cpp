@@ -5,10 +5,9 @@
 #include "author/StoryCheck.h"
 #include "author/StoryGraph.h"
 #include "commands/Explorer.h"
+#include "commands/ProcessPool.h"
 
 #include <benchmark/benchmark.h>
-
-#include <thread>
 
 using namespace tsuzuri;
 
@@ -37,7 +36,7 @@ BENCHMARK(BM_CheckBundledGame)->Unit(benchmark::kMillisecond);
 void BM_ExploreBundledGame(benchmark::State& state) {
     ExploreOptions options;
     options.gameDir = BundledGame;
-    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = static_cast<int>(ProcessPool::UsableProcessors());
     size_t paths = 0;
     for (auto _ : state) {
         ExploreReport report = Explore(options);

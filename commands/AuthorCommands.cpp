@@ -5,6 +5,7 @@
 #include "author/StoryCoverage.h"
 #include "author/StoryGraph.h"
 #include "commands/Explorer.h"
+#include "commands/ProcessPool.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include <poll.h>
 #include <spawn.h>
@@ -316,7 +316,7 @@ CommandResult RunExplore(const ExploreCommandOptions& options) {
     explore.maxPaths = options.maxPaths;
     explore.maxSeconds = options.maxSeconds;
     explore.seed = options.seed;
-    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.jobs = static_cast<int>(ProcessPool::UsableProcessors());
     explore.recordStory = options.coverage;
     if (options.format == "html" && !options.coverage)
         return CommandResult::BadArguments("--format html is the page of --coverage");

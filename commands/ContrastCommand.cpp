@@ -4,6 +4,7 @@
 #include "app/PageContrast.h"
 #include "app/StoryLoad.h"
 #include "commands/Explorer.h"
+#include "commands/ProcessPool.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace tsuzuri {
 
@@ -61,7 +61,7 @@ ContrastReport MeasureGameContrast(const ContrastOptions& options) {
     explore.maxPaths = options.maxPaths;
     explore.maxSeconds = options.maxSeconds;
     explore.seed = options.seed;
-    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.jobs = static_cast<int>(ProcessPool::UsableProcessors());
     // Each run notes "SCREEN PAGE RATIO" for every screen with text it draws.
     explore.onPage = [](Engine& engine, std::vector<std::string>& notes) {
         for (const ScreenContrast& screen : MeasurePageContrast(engine)) {

@@ -3,13 +3,13 @@
 #include "app/StoryLoad.h"
 #include "author/StoryDiff.h"
 #include "commands/Explorer.h"
+#include "commands/ProcessPool.h"
 #include "platform/base/Unicode.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace tsuzuri {
 
@@ -30,7 +30,7 @@ Result<Version> play(const std::filesystem::path& dir, const DiffOptions& option
     explore.maxSeconds = options.maxSeconds;
     explore.seed = options.seed;
     explore.recordStory = true;
-    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.jobs = static_cast<int>(ProcessPool::UsableProcessors());
     version.report = Explore(explore);
     if (!version.report.error.empty()) return Fail(version.report.error);
     return version;

@@ -9,6 +9,7 @@
 #include "app/WindowSettings.h"
 #include "commands/Explorer.h"
 #include "commands/LiveReload.h"
+#include "commands/ProcessPool.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/base/Unicode.h"
@@ -31,7 +32,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace tsuzuri {
 
@@ -227,7 +227,7 @@ Result<Warp> planWarp(const fs::path& gameDir, const PlayOptions& options) {
     explore.seed = options.seed ? *options.seed : 0;
     // The presses are replayed under play's own draws, as --input-of's are.
     explore.enumerateDraws = false;
-    explore.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    explore.jobs = static_cast<int>(ProcessPool::UsableProcessors());
     ExploreReport report = Explore(explore);
     if (!report.error.empty()) return Fail(report.error);
     const std::string where = "chapter " + std::to_string(chapter) + ", row " + std::to_string(row);
