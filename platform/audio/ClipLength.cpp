@@ -1,9 +1,7 @@
 #include "platform/audio/ClipLength.h"
 
+#include "platform/audio/CodecLibrary.h"
 #include "platform/services/Resources.h"
-
-#include <sndfile.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cstdint>
 #include <fstream>
@@ -96,10 +94,12 @@ static Result<double> wavFileLength(const fs::path& file) {
 }
 
 static Result<double> oggFileLength(const fs::path& file) {
+    const VorbisLibrary* vorbis = TRY(VorbisLibrary::Get());
     OggVorbis_File vf;
-    if (ov_fopen(file.c_str(), &vf) != 0) return Fail("not an OGG Vorbis file that can be played");
-    double seconds = ov_time_total(&vf, -1);
-    ov_clear(&vf);
+    if (vorbis->ov_fopen(file.c_str(), &vf) != 0)
+        return Fail("not an OGG Vorbis file that can be played");
+    double seconds = vorbis->ov_time_total(&vf, -1);
+    vorbis->ov_clear(&vf);
     if (seconds < 0) return Fail("the length of the OGG Vorbis stream is unknown");
     return seconds;
 }
@@ -114,11 +114,12 @@ static const char* sndfileFormatName(const fs::path& file) {
 }
 
 Result<double> SndfileLength(const fs::path& file) {
+    const SndfileLibrary* sndfile = TRY(SndfileLibrary::Get());
     SF_INFO info{};
-    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* sound = sndfile->sf_open(file.c_str(), SFM_READ, &info);
     if (!sound)
         return Fail(std::string("not ") + sndfileFormatName(file) + " file that can be played (" +
-                    sf_strerror(nullptr) + ")");
+                    sndfile->sf_strerror(nullptr) + ")");
     double seconds = -1;
     if (info.samplerate > 0 && info.channels > 0) {
         sf_count_t frames = info.frames;
@@ -126,12 +127,12 @@ Result<double> SndfileLength(const fs::path& file) {
         if (frames <= 0 || frames == SF_COUNT_MAX) {
             frames = 0;
             std::vector<float> buffer(4096 * static_cast<size_t>(info.channels));
-            for (sf_count_t got; (got = sf_readf_float(sound, buffer.data(), 4096)) > 0;)
+            for (sf_count_t got; (got = sndfile->sf_readf_float(sound, buffer.data(), 4096)) > 0;)
                 frames += got;
         }
         seconds = static_cast<double>(frames) / info.samplerate;
     }
-    sf_close(sound);
+    sndfile->sf_close(sound);
     if (seconds < 0)
         return Fail(std::string("not ") + sndfileFormatName(file) +
                     " file that can be played (no sample rate or channels)");

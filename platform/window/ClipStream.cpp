@@ -1,9 +1,7 @@
 #include "platform/window/ClipStream.h"
 
 #include "platform/audio/ClipLength.h"
-
-#include <sndfile.h>
-#include <vorbis/vorbisfile.h>
+#include "platform/audio/CodecLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +46,14 @@ bool isOgg(const std::filesystem::path& file) {
 class VorbisSource : public ClipStream::Source {
 public:
     ~VorbisSource() override {
-        if (open_) ov_clear(&file_);
+        if (open_) vorbis_->ov_clear(&file_);
     }
     Result<void> Open(const std::filesystem::path& path) {
-        if (ov_fopen(path.c_str(), &file_) != 0)
+        vorbis_ = TRY(VorbisLibrary::Get());
+        if (vorbis_->ov_fopen(path.c_str(), &file_) != 0)
             return Fail("not an OGG Vorbis file that can be played");
         open_ = true;
-        const vorbis_info* info = ov_info(&file_, -1);
+        const vorbis_info* info = vorbis_->ov_info(&file_, -1);
         if (!info || info->channels < 1 || info->rate <= 0)
             return Fail("an OGG Vorbis stream without channels or rate");
         channels_ = info->channels;
@@ -65,12 +64,12 @@ public:
         for (;;) {
             float** pcm = nullptr;
             int section = 0;
-            long got = ov_read_float(&file_, &pcm, capacity, &section);
+            long got = vorbis_->ov_read_float(&file_, &pcm, capacity, &section);
             if (got == OV_HOLE) continue; // a gap in the data: go on after it
             if (got <= 0) return got == 0 ? 0 : -1;
             if (section != section_) {
                 // A chained stream: a later part in another layout ends the clip here.
-                const vorbis_info* info = ov_info(&file_, section);
+                const vorbis_info* info = vorbis_->ov_info(&file_, section);
                 if (!info || info->channels != channels_ || info->rate != rate) return 0;
                 section_ = section;
             }
@@ -86,10 +85,11 @@ public:
     }
     bool Rewind() override {
         section_ = 0;
-        return ov_pcm_seek(&file_, 0) == 0;
+        return vorbis_->ov_pcm_seek(&file_, 0) == 0;
     }
 
 private:
+    const VorbisLibrary* vorbis_ = nullptr;
     OggVorbis_File file_{};
     bool open_ = false;
     int channels_ = 0;
@@ -106,12 +106,14 @@ bool isSndfile(const std::filesystem::path& file) {
 class SndfileSource : public ClipStream::Source {
 public:
     ~SndfileSource() override {
-        if (file_) sf_close(file_);
+        if (file_) sndfile_->sf_close(file_);
     }
     Result<void> Open(const std::filesystem::path& path) {
+        sndfile_ = TRY(SndfileLibrary::Get());
         SF_INFO info{};
-        file_ = sf_open(path.c_str(), SFM_READ, &info);
-        if (!file_) return Fail(std::string("cannot be decoded (") + sf_strerror(nullptr) + ")");
+        file_ = sndfile_->sf_open(path.c_str(), SFM_READ, &info);
+        if (!file_)
+            return Fail(std::string("cannot be decoded (") + sndfile_->sf_strerror(nullptr) + ")");
         if (info.channels < 1 || info.samplerate <= 0)
             return Fail("a stream without channels or rate");
         channels_ = info.channels;
@@ -120,7 +122,8 @@ public:
         return {};
     }
     int Read(float* stereo, int capacity) override {
-        const sf_count_t got = sf_readf_float(file_, raw_.data(), std::min(capacity, ReadFrames));
+        const sf_count_t got =
+            sndfile_->sf_readf_float(file_, raw_.data(), std::min(capacity, ReadFrames));
         if (got < 0) return -1;
         const int right = channels_ > 1 ? 1 : 0;
         for (sf_count_t i = 0; i < got; ++i) {
@@ -129,9 +132,10 @@ public:
         }
         return static_cast<int>(got);
     }
-    bool Rewind() override { return sf_seek(file_, 0, SEEK_SET) == 0; }
+    bool Rewind() override { return sndfile_->sf_seek(file_, 0, SEEK_SET) == 0; }
 
 private:
+    const SndfileLibrary* sndfile_ = nullptr;
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
     std::vector<float> raw_;
