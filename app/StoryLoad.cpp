@@ -74,7 +74,7 @@ static void readPages(Engine& engine, const ScenarioManager& display, LoadedStor
             facts.text = Utf16ToUtf8(text);
             facts.answers =
                 static_cast<int32_t>(story.answers[screen][static_cast<size_t>(page)].size());
-            layout.Populate(text, settings, Color32{255, 255, 255, 255});
+            layout.Measure(text, settings);
             facts.lines = static_cast<int32_t>(layout.lines().size());
             facts.height = layout.contentHeight() / settings.pixelsPerUnit;
             facts.boxHeight = settings.height;

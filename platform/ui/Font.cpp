@@ -461,10 +461,11 @@ const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
     if (codePoint < 0x10000) {
         std::unique_ptr<MetricsPage>& page = cache_->bmp[codePoint >> 8];
         const size_t slot = codePoint & 0xFF;
-        if (page && page->loaded[slot]) return page->glyphs[slot];
+        if (page && page->boxed[slot]) return page->glyphs[slot];
         if (!page) page = std::make_unique<MetricsPage>();
         page->glyphs[slot] = font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly);
         page->loaded[slot] = true;
+        page->boxed[slot] = true;
         return page->glyphs[slot];
     }
     auto it = cache_->astral.find(codePoint);
@@ -474,6 +475,19 @@ const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
                           font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly))
                  .first;
     return it->second;
+}
+
+const GlyphMetrics& Font::Sized::advance(char32_t codePoint) {
+    if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
+    if (codePoint >= 0x10000) return glyph(codePoint); // rare: measured whole
+    std::unique_ptr<MetricsPage>& page = cache_->bmp[codePoint >> 8];
+    const size_t slot = codePoint & 0xFF;
+    if (page && page->loaded[slot]) return page->glyphs[slot];
+    if (!page) page = std::make_unique<MetricsPage>();
+    page->glyphs[slot] =
+        font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly, false);
+    page->loaded[slot] = true;
+    return page->glyphs[slot];
 }
 
 const GlyphBitmap& Font::Sized::bitmap(char32_t codePoint) {
@@ -502,18 +516,23 @@ bool Font::selectSize(int32_t pixelSize) {
 // FreeType renders has the box that loading the glyph announced.
 static constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
-GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly) {
+GlyphMetrics Font::loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly,
+                               bool withBox) {
     const FT_Face face = asFace(face_);
     GlyphMetrics metrics;
     metrics.glyphIndex = FT_Get_Char_Index(face, codePoint);
     if (metrics.glyphIndex == 0)
-        if (Font* fallback = fallbackFor(codePoint))
-            return fallback->sized(pixelSize, drawingOnly).glyph(codePoint);
+        if (Font* fallback = fallbackFor(codePoint)) {
+            Sized sized = fallback->sized(pixelSize, drawingOnly);
+            return withBox ? sized.glyph(codePoint) : sized.advance(codePoint);
+        }
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face, metrics.glyphIndex, FT_LOAD_NO_SCALE, &advance) == 0)
         metrics.advance = static_cast<float>(advance) * static_cast<float>(pixelSize) /
                           static_cast<float>(face->units_per_EM);
-    if (!selectSize(pixelSize) || FT_Load_Glyph(face, metrics.glyphIndex, kLoadFlags) != 0)
+    // The box needs the outline, by far the larger part of the work.
+    if (!withBox || !selectSize(pixelSize) ||
+        FT_Load_Glyph(face, metrics.glyphIndex, kLoadFlags) != 0)
         return metrics;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0) return metrics;

@@ -92,6 +92,11 @@ public:
         // desktop text does; with none, it gets the font's missing-glyph box.
         // A value above U+10FFFF is measured as U+FFFD.
         const GlyphMetrics& glyph(char32_t codePoint);
+        // The same glyph's advance and index, as `glyph` gives them, without
+        // loading its outline for the bitmap box (left, top, width, height may
+        // still be 0 until `glyph` is asked): enough to break lines. The
+        // reference stays valid, and `glyph` later fills in the same entry.
+        const GlyphMetrics& advance(char32_t codePoint);
         const GlyphBitmap& bitmap(char32_t codePoint);
         // Keeps this size's metrics and bitmaps alive, for a draw list that
         // borrows them after the Sized has gone.
@@ -117,7 +122,8 @@ public:
 private:
     struct MetricsPage {
         std::array<GlyphMetrics, 256> glyphs;
-        std::bitset<256> loaded;
+        std::bitset<256> loaded; // the advance and the glyph index
+        std::bitset<256> boxed;  // the bitmap box as well
     };
     struct SizeCache {
         int32_t pixelSize = 0;
@@ -139,7 +145,9 @@ private:
                                               const std::string& what);
     Sized sized(int32_t pixelSize, bool drawingOnly);
     bool selectSize(int32_t pixelSize);
-    GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly);
+    // `withBox` false leaves out the bitmap box (Sized::advance).
+    GlyphMetrics loadMetrics(char32_t codePoint, int32_t pixelSize, bool drawingOnly,
+                             bool withBox = true);
     GlyphBitmap renderBitmap(const GlyphMetrics& metrics, int32_t pixelSize);
 
     std::filesystem::path file_;

@@ -141,12 +141,21 @@ void TextGenerator::failed(size_t count, const TextSettings& settings) {
 
 bool TextGenerator::Populate(std::u16string_view text, const TextSettings& settings,
                              Color32 defaultColor) {
+    return layOut(text, settings, defaultColor, true);
+}
+
+bool TextGenerator::Measure(std::u16string_view text, const TextSettings& settings) {
+    return layOut(text, settings, Color32{}, false);
+}
+
+bool TextGenerator::layOut(std::u16string_view text, const TextSettings& settings,
+                           Color32 defaultColor, bool vertices) {
     if (text.size() > kMaxCodeUnits) {
         failed(0, settings);
         return false;
     }
     if (!usable(settings)) {
-        failed(text.size(), settings);
+        failed(vertices ? text.size() : 0, settings);
         return false;
     }
     const float ppu = settings.pixelsPerUnit;
@@ -155,7 +164,7 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
     placed_.resize(text.size());
     Font::Sized sized = settings.font->AtSize(settings.fontSize);
     placeUnits(text, static_cast<int32_t>(text.size()), settings, sized,
-               std::numeric_limits<size_t>::max(), false);
+               std::numeric_limits<size_t>::max(), false, !vertices);
 
     const FontLineMetrics& metrics = sized.lineMetrics();
     const float lineHeight = metrics.lineHeight * settings.lineSpacing;
@@ -169,6 +178,10 @@ bool TextGenerator::Populate(std::u16string_view text, const TextSettings& setti
     }
     contentHeight_ = blockHeight;
 
+    if (!vertices) {
+        verts_.clear();
+        return true;
+    }
     verts_.resize(text.size() * 4);
     for (size_t i = 0; i < placed_.size(); ++i) {
         const Placed& p = placed_[i];
@@ -212,7 +225,8 @@ void TextGenerator::startLayout(std::u16string_view text, const TextSettings& se
 // before it, so a layout can go on later from where it stopped, or from a
 // snapshot, the state at the first unit placed on each line.
 void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const TextSettings& settings,
-                               Font::Sized& sized, size_t lineLimit, bool keepSnapshots) {
+                               Font::Sized& sized, size_t lineLimit, bool keepSnapshots,
+                               bool advancesOnly) {
     const float lineWidth = std::max(0.0f, settings.width * settings.pixelsPerUnit);
     LayoutState s = state_;
     int32_t snappedLine = snapshots_.empty() ? -1 : snapshots_.back().line;
@@ -269,7 +283,8 @@ void TextGenerator::placeUnits(std::u16string_view text, int32_t end, const Text
             continue;
         }
 
-        const GlyphMetrics& glyph = sized.glyph(cp);
+        // Breaking lines needs the advances alone; the box only places a vertex.
+        const GlyphMetrics& glyph = advancesOnly ? sized.advance(cp) : sized.glyph(cp);
         const bool space = cp == u' ';
         const bool wide = IsWideBreakable(cp);
         if (!space && s.lineHasCharacters && (s.prevSpace || s.prevWide || wide))
@@ -350,8 +365,9 @@ bool TextGenerator::LayOutToLine(size_t index) {
     while (lines_.size() <= index) {
         if (linesFailed_) return false;
         if (static_cast<size_t>(state_.next) >= work_.size() && !takeSource()) return false;
+        // Lines laid out one by one are never drawn.
         placeUnits(work_, static_cast<int32_t>(work_.size()), lineSettings_, *lineSized_, index + 1,
-                   true);
+                   true, true);
     }
     return true;
 }

@@ -54,6 +54,10 @@ public:
     // line, so index arithmetic still holds. Once the buffers have grown to a
     // text's size, laying it out again allocates nothing.
     bool Populate(std::u16string_view text, const TextSettings& settings, Color32 defaultColor);
+    // The lines and the content height Populate would give, without the
+    // vertices (verts() is empty): the glyphs' advances alone are measured,
+    // none of their outlines is loaded.
+    bool Measure(std::u16string_view text, const TextSettings& settings);
 
     // --- The last layout ---
 
@@ -131,7 +135,10 @@ private:
     void findTags(std::u16string_view text);
     void startLayout(std::u16string_view text, const TextSettings& settings, Color32 defaultColor);
     void placeUnits(std::u16string_view text, int32_t end, const TextSettings& settings,
-                    Font::Sized& sized, size_t lineLimit, bool keepSnapshots);
+                    Font::Sized& sized, size_t lineLimit, bool keepSnapshots, bool advancesOnly);
+    // Populate, and Measure when `vertices` is false.
+    bool layOut(std::u16string_view text, const TextSettings& settings, Color32 defaultColor,
+                bool vertices);
     void failed(size_t count, const TextSettings& settings);
     bool takeSource();
     void restartLines();
