@@ -208,6 +208,23 @@ TEST_P(TextLayoutWrap, LineFeedsAtTheLineStartsGiveTheSameLayout) {
     }
 }
 
+TEST_P(TextLayoutWrap, MeasureGivesTheLinesAndHeightOfPopulate) {
+    // Measure reads advances alone; its lines must be Populate's to the bit.
+    const WrapCase& c = GetParam();
+    TextSettings settings = Box(FitWidth(c.fitText, c.extra));
+    settings.horizontalWrap = c.wrap;
+    settings.lineSpacing = 1.25f;
+    TextGenerator populated, measured;
+    ASSERT_TRUE(measured.Measure(c.text, settings));
+    ASSERT_TRUE(populated.Populate(c.text, settings, kDefault));
+    ASSERT_EQ(measured.lines().size(), populated.lines().size());
+    EXPECT_EQ(std::memcmp(measured.lines().data(), populated.lines().data(),
+                          measured.lines().size() * sizeof(TextLineInfo)),
+              0);
+    EXPECT_EQ(measured.contentHeight(), populated.contentHeight());
+    EXPECT_TRUE(measured.verts().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextLayoutWrap,
     testing::Values(
@@ -569,4 +586,42 @@ TEST_F(FontFolder, SameFontResolvesToTheCachedFace) {
     // The family name finds the installed file, already loaded for the empty setting.
     EXPECT_EQ(resolve(installed->familyName()), installed);
     EXPECT_EQ(resolve(""), installed);
+}
+
+TEST_F(FontFolder, AdvanceFirstThenGlyphGivesWhatGlyphAloneGives) {
+    // Two copies of one face: one asked the advances first (as breaking lines
+    // does) and then the glyphs, the other the glyphs alone. The characters
+    // include a space, punctuation and one outside the plane of the rest.
+    fs::copy_file(dir / "Fonts" / "real.ttf", dir / "Fonts" / "twin.ttf");
+    const Resources resources(dir);
+    Result<std::shared_ptr<Font>> advancesFirst = Font::Resolve("Fonts/twin.ttf", resources);
+    Result<std::shared_ptr<Font>> glyphsAlone = Font::Resolve("Fonts/real.ttf", resources);
+    ASSERT_TRUE(advancesFirst && glyphsAlone);
+    ASSERT_NE(*advancesFirst, *glyphsAlone);
+    const std::u32string characters = U"あ漢Wg。 \U0002000B";
+    std::vector<const GlyphMetrics*> entries;
+    {
+        Font::Sized sized = (*advancesFirst)->AtSize(kSize);
+        for (char32_t cp : characters)
+            entries.push_back(&sized.advance(cp));
+    }
+    Font::Sized first = (*advancesFirst)->AtSize(kSize);
+    Font::Sized alone = (*glyphsAlone)->AtSize(kSize);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const GlyphMetrics& glyph = first.glyph(characters[i]);
+        const GlyphMetrics& expected = alone.glyph(characters[i]);
+        EXPECT_EQ(glyph.advance, expected.advance) << i;
+        EXPECT_EQ(glyph.glyphIndex, expected.glyphIndex) << i;
+        EXPECT_EQ(glyph.left, expected.left) << i;
+        EXPECT_EQ(glyph.top, expected.top) << i;
+        EXPECT_EQ(glyph.width, expected.width) << i;
+        EXPECT_EQ(glyph.height, expected.height) << i;
+        if (characters[i] != U' ') {
+            EXPECT_GT(glyph.width * glyph.height, 0) << i;
+        }
+        // Below U+10000 the entry the advance handed out is the one now filled in.
+        if (characters[i] < 0x10000) {
+            EXPECT_EQ(&glyph, entries[i]) << i;
+        }
+    }
 }
