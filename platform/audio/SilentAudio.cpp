@@ -1,6 +1,7 @@
 #include "platform/audio/SilentAudio.h"
 
 #include "platform/audio/ClipLength.h"
+#include "platform/audio/ClipLengthCache.h"
 
 #include <cmath>
 
@@ -53,8 +54,12 @@ private:
 
 } // namespace
 
+SilentAudioDevice::~SilentAudioDevice() {
+    ClipLengthCache::Default().Flush();
+}
+
 Result<ClipPtr> SilentAudioDevice::LoadClip(const std::filesystem::path& file, std::string name) {
-    double length = TRY(ClipLength(file));
+    double length = TRY(ClipLengthCache::Default().Length(file));
     return ClipPtr(std::make_shared<AudioClip>(std::move(name), file, length));
 }
 

@@ -15,6 +15,8 @@ namespace tsuzuri {
 class SilentAudioDevice : public AudioDevice {
 public:
     SilentAudioDevice() : now_(std::make_shared<double>(0)) {}
+    // Writes the clip lengths read (ClipLengthCache), for the next run.
+    ~SilentAudioDevice() override;
     Result<ClipPtr> LoadClip(const std::filesystem::path& file, std::string name) override;
     std::unique_ptr<AudioPlayer> CreatePlayer() override;
     void Advance(double seconds) override { *now_ += seconds; }
