@@ -4,6 +4,7 @@
 #include "platform/ui/FontCache.h"
 
 #if !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -47,6 +48,58 @@ bool namesFile(const std::string& setting) {
            endsWithFontExtension(setting);
 }
 
+#if !defined(__EMSCRIPTEN__)
+// fontconfig, opened at its first use rather than at program start: a run
+// whose fonts the font cache answers, and whose text its font draws whole,
+// never loads it (nor the XML parser it stands on).
+#define TSUZURI_FONTCONFIG_FUNCTIONS(X)                                                            \
+    X(FcConfigSubstitute)                                                                          \
+    X(FcDefaultSubstitute)                                                                         \
+    X(FcFontMatch)                                                                                 \
+    X(FcFontSort)                                                                                  \
+    X(FcFontSetDestroy)                                                                            \
+    X(FcNameParse)                                                                                 \
+    X(FcPatternCreate)                                                                             \
+    X(FcPatternDestroy)                                                                            \
+    X(FcPatternAddString)                                                                          \
+    X(FcPatternGetString)                                                                          \
+    X(FcPatternGetInteger)                                                                         \
+    X(FcPatternGetLangSet)                                                                         \
+    X(FcPatternGetCharSet)                                                                         \
+    X(FcLangSetHasLang)                                                                            \
+    X(FcCharSetCopy)                                                                               \
+    X(FcCharSetDestroy)                                                                            \
+    X(FcCharSetHasChar)
+
+struct Fontconfig {
+#define TSUZURI_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
+    TSUZURI_FONTCONFIG_FUNCTIONS(TSUZURI_FONTCONFIG_POINTER)
+#undef TSUZURI_FONTCONFIG_POINTER
+    std::string error; // why it cannot be used; empty when it can
+};
+
+// The library, opened on the first call; `error` says why it cannot be used.
+const Fontconfig& fontconfig() {
+    // Never destroyed: the font registry still frees fontconfig's sets at exit.
+    static const Fontconfig* const loaded = [] {
+        auto* library = new Fontconfig;
+        void* handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            library->error = std::string("fontconfig cannot be loaded: ") + (why ? why : "?");
+            return library;
+        }
+#define TSUZURI_FONTCONFIG_RESOLVE(name)                                                           \
+    library->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                     \
+    if (!library->name && library->error.empty()) library->error = "fontconfig lacks " #name;
+        TSUZURI_FONTCONFIG_FUNCTIONS(TSUZURI_FONTCONFIG_RESOLVE)
+#undef TSUZURI_FONTCONFIG_RESOLVE
+        return library;
+    }();
+    return *loaded;
+}
+#endif
+
 // Where fontconfig found a font.
 struct Location {
     fs::path file;
@@ -77,49 +130,54 @@ bool isGenericFamily(const std::string& family) {
 
 #if !defined(__EMSCRIPTEN__)
 // Matches `pattern` (consumed) and checks the match with `accept`.
-template <typename Accept> bool matchFont(FcPattern* pattern, Location& found, Accept accept) {
+template <typename Accept>
+bool matchFont(const Fontconfig& fc, FcPattern* pattern, Location& found, Accept accept) {
     if (!pattern) return false;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
+    fc.FcPatternDestroy(pattern);
     if (!match) return false;
     bool ok = false;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && accept(match)) {
+    if (fc.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && accept(match)) {
         int index = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        if (fc.FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
         found.file = reinterpret_cast<const char*>(file);
         found.faceIndex = index;
         ok = true;
     }
-    FcPatternDestroy(match);
+    fc.FcPatternDestroy(match);
     return ok;
 }
 
 bool findFamily(const std::string& family, Location& found) {
-    FcPattern* pattern = FcPatternCreate();
+    const Fontconfig& fc = fontconfig();
+    if (!fc.error.empty()) return false;
+    FcPattern* pattern = fc.FcPatternCreate();
     if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     const bool generic = isGenericFamily(family);
     // fontconfig always offers some font: keep it only when it bears the family asked for.
-    return matchFont(pattern, found, [&](FcPattern* match) {
+    return matchFont(fc, pattern, found, [&](FcPattern* match) {
         if (generic) return true;
         FcChar8* name = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        for (int i = 0; fc.FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
             if (sameFamily(reinterpret_cast<const char*>(name), family)) return true;
         return false;
     });
 }
 
 bool findJapaneseSans(Location& found) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-    return matchFont(pattern, found, [](FcPattern* match) {
+    const Fontconfig& fc = fontconfig();
+    if (!fc.error.empty()) return false;
+    FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+    return matchFont(fc, pattern, found, [&fc](FcPattern* match) {
         FcLangSet* languages = nullptr;
-        if (FcPatternGetLangSet(match, FC_LANG, 0, &languages) != FcResultMatch) return false;
+        if (fc.FcPatternGetLangSet(match, FC_LANG, 0, &languages) != FcResultMatch) return false;
         const FcLangResult has =
-            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja"));
+            fc.FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja"));
         return has == FcLangEqual || has == FcLangDifferentTerritory;
     });
 }
@@ -192,8 +250,9 @@ struct FontRegistry {
     }
     ~FontRegistry() {
 #if !defined(__EMSCRIPTEN__)
+        // Candidates come from fontconfig only once it was loaded.
         for (Candidate& candidate : fillIns)
-            FcCharSetDestroy(candidate.characters);
+            fontconfig().FcCharSetDestroy(candidate.characters);
 #endif
     }
 
@@ -246,6 +305,10 @@ struct FontRegistry {
         Location location;
         const bool found =
             family.empty() ? findJapaneseSans(location) : findFamily(family, location);
+#if !defined(__EMSCRIPTEN__)
+        if (!found && !fontconfig().error.empty())
+            return Fail("the installed fonts cannot be looked up (" + fontconfig().error + ")");
+#endif
         if (!found)
             return Fail(family.empty() ? "no Japanese sans-serif font is installed (fontconfig "
                                          "found none for 'sans-serif:lang=ja')"
@@ -263,28 +326,31 @@ struct FontRegistry {
     // sans-serif text. Call with `mutex` held.
     void listFillIns() {
         fillInsListed = true;
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+        const Fontconfig& fc = fontconfig();
+        if (!fc.error.empty()) return;
+        FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
         if (!pattern) return;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        fc.FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-        FcPatternDestroy(pattern);
+        FcFontSet* sorted = fc.FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        fc.FcPatternDestroy(pattern);
         if (!sorted) return;
         for (int k = 0; k < sorted->nfont; ++k) {
             FcPattern* font = sorted->fonts[k];
             FcChar8* file = nullptr;
             FcCharSet* characters = nullptr;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file ||
-                FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+            if (fc.FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file ||
+                fc.FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
                 !characters)
                 continue;
             int index = 0;
-            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-            fillIns.push_back(
-                {{reinterpret_cast<const char*>(file), index}, FcCharSetCopy(characters), nullptr});
+            if (fc.FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+            fillIns.push_back({{reinterpret_cast<const char*>(file), index},
+                               fc.FcCharSetCopy(characters),
+                               nullptr});
         }
-        FcFontSetDestroy(sorted);
+        fc.FcFontSetDestroy(sorted);
     }
 
 #else
@@ -302,7 +368,7 @@ struct FontRegistry {
         if (!fillInsListed) listFillIns();
         for (Candidate& candidate : fillIns) {
 #if !defined(__EMSCRIPTEN__)
-            if (!FcCharSetHasChar(candidate.characters, codePoint)) continue;
+            if (!fontconfig().FcCharSetHasChar(candidate.characters, codePoint)) continue;
 #endif
             if (candidate.location.file == font.file() &&
                 candidate.location.faceIndex == font.faceIndex())
