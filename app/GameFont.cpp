@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace tsuzuri {
 
@@ -30,11 +31,17 @@ std::optional<Missing> firstMissingCharacter(Font& font, const Resources& resour
     // A quiet copy: a table that cannot be read is the text display's to report.
     Resources quiet(resources.gameDir());
     quiet.SetTableEncoding(resources.tableEncoding());
+    // Each character is asked of the font once: a text repeats most of its characters.
+    std::vector<bool> asked(0x10000);
     for (const std::string& cell : ScenarioManager::KeptTexts(quiet)) {
         const std::u16string text = Utf8ToUtf16(cell);
         for (size_t i = 0; i < text.size();) {
             const size_t start = i;
             const char32_t c = DecodeUtf16(text, i);
+            if (c < 0x10000) {
+                if (asked[c]) continue;
+                asked[c] = true;
+            }
             if (c >= 0x20 && c != 0x7F && !font.HasGlyph(c))
                 return Missing{c, Utf16ToUtf8(std::u16string_view(text).substr(start, i - start))};
         }

@@ -75,7 +75,7 @@ Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
     // and a run asks for the same picture at every placement.
     auto known = confinement_.find(relative);
     if (known == confinement_.end()) {
-        const fs::path real = fs::canonical(candidate, ec);
+        const fs::path real = resolve(candidate, ec);
         if (ec) return std::optional<fs::path>();
         auto [dirEnd, realIt] =
             std::mismatch(canonicalDir_.begin(), canonicalDir_.end(), real.begin(), real.end());
@@ -88,8 +88,25 @@ Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
     return std::optional<fs::path>(candidate);
 }
 
+fs::path Resources::resolve(const fs::path& candidate, std::error_code& ec) const {
+    const fs::path name = candidate.filename();
+    const fs::file_status own = fs::symlink_status(candidate, ec);
+    if (ec || fs::is_symlink(own) || name.empty() || name == "." || name == "..")
+        return fs::canonical(candidate, ec);
+    // The folders' links are resolved once for all the files in them.
+    const fs::path folder = candidate.parent_path();
+    auto known = realFolders_.find(folder.native());
+    if (known == realFolders_.end()) {
+        fs::path real = fs::canonical(folder, ec);
+        if (ec) return {};
+        known = realFolders_.emplace(folder.native(), std::move(real)).first;
+    }
+    return known->second / name;
+}
+
 void Resources::ForgetResolvedPaths() {
     confinement_.clear();
+    realFolders_.clear();
 }
 
 std::optional<fs::path> Resources::Find(std::string_view path,

@@ -107,6 +107,9 @@ private:
     // is not a regular file.
     Result<std::optional<std::filesystem::path>> lookUp(std::string_view path,
                                                         std::string_view extension) const;
+    // The real path of `candidate`, as std::filesystem::canonical gives it.
+    std::filesystem::path resolve(const std::filesystem::path& candidate,
+                                  std::error_code& ec) const;
 
     std::filesystem::path gameDir_;
     std::filesystem::path canonicalDir_;
@@ -115,6 +118,9 @@ private:
     mutable std::set<std::string, std::less<>> reportedMissing_;
     // Whether each path looked up ("Image/bg/sky.png") resolves inside the folder.
     mutable std::map<std::string, bool, std::less<>> confinement_;
+    // Where each folder of those paths leads ("Image/bg" to its real path):
+    // a file that is no link lies where its folder leads.
+    mutable std::map<std::string, std::filesystem::path, std::less<>> realFolders_;
 };
 
 } // namespace tsuzuri
