@@ -95,6 +95,10 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
     f.dir.Write("Csv/inside.csv", "fine");
     std::filesystem::create_symlink(f.outside.path() / "secret.csv", f.dir.path() / "Csv/link.csv");
     std::filesystem::create_symlink(f.dir.path() / "Csv/inside.csv", f.dir.path() / "Csv/ok.csv");
+    // Folders that are links: a plain file in one that leads outside is outside too.
+    f.outside.Write("away/plain.csv", "secret");
+    std::filesystem::create_directory_symlink(f.outside.path() / "away", f.dir.path() / "Csv/away");
+    std::filesystem::create_directory_symlink(f.dir.path() / "Csv", f.dir.path() / "Csv/alias");
     const std::string absolute = (f.outside.path() / "secret").string();
     struct Case {
         std::string path;
@@ -105,6 +109,7 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
         {"Csv/../../secret", "'..'"},
         {"Csv\\inside", "a backslash"},
         {"Csv/link", "outside the game folder"},
+        {"Csv/away/plain", "outside the game folder"},
     };
     for (const Case& c : refused) {
         std::string error = textOf(f.resources.LoadText(c.path));
@@ -119,6 +124,8 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
         EXPECT_NE(f.errors[0].find(c.why), std::string::npos) << f.errors[0];
     }
     EXPECT_EQ(textOf(f.resources.LoadText("Csv/ok")), "fine") << "a link inside the folder is fine";
+    EXPECT_EQ(textOf(f.resources.LoadText("Csv/alias/inside")), "fine")
+        << "so is a file in a folder linked inside";
 }
 
 TEST(Resources, APathIsResolvedOnceButAFileThatComesOrGoesIsSeen) {
