@@ -9,7 +9,7 @@
 #
 # TARGET is a file fuzz/fuzz_TARGET.cpp: script_table, scenario_table,
 # scenario_display, sound_table, bg_table, game_json, input_file, text_layout,
-# text_lines, wav_header, picture, interpreter, story_source, font_cache. The corpus grows in
+# text_lines, wav_header, picture, interpreter, story_source, font_cache, clip_cache. The corpus grows in
 # build-fuzz/corpus/TARGET (or TSUZURI_FUZZ_CORPUS/TARGET), seeded from the
 # bundled game, the test fixtures and fuzz/regressions/TARGET (inputs that
 # once failed). An input that fails (a crash, a sanitizer report, a unit over
@@ -119,6 +119,11 @@ seed() {
         # Entries after the header: one that matches, a face out of range,
         # an empty request with a path that is no font.
         printf 'font @STAMP@\t0\tr\t@FONT@\nfont @STAMP@\t-1\tsans-serif:lang=ja\t@FONT@\nfont @STAMP@\t7\t\t/x\n' \
+            >"$out/$((i++)).txt" ;;
+    clip_cache)
+        # Entries after the header: one that matches, one not a number, a
+        # relative path, and a stamp cut short.
+        printf 'clip @STAMP@\t3ff0000000000000\t@CLIP@\nclip @STAMP@\t7ff8000000000000\t@CLIP@\nclip @STAMP@\t3ff0000000000000\ttone.ogg\nclip 0123\t3ff0000000000000\t@CLIP@\n' \
             >"$out/$((i++)).txt" ;;
     game_json)
         for file in game/game.json tests/fixtures/games/*/game.json; do
