@@ -350,12 +350,33 @@ for pin in "" "taskset -c 0,1"; do
     done
 done
 
-# Headless: no display, no window.
+# Headless: no display, no window. On two CPUs too, but pinned by the timing
+# process itself: taskset's own start (near a millisecond) would be in these
+# few-millisecond figures.
+headless_timed() { # FILE COMMAND...
+    out=$1
+    shift
+    python3 -c '
+import os, resource, subprocess, sys, time
+if len(os.sched_getaffinity(0)) > 2:
+    os.sched_setaffinity(0, {0, 1})
+t = time.monotonic()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = (time.monotonic() - t) * 1000
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.1f %.3f" % (wall, (u.ru_utime + u.ru_stime) * 1000))' "$@" >>"$out"
+}
+# Cache and data folders of their own, the cache warmed by one run first (a
+# user's is warm): the user's cache may meanwhile be rewritten by test runs
+# under another font configuration, and the user's store is left alone.
+XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME XDG_DATA_HOME
+"$bin" play --headless --frames 1 >/dev/null 2>&1 || true
 rm -f "$work"/m-*
 i=0
 while [ "$i" -lt "$runs" ]; do
-    timed "$work/m-headless" "$bin" play --headless --frames 1
-    timed "$work/m-check" "$bin" check "$here/../game"
+    headless_timed "$work/m-headless" "$bin" play --headless --frames 1
+    headless_timed "$work/m-check" "$bin" check "$here/../game"
     i=$((i + 1))
 done
 echo
