@@ -13,11 +13,6 @@ namespace {
 // The pixels of the software renderer's scratch texture drawn in one band.
 constexpr int BandPixels = 1 << 16;
 
-void freeTexture(const SdlLibrary& sdl, SDL_Texture* texture, SDL_Surface* pixels) {
-    if (texture) sdl.SDL_DestroyTexture(texture);
-    if (pixels) sdl.SDL_FreeSurface(pixels);
-}
-
 // The nearest whole number to a position or a size, within the range a
 // rectangle of SDL's may take.
 int nearest(float v) {
@@ -39,16 +34,67 @@ SdlDrawing::~SdlDrawing() {
     if (scratch_) sdl_.SDL_DestroyTexture(scratch_);
 }
 
+void SdlDrawing::freeTexture(Texture& texture) {
+    dropShown(texture.shown);
+    if (texture.texture) sdl_.SDL_DestroyTexture(texture.texture);
+    if (texture.pixels) sdl_.SDL_FreeSurface(texture.pixels);
+    texture.texture = nullptr;
+    texture.pixels = nullptr;
+}
+
 void SdlDrawing::dropTextures() {
     bool any = false;
-    for (const std::vector<Texture>& kept : textures_)
-        for (const Texture& t : kept) {
-            freeTexture(sdl_, t.texture, t.pixels);
+    for (std::vector<Texture>& kept : textures_)
+        for (Texture& t : kept) {
+            freeTexture(t);
             any = true;
         }
     textures_.clear();
     // The views taken for them are gone with them.
     if (any) pictures_.ForgetTaken();
+}
+
+void SdlDrawing::dropShown(Shown& shown) {
+    if (shown.texture) {
+        sdl_.SDL_DestroyTexture(shown.texture);
+        shownBytes_ -= static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height) * 4;
+    }
+    shown = Shown{};
+}
+
+void SdlDrawing::dropAllShown() {
+    for (std::vector<Texture>& kept : textures_)
+        for (Texture& t : kept)
+            dropShown(t.shown);
+}
+
+void SdlDrawing::SetShownBudget(size_t bytes) {
+    shownBudget_ = bytes;
+    makeRoom(0, UINT64_MAX);
+}
+
+// Makes room for `bytes` more within the budget by dropping copies last
+// drawn before the `Draw` numbered `before`, the least recently drawn first;
+// drops none and returns false when that cannot make room enough.
+bool SdlDrawing::makeRoom(size_t bytes, uint64_t before) {
+    if (bytes > shownBudget_) return false;
+    size_t stale = 0;
+    for (const std::vector<Texture>& kept : textures_)
+        for (const Texture& t : kept)
+            if (t.shown.texture && t.shown.drawn < before)
+                stale +=
+                    static_cast<size_t>(t.shown.width) * static_cast<size_t>(t.shown.height) * 4;
+    if (shownBytes_ - stale + bytes > shownBudget_) return false;
+    while (shownBytes_ + bytes > shownBudget_) {
+        Shown* oldest = nullptr;
+        for (std::vector<Texture>& kept : textures_)
+            for (Texture& t : kept)
+                if (t.shown.texture && t.shown.drawn < before &&
+                    (!oldest || t.shown.drawn < oldest->drawn))
+                    oldest = &t.shown;
+        dropShown(*oldest);
+    }
+    return true;
 }
 
 static Uint8 byte(float v) {
@@ -79,6 +125,14 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
     // bands keep the clear colour.
     int outputWidth = 0, outputHeight = 0;
     sdl_.SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    // Pictures are shown at other sizes on a target of another size (the
+    // window resized, moved to a screen of another density).
+    if (outputWidth != outputWidth_ || outputHeight != outputHeight_) {
+        dropAllShown();
+        outputWidth_ = outputWidth;
+        outputHeight_ = outputHeight;
+    }
+    ++draws_;
     const bool sized = list.width > 0 && list.height > 0;
     scaled_ = sized && (list.width != outputWidth || list.height != outputHeight);
     if (scaled_) sdl_.SDL_RenderSetLogicalSize(renderer_, list.width, list.height);
@@ -130,7 +184,7 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
 // The sprite's view of its picture, kept from the view the cache made;
 // while the cache is still making it, the view drawn last (the picture at
 // its earlier size), or none.
-const SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
+SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
     const PictureId picture = sprite.picture;
     const PictureView view = PictureView::Of(sprite, pictures_.Info(picture));
     if (textures_.size() < picture) textures_.resize(picture);
@@ -142,7 +196,8 @@ const SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
         return &kept.back();
     }
     if (SDL_Surface* made = pictures_.Take(picture, view)) {
-        Texture texture{view, nullptr, nullptr};
+        Texture texture;
+        texture.view = view;
         if (software_) {
             // Its pixels, drawn by drawPixels.
             texture.pixels = made;
@@ -159,7 +214,7 @@ const SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
         }
         if (texture.texture || texture.pixels) {
             if (kept.size() >= PictureCache::ViewsKept) {
-                freeTexture(sdl_, kept.front().texture, kept.front().pixels);
+                freeTexture(kept.front());
                 kept.erase(kept.begin());
             }
             kept.push_back(texture);
@@ -184,12 +239,70 @@ SDL_Texture* SdlDrawing::scratch(int w, int h) {
     return scratch_;
 }
 
+// The shown-size copy of `kept` at `width` x `height`, made now (its rows
+// still to be blended up) when the view was drawn at that size the time
+// before and the copy fits the budget, copies not drawn lately dropped to
+// make room; null where the view is blended up as it is drawn.
+SdlDrawing::Shown* SdlDrawing::shownCopy(Texture& kept, int width, int height) {
+    Shown& shown = kept.shown;
+    if (shown.texture && shown.width == width && shown.height == height) {
+        shown.drawn = draws_;
+        return &shown;
+    }
+    dropShown(shown);
+    const bool again = kept.blendedWidth == width && kept.blendedHeight == height;
+    kept.blendedWidth = width;
+    kept.blendedHeight = height;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    // Copies drawn lately keep their room: pictures that do not fit the
+    // budget together would otherwise take it in turns, each made again.
+    if (!again || !makeRoom(bytes, draws_ > StaleDraws ? draws_ - StaleDraws : 0)) return nullptr;
+    shown.texture = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!shown.texture) return nullptr;
+    sdl_.SDL_SetTextureBlendMode(shown.texture, SDL_BLENDMODE_BLEND);
+    shown.width = width;
+    shown.height = height;
+    shown.made.assign(static_cast<size_t>(height), 0);
+    shown.drawn = draws_;
+    shownBytes_ += bytes;
+    return &shown;
+}
+
+// Blends up the rows of `shown` from `top` to `bottom` (exclusive) that are
+// not yet, from `source`, each run of them at once across the whole width.
+bool SdlDrawing::blendRows(Shown& shown, const SDL_Surface* source, int top, int bottom) {
+    for (int row = top; row < bottom;) {
+        if (shown.made[static_cast<size_t>(row)]) {
+            ++row;
+            continue;
+        }
+        int end = row + 1;
+        while (end < bottom && !shown.made[static_cast<size_t>(end)])
+            ++end;
+        const SDL_Rect rows{0, row, shown.width, end - row};
+        void* pixels = nullptr;
+        int pitch = 0;
+        // Locking waits for the draws queued from the copy to be done.
+        if (sdl_.SDL_LockTexture(shown.texture, &rows, &pixels, &pitch) != 0) return false;
+        BlendUpPixels(static_cast<const uint32_t*>(source->pixels), source->pitch, source->w,
+                      source->h, shown.width, shown.height, {0, row, shown.width, end - row},
+                      static_cast<uint32_t*>(pixels), pitch);
+        sdl_.SDL_UnlockTexture(shown.texture);
+        std::fill(shown.made.begin() + row, shown.made.begin() + end, uint8_t{1});
+        row = end;
+    }
+    return true;
+}
+
 // A picture on the software renderer: the sprite on whole pixels (its top
 // left at the nearest pixel, its size rounded as its view's is), and of that
 // only what lies in the clip rectangle, each pixel made from the view for
 // its place in the whole (copied, or blended up where the view is smaller)
-// and copied one to one through the scratch texture, a band at a time.
-void SdlDrawing::drawPixels(const Texture& kept, const Sprite& sprite) {
+// and copied one to one through the scratch texture, a band at a time; or,
+// where the view is smaller and its shown-size copy is kept, copied one to
+// one from that.
+void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
     SDL_Surface* source = kept.pixels;
     const SDL_Rect whole{nearest(sprite.x), nearest(sprite.y), std::max(nearest(sprite.width), 1),
                          std::max(nearest(sprite.height), 1)};
@@ -198,6 +311,24 @@ void SdlDrawing::drawPixels(const Texture& kept, const Sprite& sprite) {
     const int y1 = std::min(whole.y + whole.h, clip_.y + clip_.h);
     if (x1 <= x0 || y1 <= y0) return;
     const int w = x1 - x0;
+    const bool copy = source->w == whole.w && source->h == whole.h;
+    // A view shown larger is copied one to one from its shown-size copy, when
+    // there is one. (Not on a list drawn scaled: a scaled copy of a part of
+    // the copy could sample other places than one of the band.)
+    if (!copy && !scaled_) {
+        if (Shown* shown = shownCopy(kept, whole.w, whole.h)) {
+            if (blendRows(*shown, source, y0 - whole.y, y1 - whole.y)) {
+                sdl_.SDL_SetTextureColorMod(shown->texture, byte(sprite.color.r),
+                                            byte(sprite.color.g), byte(sprite.color.b));
+                sdl_.SDL_SetTextureAlphaMod(shown->texture, byte(sprite.color.a));
+                const SDL_Rect part{x0 - whole.x, y0 - whole.y, w, y1 - y0};
+                const SDL_Rect at{x0, y0, w, y1 - y0};
+                sdl_.SDL_RenderCopy(renderer_, shown->texture, &part, &at);
+                return;
+            }
+            dropShown(*shown);
+        }
+    }
     // A list drawn scaled is drawn in one band: bands scaled apart could
     // leave a seam between them.
     const int band = scaled_ ? y1 - y0 : std::clamp(BandPixels / w, 1, y1 - y0);
@@ -206,7 +337,6 @@ void SdlDrawing::drawPixels(const Texture& kept, const Sprite& sprite) {
     sdl_.SDL_SetTextureColorMod(texture, byte(sprite.color.r), byte(sprite.color.g),
                                 byte(sprite.color.b));
     sdl_.SDL_SetTextureAlphaMod(texture, byte(sprite.color.a));
-    const bool copy = source->w == whole.w && source->h == whole.h;
     for (int y = y0; y < y1; y += band) {
         const int h = std::min(band, y1 - y);
         const SDL_Rect rows{0, 0, w, h};
@@ -244,7 +374,7 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
         sdl_.SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    const Texture* kept = pictureTexture(sprite);
+    Texture* kept = pictureTexture(sprite);
     if (!kept) return;
     if (kept->pixels) {
         drawPixels(*kept, sprite);

@@ -33,27 +33,64 @@ public:
     // On the software renderer a region's pixels are exactly those that
     // drawing all of the list gives there: a picture is drawn on whole
     // pixels, one to one from its view or blended up from it where it is
-    // shown larger than it is (BlendUpPixels), only the pixels inside the
-    // clip rectangle and each from its place in the whole. (SDL's own
+    // shown larger than it is (BlendUpPixels, or its shown-size copy that
+    // holds the same pixels), only the pixels inside the clip rectangle and
+    // each from its place in the whole. (SDL's own
     // scaled copy samples a clipped picture from other places than a whole.)
     void Draw(const DrawList& list, const SDL_Rect* region = nullptr);
 
     // True when drawing a region gives the pixels drawing all gives there.
     bool ExactRegions() const { return software_; }
 
+    // The memory the shown-size copies may take together (see `Shown`), in
+    // bytes. A smaller budget drops copies at once, the least recently
+    // drawn first; a picture whose copy does not fit is blended up as it is
+    // drawn, as with no copies at all.
+    static constexpr size_t DefaultShownBudget = size_t{16} << 20;
+    void SetShownBudget(size_t bytes);
+    // A copy drawn in the last `StaleDraws` calls of `Draw` keeps its room
+    // in the budget; older ones give theirs to new copies, the least
+    // recently drawn first.
+    static constexpr uint64_t StaleDraws = 240;
+    // The bytes the shown-size copies take now.
+    size_t ShownBytes() const { return shownBytes_; }
+
 private:
+    // On the software renderer, a view shown larger than it is, blended up
+    // to the size it is shown at (BlendUpPixels) a run of rows at a time as
+    // the frames first need them, and kept, so that later frames copy its
+    // pixels instead of blending them up again. Made once a view is drawn
+    // at the same size twice running (a picture being zoomed keeps the
+    // blend as it is drawn), dropped when the view is drawn at another size,
+    // when the target changes size and past the budget.
+    struct Shown {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::vector<uint8_t> made; // by row: whether it is blended up yet
+        uint64_t drawn = 0;        // the `Draw` that drew it last
+    };
+
     // A view of a picture, as it is kept to be drawn: a texture on an
     // accelerated renderer, the view's own pixels on the software renderer.
     struct Texture {
         PictureView view;
         SDL_Texture* texture = nullptr;
         SDL_Surface* pixels = nullptr;
+        Shown shown;
+        // The size it was last drawn at by blending up as it was drawn.
+        int blendedWidth = 0, blendedHeight = 0;
     };
 
-    const Texture* pictureTexture(const Sprite& sprite);
+    Texture* pictureTexture(const Sprite& sprite);
+    void freeTexture(Texture& texture);
     void dropTextures();
+    void dropShown(Shown& shown);
+    void dropAllShown();
+    bool makeRoom(size_t bytes, uint64_t before);
+    Shown* shownCopy(Texture& kept, int width, int height);
+    bool blendRows(Shown& shown, const SDL_Surface* source, int top, int bottom);
     void drawSprite(const Sprite& sprite);
-    void drawPixels(const Texture& kept, const Sprite& sprite);
+    void drawPixels(Texture& kept, const Sprite& sprite);
     SDL_Texture* scratch(int w, int h);
     void drawGlyphs(const GlyphRun& run);
 
@@ -73,6 +110,10 @@ private:
     // their way to the target, a band of rows at a time.
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0, scratchHeight_ = 0;
+    size_t shownBudget_ = DefaultShownBudget;
+    size_t shownBytes_ = 0;
+    uint64_t draws_ = 0;                     // the `Draw` calls so far
+    int outputWidth_ = 0, outputHeight_ = 0; // the target's size at the last `Draw`
 };
 
 } // namespace tsuzuri

@@ -1,0 +1,241 @@
+// Pictures shown larger than they are on the software renderer: what a frame
+// draws, whole or a rectangle at a time, is the same pixels whether the
+// picture is blended up as it is drawn or copied from its kept shown-size
+// copy, whatever the copies' budget leaves kept; the copies stay within the
+// budget, go when a picture is shown at another size, and come back when it
+// is shown at one size again.
+#include "platform/sdl/SdlDrawing.h"
+#include "platform/sdl/PictureCache.h"
+#include "platform/sdl/PngEncoder.h"
+#include "platform/sdl/SdlLibrary.h"
+#include "tests/support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+using namespace tsuzuri;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Width = 200, Height = 160;
+
+// A PNG of `width` x `height` in which neighbouring pixels differ on every
+// channel, so a pixel blended from the wrong neighbours shows.
+void writePattern(const fs::path& file, int32_t width, int32_t height, int seed) {
+    PixelImage image{width, height, {}};
+    image.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 37 + y * 11 + seed);
+            p[1] = static_cast<uint8_t>(x * 5 + y * 53 + seed * 7);
+            p[2] = static_cast<uint8_t>((x ^ y) * 29 + seed * 3);
+            p[3] = 255;
+        }
+    Result<std::vector<uint8_t>> png = EncodePngRgb(image);
+    ASSERT_TRUE(png) << png.error();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
+}
+
+DrawList::Item spriteItem(PictureId picture, float x, float y, float w, float h, float alpha) {
+    DrawList::Item item;
+    item.sprite.picture = picture;
+    item.sprite.x = x;
+    item.sprite.y = y;
+    item.sprite.width = w;
+    item.sprite.height = h;
+    item.sprite.color = {1, 1, 1, alpha};
+    return item;
+}
+
+// Where two frames first differ, for the failure's message.
+std::string firstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        if (got[i] != want[i])
+            return "first at " + std::to_string(i % Width) + "," + std::to_string(i / Width) +
+                   ": " + std::to_string(got[i]) + " instead of " + std::to_string(want[i]) + "; ";
+    return "";
+}
+
+// A software renderer drawing into a surface of its own, with the drawing
+// of the given shown-size budget.
+struct Target {
+    const SdlLibrary& sdl;
+    PictureCache& pictures;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlDrawing> drawing;
+
+    Target(const SdlLibrary& library, PictureCache& cache, size_t budget)
+        : sdl(library), pictures(cache) {
+        surface =
+            sdl.SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) renderer = sdl.SDL_CreateSoftwareRenderer(surface);
+        if (renderer) {
+            drawing = std::make_unique<SdlDrawing>(sdl, renderer, pictures);
+            drawing->SetShownBudget(budget);
+        }
+    }
+    ~Target() {
+        drawing.reset();
+        if (renderer) sdl.SDL_DestroyRenderer(renderer);
+        if (surface) sdl.SDL_FreeSurface(surface);
+    }
+    std::vector<uint32_t> pixels() const {
+        std::vector<uint32_t> out(static_cast<size_t>(Width) * Height);
+        for (int y = 0; y < Height; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * Width],
+                        static_cast<const uint8_t*>(surface->pixels) +
+                            static_cast<size_t>(y) * surface->pitch,
+                        Width * 4);
+        return out;
+    }
+    // Draws `region` of `list` over a frame scribbled on there, so that
+    // every pixel of it must be drawn anew.
+    void drawRegion(const DrawList& list, const SDL_Rect& region) {
+        for (int y = region.y; y < region.y + region.h; ++y)
+            for (int x = region.x; x < region.x + region.w; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            static_cast<size_t>(y) * surface->pitch)[x] =
+                    0xFF13579Bu;
+        drawing->Draw(list, &region);
+    }
+};
+
+} // namespace
+
+TEST(SdlDrawing, ShownSizeCopiesGiveThePixelsOfBlendingUpWithinTheirBudget) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) GTEST_SKIP() << "no SDL";
+    const SdlLibrary& sdl = **library;
+    tsuzuri::testing::TempDir dir;
+    writePattern(dir.path() / "a.png", 60, 40, 0);
+    writePattern(dir.path() / "b.png", 50, 30, 91);
+    PictureCache pictures;
+    const PictureId a = pictures.Load(dir.path() / "a.png").value;
+    const PictureId b = pictures.Load(dir.path() / "b.png").value;
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+
+    // a at 2.5 times its size on a fractional place; b at scales that are no
+    // whole numbers, half transparent, over it.
+    auto listOf = [&](float aWidth, float aHeight) {
+        DrawList list;
+        list.width = Width;
+        list.height = Height;
+        list.clear = {0.1f, 0.2f, 0.3f, 1};
+        list.items.push_back(spriteItem(a, 10.4f, 20, aWidth, aHeight, 1));
+        list.items.push_back(spriteItem(b, 40, 50.6f, 130, 70, 0.6f));
+        return list;
+    };
+    // The views a drawing takes are the cache's to make again once that
+    // drawing is gone, as a scene prepares them before it draws.
+    auto prepare = [&](const DrawList& list) {
+        for (const DrawList::Item& item : list.items)
+            pictures.Prepare(item.sprite.picture,
+                             PictureView::Of(item.sprite, pictures.Info(item.sprite.picture)));
+    };
+    const DrawList list = listOf(150, 100), resized = listOf(170, 110);
+    const size_t aBytes = 150 * 100 * 4, bBytes = 130 * 70 * 4, resizedBytes = 170 * 110 * 4;
+
+    // The reference: every frame drawn whole, every picture blended up as
+    // it is drawn.
+    std::vector<uint32_t> want, wantResized;
+    {
+        Target plain(sdl, pictures, 0);
+        ASSERT_TRUE(plain.drawing);
+        prepare(list);
+        plain.drawing->Draw(list);
+        want = plain.pixels();
+        prepare(resized);
+        plain.drawing->Draw(resized);
+        wantResized = plain.pixels();
+        EXPECT_EQ(plain.drawing->ShownBytes(), 0u);
+    }
+
+    // Rectangles on edges of pictures, inside one, across both, one pixel.
+    const SDL_Rect regions[] = {{0, 0, 200, 30},   {12, 22, 7, 5},   {100, 60, 60, 50},
+                                {35, 45, 130, 80}, {159, 119, 1, 1}, {0, 100, 200, 60}};
+    struct Case {
+        const char* name;
+        size_t budget;
+        size_t kept;        // bytes kept once both are drawn twice
+        size_t keptResized; // once a, resized, is drawn twice
+    };
+    const Case cases[] = {
+        {"no budget: everything blended up as drawn", 0, 0, 0},
+        {"room for both", SdlDrawing::DefaultShownBudget, aBytes + bBytes, resizedBytes + bBytes},
+        {"room for one: the first made keeps it while it is drawn", aBytes, aBytes, bBytes},
+        {"no room for the resized picture beside the other: it keeps blending up", aBytes + bBytes,
+         aBytes + bBytes, bBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target target(sdl, pictures, c.budget);
+        ASSERT_TRUE(target.drawing);
+        // Once whole, then rectangles only: the copies are made on the
+        // second frame that shows the pictures, only the rows it draws.
+        prepare(list);
+        target.drawing->Draw(list);
+        ASSERT_EQ(target.pixels(), want);
+        for (const SDL_Rect& region : regions) {
+            target.drawRegion(list, region);
+            ASSERT_EQ(target.pixels(), want)
+                << firstDifference(target.pixels(), want) << "region " << region.x << ","
+                << region.y << " " << region.w << "x" << region.h;
+            EXPECT_LE(target.drawing->ShownBytes(), c.budget);
+        }
+        target.drawing->Draw(list);
+        EXPECT_EQ(target.pixels(), want);
+        EXPECT_EQ(target.drawing->ShownBytes(), c.kept);
+
+        // Shown at another size, a's copy goes at once, and a copy at the
+        // new size is made when that size is drawn again.
+        prepare(resized);
+        target.drawing->Draw(resized);
+        EXPECT_EQ(target.pixels(), wantResized);
+        EXPECT_LE(target.drawing->ShownBytes(), c.budget);
+        EXPECT_LE(target.drawing->ShownBytes(), c.kept - std::min(c.kept, aBytes) + bBytes);
+        for (const SDL_Rect& region : regions) {
+            target.drawRegion(resized, region);
+            ASSERT_EQ(target.pixels(), wantResized)
+                << firstDifference(target.pixels(), wantResized) << "region " << region.x << ","
+                << region.y << " " << region.w << "x" << region.h;
+        }
+        EXPECT_EQ(target.drawing->ShownBytes(), c.keptResized);
+
+        // A smaller budget drops copies at once.
+        target.drawing->SetShownBudget(0);
+        EXPECT_EQ(target.drawing->ShownBytes(), 0u);
+        target.drawing->Draw(resized);
+        EXPECT_EQ(target.pixels(), wantResized);
+    }
+
+    // A copy no longer drawn gives its room to a picture drawn now; a
+    // picture whose size changes every frame (zoomed) gets no copy.
+    Target target(sdl, pictures, aBytes);
+    ASSERT_TRUE(target.drawing);
+    DrawList onlyA = list, onlyB = list;
+    onlyA.items.pop_back();
+    onlyB.items.erase(onlyB.items.begin());
+    prepare(list);
+    target.drawing->Draw(onlyA);
+    target.drawing->Draw(onlyA);
+    EXPECT_EQ(target.drawing->ShownBytes(), aBytes);
+    for (uint64_t i = 0; i <= SdlDrawing::StaleDraws; ++i)
+        target.drawing->Draw(onlyB);
+    EXPECT_EQ(target.drawing->ShownBytes(), bBytes);
+    target.drawing->SetShownBudget(SdlDrawing::DefaultShownBudget);
+    for (float w = 150; w < 160; w += 1) {
+        DrawList zoomed = listOf(w, 100);
+        prepare(zoomed);
+        target.drawing->Draw(zoomed);
+    }
+    EXPECT_EQ(target.drawing->ShownBytes(), bBytes);
+}
