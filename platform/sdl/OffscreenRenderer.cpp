@@ -41,7 +41,7 @@ bool OffscreenRenderer::open() {
         failed_ = true;
         return false;
     }
-    drawing_ = std::make_unique<SdlDrawing>(*sdl, renderer_, pictures_);
+    drawing_ = std::make_unique<SdlDrawing>(*sdl, renderer_, pictures_, surface_);
     return true;
 }
 

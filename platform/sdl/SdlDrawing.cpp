@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDrawing.h"
 
+#include "platform/sdl/GlyphBlend.h"
 #include "platform/sdl/PictureScale.h"
 
 #include <algorithm>
@@ -21,12 +22,16 @@ int nearest(float v) {
 
 } // namespace
 
-SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures)
+SdlDrawing::SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures,
+                       SDL_Surface* target)
     : sdl_(sdl), renderer_(renderer), pictures_(pictures), atlas_(sdl, renderer),
       generation_(pictures.generation()) {
     SDL_RendererInfo info{};
     software_ = sdl_.SDL_GetRendererInfo(renderer_, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software_ && target && target->format && target->format->BytesPerPixel == 4 &&
+        !SDL_MUSTLOCK(target))
+        target_ = target;
 }
 
 SdlDrawing::~SdlDrawing() {
@@ -387,8 +392,131 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
     sdl_.SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
+// The rule that blends glyphs of `rgb` onto the target as SDL's software
+// renderer draws them from the atlas, found the first time the colour is
+// drawn: a glyph texture of every coverage (across) drawn by SDL over a
+// target of every value on each of its four bytes (down), and compared with
+// each rule's bytes, the one SDL is likeliest to take first; -1 when none
+// gives them (or past a few dozen colours, which SDL draws).
+int SdlDrawing::glyphRule(uint32_t rgb) {
+    if (auto it = glyphRules_.find(rgb); it != glyphRules_.end()) return it->second;
+    if (glyphRules_.size() >= 64) return -1;
+    int found = -1;
+    constexpr int N = 256;
+    SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, target_->format->format);
+    SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
+    SDL_Texture* glyph = renderer ? sdl_.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                           SDL_TEXTUREACCESS_STATIC, N, N)
+                                  : nullptr;
+    auto row = [](SDL_Surface* surface, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                           static_cast<size_t>(y) * surface->pitch);
+    };
+    if (glyph && !SDL_MUSTLOCK(probe)) {
+        uint8_t coverage[N];
+        uint32_t line[N];
+        for (int x = 0; x < N; ++x) {
+            coverage[x] = static_cast<uint8_t>(x);
+            line[x] = static_cast<uint32_t>(x) << 24 | 0xFFFFFFu;
+        }
+        for (int y = 0; y < N; ++y) {
+            const SDL_Rect one{0, y, N, 1};
+            sdl_.SDL_UpdateTexture(glyph, &one, line, N * 4);
+            std::fill_n(row(probe, y), N, static_cast<uint32_t>(y) * 0x01010101u);
+        }
+        sdl_.SDL_SetTextureBlendMode(glyph, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetTextureColorMod(glyph, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        sdl_.SDL_SetTextureAlphaMod(glyph, 255);
+        const SDL_Rect all{0, 0, N, N};
+        sdl_.SDL_RenderCopy(renderer, glyph, &all, &all);
+        sdl_.SDL_RenderFlush(renderer);
+        const bool alpha = probe->format->Amask != 0;
+        // SDL blends a white glyph with its per-pixel-alpha blitter.
+        const GlyphBlendRule first =
+            rgb == 0xFFFFFFu ? GlyphBlendRule::PixelAlpha : GlyphBlendRule::Generic;
+        const GlyphBlendRule second =
+            rgb == 0xFFFFFFu ? GlyphBlendRule::Generic : GlyphBlendRule::PixelAlpha;
+        for (GlyphBlendRule rule : {first, second}) {
+            bool same = true;
+            for (int y = 0; y < N && same; ++y) {
+                uint32_t ours[N];
+                std::fill_n(ours, N, static_cast<uint32_t>(y) * 0x01010101u);
+                BlendGlyph(rule, rgb, coverage, 0, N, 1, ours, N * 4, alpha);
+                same = std::memcmp(row(probe, y), ours, sizeof ours) == 0;
+            }
+            if (same) {
+                found = static_cast<int>(rule);
+                break;
+            }
+        }
+    }
+    if (glyph) sdl_.SDL_DestroyTexture(glyph);
+    if (renderer) sdl_.SDL_DestroyRenderer(renderer);
+    if (probe) sdl_.SDL_FreeSurface(probe);
+    glyphRules_.emplace(rgb, found);
+    return found;
+}
+
+// Blends an opaque run's glyphs onto the target directly, when a rule gives
+// SDL's bytes for its colour; false where SDL is to draw them. A colour is
+// checked (glyphRule) once SDL has drawn more of its glyphs' pixels than the
+// check costs, so a short run never pays for it.
+bool SdlDrawing::blendGlyphs(const GlyphRun& run) {
+    if (!target_ || scaled_ || run.color.a != 255) return false;
+    const uint32_t rgb = static_cast<uint32_t>(run.color.r) << 16 |
+                         static_cast<uint32_t>(run.color.g) << 8 | run.color.b;
+    const int left = std::max(clip_.x, 0), top = std::max(clip_.y, 0);
+    const int right = std::min(clip_.x + clip_.w, target_->w);
+    const int bottom = std::min(clip_.y + clip_.h, target_->h);
+    // The part of a glyph inside the clip rectangle, empty when none is.
+    auto inside = [&](const GlyphRun::Glyph& glyph) {
+        const GlyphImage& image = glyph.image;
+        if (image.width <= 0 || image.height <= 0 || !image.coverage) return SDL_Rect{};
+        const int x0 = std::max(glyph.x, left), y0 = std::max(glyph.y, top);
+        const int x1 = std::min(glyph.x + image.width, right);
+        const int y1 = std::min(glyph.y + image.height, bottom);
+        return x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{};
+    };
+    int rule = -1;
+    if (auto it = glyphRules_.find(rgb); it != glyphRules_.end()) {
+        rule = it->second;
+    } else {
+        uint64_t& drawn = sdlGlyphPixels_[rgb];
+        if (drawn < GlyphCheckPixels) {
+            for (const GlyphRun::Glyph& glyph : run.glyphs) {
+                const SDL_Rect part = inside(glyph);
+                drawn += static_cast<uint64_t>(part.w) * static_cast<uint64_t>(part.h);
+            }
+            return false;
+        }
+        rule = glyphRule(rgb);
+    }
+    if (rule < 0) return false;
+    const bool alpha = target_->format->Amask != 0;
+    bool flushed = false;
+    for (const GlyphRun::Glyph& glyph : run.glyphs) {
+        const GlyphImage& image = glyph.image;
+        const SDL_Rect part = inside(glyph);
+        if (part.w <= 0) continue;
+        const int x0 = part.x, y0 = part.y, x1 = part.x + part.w, y1 = part.y + part.h;
+        // What the renderer still has queued lands first.
+        if (!flushed) sdl_.SDL_RenderFlush(renderer_);
+        flushed = true;
+        BlendGlyph(static_cast<GlyphBlendRule>(rule), rgb,
+                   image.coverage + static_cast<size_t>(y0 - glyph.y) * image.width +
+                       (x0 - glyph.x),
+                   image.width, x1 - x0, y1 - y0,
+                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                               static_cast<size_t>(y0) * target_->pitch) +
+                       x0,
+                   target_->pitch, alpha);
+    }
+    return true;
+}
+
 void SdlDrawing::drawGlyphs(const GlyphRun& run) {
     if (run.color.a == 0 || run.glyphs.empty()) return;
+    if (blendGlyphs(run)) return;
     bool selected = false;
     for (const GlyphRun::Glyph& glyph : run.glyphs) {
         if (!touches(region_, static_cast<float>(glyph.x), static_cast<float>(glyph.y),

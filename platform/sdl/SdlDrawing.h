@@ -11,13 +11,18 @@
 
 #include "platform/sdl/SdlLibrary.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace tsuzuri {
 
 class SdlDrawing {
 public:
-    SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures);
+    // `target`, when given, is the surface a software `renderer` draws into:
+    // glyphs are then blended onto it directly, in SDL's own arithmetic
+    // (GlyphBlend.h), where a check against SDL's drawing finds the same bytes.
+    SdlDrawing(const SdlLibrary& sdl, SDL_Renderer* renderer, PictureCache& pictures,
+               SDL_Surface* target = nullptr);
     SdlDrawing(const SdlDrawing&) = delete;
     SdlDrawing& operator=(const SdlDrawing&) = delete;
     ~SdlDrawing();
@@ -52,6 +57,12 @@ public:
     // in the budget; older ones give theirs to new copies, the least
     // recently drawn first.
     static constexpr uint64_t StaleDraws = 240;
+    // True once glyphs of `rgb` (0xRRGGBB, opaque) are blended onto the
+    // target directly, a rule having been found to give SDL's bytes.
+    bool BlendsGlyphs(uint32_t rgb) const {
+        auto it = glyphRules_.find(rgb);
+        return it != glyphRules_.end() && it->second >= 0;
+    }
     // The bytes the shown-size copies take now.
     size_t ShownBytes() const { return shownBytes_; }
 
@@ -93,6 +104,8 @@ private:
     void drawPixels(Texture& kept, const Sprite& sprite);
     SDL_Texture* scratch(int w, int h);
     void drawGlyphs(const GlyphRun& run);
+    bool blendGlyphs(const GlyphRun& run);
+    int glyphRule(uint32_t rgb);
 
     const SdlLibrary& sdl_;
     SDL_Renderer* renderer_;
@@ -110,6 +123,14 @@ private:
     // their way to the target, a band of rows at a time.
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0, scratchHeight_ = 0;
+    SDL_Surface* target_ = nullptr;
+    // By glyph colour (0xRRGGBB): the GlyphBlendRule that gives SDL's bytes
+    // on the target, or -1 where none does and SDL draws the glyphs.
+    std::unordered_map<uint32_t, int> glyphRules_;
+    // By colour not yet checked: the glyph pixels SDL has drawn in it. The
+    // check draws twice the pixels of its 256 x 256 probe, in SDL and in ours.
+    static constexpr uint64_t GlyphCheckPixels = 2 * 256 * 256;
+    std::unordered_map<uint32_t, uint64_t> sdlGlyphPixels_;
     size_t shownBudget_ = DefaultShownBudget;
     size_t shownBytes_ = 0;
     uint64_t draws_ = 0;                     // the `Draw` calls so far

@@ -215,7 +215,7 @@ public:
         if (surface) renderer = sdl->SDL_CreateSoftwareRenderer(surface);
         if (!renderer) return false;
         software = true;
-        drawing = std::make_unique<SdlDrawing>(*sdl, renderer, pictures);
+        drawing = std::make_unique<SdlDrawing>(*sdl, renderer, pictures, surface);
         return true;
     }
 

@@ -1,9 +1,10 @@
-// Pictures shown larger than they are on the software renderer: what a frame
-// draws, whole or a rectangle at a time, is the same pixels whether the
-// picture is blended up as it is drawn or copied from its kept shown-size
-// copy, whatever the copies' budget leaves kept; the copies stay within the
-// budget, go when a picture is shown at another size, and come back when it
-// is shown at one size again.
+// The software renderer's drawing. Pictures shown larger than they are: what
+// a frame draws, whole or a rectangle at a time, is the same pixels whether
+// the picture is blended up as it is drawn or copied from its kept
+// shown-size copy, whatever the copies' budget leaves kept; the copies stay
+// within the budget, go when a picture is shown at another size, and come
+// back when it is shown at one size again. Glyphs blended onto the target
+// directly are SDL's bytes, on targets with and without alpha.
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/PngEncoder.h"
@@ -64,7 +65,8 @@ std::string firstDifference(const std::vector<uint32_t>& got, const std::vector<
 }
 
 // A software renderer drawing into a surface of its own, with the drawing
-// of the given shown-size budget.
+// of the given shown-size budget, in `format`; with `direct`, the drawing
+// may blend glyphs onto the surface itself.
 struct Target {
     const SdlLibrary& sdl;
     PictureCache& pictures;
@@ -72,13 +74,14 @@ struct Target {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlDrawing> drawing;
 
-    Target(const SdlLibrary& library, PictureCache& cache, size_t budget)
+    Target(const SdlLibrary& library, PictureCache& cache, size_t budget,
+           uint32_t format = SDL_PIXELFORMAT_ARGB8888, bool direct = false)
         : sdl(library), pictures(cache) {
-        surface =
-            sdl.SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = sdl.SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, format);
         if (surface) renderer = sdl.SDL_CreateSoftwareRenderer(surface);
         if (renderer) {
-            drawing = std::make_unique<SdlDrawing>(sdl, renderer, pictures);
+            drawing =
+                std::make_unique<SdlDrawing>(sdl, renderer, pictures, direct ? surface : nullptr);
             drawing->SetShownBudget(budget);
         }
     }
@@ -238,4 +241,76 @@ TEST(SdlDrawing, ShownSizeCopiesGiveThePixelsOfBlendingUpWithinTheirBudget) {
         target.drawing->Draw(zoomed);
     }
     EXPECT_EQ(target.drawing->ShownBytes(), bBytes);
+}
+
+TEST(SdlDrawing, GlyphsBlendedDirectlyAreTheBytesSdlDraws) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) GTEST_SKIP() << "no SDL";
+    const SdlLibrary& sdl = **library;
+    tsuzuri::testing::TempDir dir;
+    writePattern(dir.path() / "back.png", 50, 40, 5);
+    PictureCache pictures;
+    const PictureId back = pictures.Load(dir.path() / "back.png").value;
+    ASSERT_NE(back, 0u);
+    // Glyphs of every coverage (a ramp, with clear and solid rows) over a
+    // patterned picture, in colours SDL draws with different blitters,
+    // overlapping as an outline's copies do and cut by the canvas's edge.
+    constexpr int Side = 48;
+    std::vector<uint8_t> coverage(Side * Side);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            coverage[static_cast<size_t>(y * Side + x)] =
+                y < 4          ? 0
+                : y > Side - 5 ? 255
+                               : static_cast<uint8_t>((x * 11 + y * 7) % 256);
+    const Color32 colours[] = {{255, 255, 255, 255}, {0, 0, 0, 255},     {255, 255, 0, 255},
+                               {128, 128, 128, 255}, {10, 200, 90, 255}, {255, 255, 255, 200}};
+    DrawList list;
+    list.width = Width;
+    list.height = Height;
+    list.items.push_back(spriteItem(back, 0, 0, Width, Height, 1));
+    for (size_t c = 0; c < std::size(colours); ++c) {
+        DrawList::Item item;
+        item.kind = DrawList::Item::Kind::Glyphs;
+        item.glyphs.fontFile = "ramp.ttf";
+        item.glyphs.pixelSize = Side;
+        item.glyphs.color = colours[c];
+        for (int i = 0; i < 6; ++i) {
+            GlyphRun::Glyph glyph;
+            glyph.codepoint = 0x41 + static_cast<uint32_t>(i);
+            glyph.x = static_cast<int32_t>(c) * 30 - 10 + i * 3;
+            glyph.y = i * 25 - 8 + static_cast<int32_t>(c % 2) * 20;
+            glyph.image = {Side, Side, coverage.data()};
+            item.glyphs.glyphs.push_back(glyph);
+        }
+        list.items.push_back(item);
+    }
+    pictures.Prepare(back, PictureView::Of(list.items[0].sprite, pictures.Info(back)));
+    for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        SCOPED_TRACE(format == SDL_PIXELFORMAT_ARGB8888 ? "ARGB target" : "XRGB target");
+        std::vector<uint32_t> want;
+        {
+            Target sdlDraws(sdl, pictures, 0, format, false);
+            ASSERT_TRUE(sdlDraws.drawing);
+            pictures.Prepare(back, PictureView::Of(list.items[0].sprite, pictures.Info(back)));
+            sdlDraws.drawing->Draw(list);
+            want = sdlDraws.pixels();
+        }
+        Target direct(sdl, pictures, 0, format, true);
+        ASSERT_TRUE(direct.drawing);
+        pictures.Prepare(back, PictureView::Of(list.items[0].sprite, pictures.Info(back)));
+        // SDL draws a colour's first glyphs, until checking it pays.
+        for (int frame = 0; frame < 12; ++frame) {
+            direct.drawing->Draw(list);
+            ASSERT_EQ(direct.pixels(), want)
+                << firstDifference(direct.pixels(), want) << "frame " << frame;
+        }
+        direct.drawRegion(list, {17, 23, 61, 45});
+        EXPECT_EQ(direct.pixels(), want) << firstDifference(direct.pixels(), want);
+        // The colours of this SDL's blitters are blended directly (a rule
+        // that stopped matching SDL's arithmetic would leave SDL drawing
+        // them: the same pixels, but no faster).
+        for (uint32_t rgb : {0xFFFFFFu, 0x000000u, 0xFFFF00u, 0x808080u, 0x0AC85Au})
+            EXPECT_TRUE(direct.drawing->BlendsGlyphs(rgb)) << std::hex << rgb;
+    }
 }
