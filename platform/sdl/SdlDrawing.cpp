@@ -481,6 +481,9 @@ bool SdlDrawing::blendGlyphs(const GlyphRun& run) {
     if (auto it = glyphRules_.find(rgb); it != glyphRules_.end()) {
         rule = it->second;
     } else {
+        // Past a few hundred colours (text whose colour is animated), the
+        // colours not seen yet are SDL's.
+        if (sdlGlyphPixels_.size() >= 256 && !sdlGlyphPixels_.count(rgb)) return false;
         uint64_t& drawn = sdlGlyphPixels_[rgb];
         if (drawn < GlyphCheckPixels) {
             for (const GlyphRun::Glyph& glyph : run.glyphs) {

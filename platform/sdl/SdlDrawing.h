@@ -3,7 +3,8 @@
 // headless, a window's accelerated renderer otherwise). It owns the pictures
 // it has drawn, each the view of its picture that the picture cache made at
 // the size it is shown at (a texture, or on the software renderer the view's
-// pixels), and the glyph atlas.
+// pixels, and the copies of those shown larger blended up to the size they
+// are shown at), and the glyph atlas.
 #pragma once
 
 #include "platform/sdl/GlyphAtlas.h"
