@@ -125,6 +125,11 @@ struct DrawList {
         enum class Kind : int32_t { Sprite, Glyphs } kind = Kind::Sprite;
         Sprite sprite;
         GlyphRun glyphs;
+        // Two items with the same stamp, other than 0, are the same: the
+        // builder of a list gives an item it keeps from frame to frame a
+        // stamp of its own, so that comparing it with the last frame's
+        // need not walk its glyphs. 0: compare the item itself.
+        uint64_t stamp = 0;
     };
     // The pixels the list is built in. A renderer of another size scales the
     // list to fit (pictures and glyph bitmaps alike); 0 x 0 is the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -67,6 +68,7 @@ private:
         if (used_ == list_.items.size()) list_.items.emplace_back();
         DrawList::Item& item = list_.items[used_++];
         item.glyphs.glyphs.clear();
+        item.stamp = 0;
         return item;
     }
 
@@ -113,6 +115,53 @@ private:
     void text(TextWidget& widget, float x, float y) {
         const TextBoxSettings& box = widget.boxSettings();
         if (!box.font || widget.text().empty()) return;
+        TextWidget::Drawn now = drawnAs(widget, x, y);
+        if (keep(widget.drawn, now)) return;
+        const size_t first = used_;
+        build(widget, x, y);
+        // The items are stamped, so that the next frame finds them and a
+        // renderer compares them by their stamps.
+        now.items = used_ - first;
+        now.firstStamp = nextStamp.fetch_add(now.items, std::memory_order_relaxed);
+        for (size_t i = 0; i < now.items; ++i)
+            list_.items[first + i].stamp = now.firstStamp + i;
+        widget.drawn = now;
+    }
+
+    // What a text's items are made from in this frame.
+    TextWidget::Drawn drawnAs(const TextWidget& widget, float x, float y) const {
+        TextWidget::Drawn d;
+        d.changes = widget.changeCount();
+        d.x = x;
+        d.y = y;
+        d.width = widget.object().width;
+        d.height = widget.object().height;
+        d.scale = scale_;
+        d.left = left_;
+        d.top = top_;
+        d.canvasWidth = canvasWidth_;
+        d.canvasHeight = canvasHeight_;
+        return d;
+    }
+
+    // True, and the list's next items are taken as they are, when the text
+    // made them in the last frame from what it is made from now: the list
+    // holds exactly the last frame's items, and its next ones bear the
+    // stamps they were given then.
+    bool keep(const TextWidget::Drawn& was, const TextWidget::Drawn& now) {
+        if (was.items == 0 || was.changes != now.changes || was.x != now.x || was.y != now.y ||
+            was.width != now.width || was.height != now.height || was.scale != now.scale ||
+            was.left != now.left || was.top != now.top || was.canvasWidth != now.canvasWidth ||
+            was.canvasHeight != now.canvasHeight || list_.items.size() - used_ < was.items)
+            return false;
+        for (size_t i = 0; i < was.items; ++i)
+            if (list_.items[used_ + i].stamp != was.firstStamp + i) return false;
+        used_ += was.items;
+        return true;
+    }
+
+    void build(TextWidget& widget, float x, float y) {
+        const TextBoxSettings& box = widget.boxSettings();
         const TextGenerator& layout = widget.Layout();
         const TextBacking& backing = widget.backing();
         const float fade = widget.color().a;
@@ -269,6 +318,9 @@ private:
     float left_, top_; // the canvas's corner in the list
     size_t used_ = 0;
     std::vector<std::array<int32_t, 2>> offsets_; // of an outline
+    // The stamps of the items kept from frame to frame, never given twice
+    // in a run (lists may be built on several threads).
+    inline static std::atomic<uint64_t> nextStamp{1};
 };
 
 } // namespace

@@ -9,6 +9,7 @@ namespace tsuzuri {
 void TextWidget::SetText(std::u16string_view text) {
     if (text_ == text) return;
     text_ = text;
+    ++changes_;
     if (traceScreen >= 0)
         engine().TraceEvent("text").Field("screen", traceScreen).Field("text", Utf16ToUtf8(text_));
 }
@@ -16,6 +17,7 @@ void TextWidget::SetText(std::u16string_view text) {
 void TextWidget::SetColor(const Color& color) {
     if (color_ == color) return;
     color_ = color;
+    ++changes_;
     layoutValid_ = false; // the layout's vertices carry the colour
     traceStyle();
 }
@@ -23,6 +25,7 @@ void TextWidget::SetColor(const Color& color) {
 void TextWidget::SetAlignment(TextAnchor alignment) {
     if (alignment_ == alignment) return;
     alignment_ = alignment;
+    ++changes_;
     layoutValid_ = false;
     traceStyle();
 }
@@ -30,7 +33,14 @@ void TextWidget::SetAlignment(TextAnchor alignment) {
 void TextWidget::SetBoxSettings(const TextBoxSettings& settings) {
     if (box_ == settings) return;
     box_ = settings;
+    ++changes_;
     layoutValid_ = false;
+}
+
+void TextWidget::SetBacking(const TextBacking& backing) {
+    if (backing_ == backing) return;
+    backing_ = backing;
+    ++changes_;
 }
 
 const char* TextWidget::AlignmentName(TextAnchor alignment) {

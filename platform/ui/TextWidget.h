@@ -70,13 +70,29 @@ public:
 
     // What is drawn behind the glyphs (it leaves the layout as it is).
     const TextBacking& backing() const { return backing_; }
-    void SetBacking(const TextBacking& backing) { backing_ = backing; }
+    void SetBacking(const TextBacking& backing);
 
     // The layout of the current text with the current settings, made when first asked for.
     const TextGenerator& Layout();
 
     // The screen this widget is the text of (0, 1), or -1 when it is not traced.
     int32_t traceScreen = -1;
+
+    // Counts the changes of what the widget draws (its text, style, box
+    // settings and backing): equal counts, the same glyphs.
+    uint64_t changeCount() const { return changes_; }
+
+    // What the scene drawer last made of this widget, so that a frame in
+    // which neither the widget nor its place changed keeps those items of
+    // the draw list as they are. Only the scene drawer reads and writes it.
+    struct Drawn {
+        uint64_t changes = 0;        // changeCount() then
+        float x = 0, y = 0;          // the widget's place, canvas units
+        float width = 0, height = 0; // its object's box
+        float scale = 0, left = 0, top = 0, canvasWidth = 0, canvasHeight = 0;
+        uint64_t firstStamp = 0; // its items' stamps: firstStamp and on
+        size_t items = 0;        // how many items it made (0: none kept)
+    } drawn;
 
 private:
     void traceStyle();
@@ -88,6 +104,7 @@ private:
     TextBacking backing_;
     TextGenerator generator_;
     bool layoutValid_ = false;
+    uint64_t changes_ = 0;
     std::u16string laidOut_;
 };
 

@@ -58,6 +58,7 @@ bool samePicture(const DrawList& a, const DrawList& b) {
         return false;
     for (size_t i = 0; i < a.items.size(); ++i) {
         const DrawList::Item &x = a.items[i], &y = b.items[i];
+        if (x.stamp != 0 && x.stamp == y.stamp) continue;
         if (x.kind != y.kind) return false;
         if (x.kind == DrawList::Item::Kind::Sprite ? !sameSprite(x.sprite, y.sprite)
                                                    : !sameGlyphs(x.glyphs, y.glyphs))
@@ -571,6 +572,7 @@ private:
     }
 
     static bool sameItem(const DrawList::Item& a, const DrawList::Item& b) {
+        if (a.stamp != 0 && a.stamp == b.stamp) return true;
         if (a.kind != b.kind) return false;
         return a.kind == DrawList::Item::Kind::Sprite ? sameSprite(a.sprite, b.sprite)
                                                       : sameGlyphs(a.glyphs, b.glyphs);

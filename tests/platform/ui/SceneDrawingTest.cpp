@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 using namespace tsuzuri;
@@ -302,6 +303,96 @@ TEST(SceneDrawing, ABackingIsDrawnBehindTheLettersAndFadesWithThem) {
     text->SetText(u"");
     DrawList empty = draw(engine);
     EXPECT_EQ(spriteAt(empty, 270 - 235 - 20, 480 - 260 - 180 - 10), nullptr);
+}
+
+// The items of one list, as a renderer sees them (stamps left out).
+bool sameItems(const DrawList& a, const DrawList& b) {
+    if (a.items.size() != b.items.size()) return false;
+    for (size_t i = 0; i < a.items.size(); ++i) {
+        const DrawList::Item &x = a.items[i], &y = b.items[i];
+        if (x.kind != y.kind) return false;
+        if (x.kind == DrawList::Item::Kind::Sprite) {
+            const Sprite &s = x.sprite, &t = y.sprite;
+            if (s.picture != t.picture || s.x != t.x || s.y != t.y || s.width != t.width ||
+                s.height != t.height || !(s.color == t.color))
+                return false;
+            continue;
+        }
+        const GlyphRun &r = x.glyphs, &q = y.glyphs;
+        if (r.pixelSize != q.pixelSize || !(r.color == q.color) || r.role != q.role ||
+            r.glyphs.size() != q.glyphs.size())
+            return false;
+        for (size_t k = 0; k < r.glyphs.size(); ++k)
+            if (r.glyphs[k].codepoint != q.glyphs[k].codepoint || r.glyphs[k].x != q.glyphs[k].x ||
+                r.glyphs[k].y != q.glyphs[k].y ||
+                r.glyphs[k].image.coverage != q.glyphs[k].image.coverage)
+                return false;
+    }
+    return true;
+}
+
+// A list built again into the same storage keeps a text's items, stamps and
+// all, while neither the text nor its place changed, and builds them anew
+// on any change; either way it holds what a list built afresh holds.
+TEST(SceneDrawing, ATextsItemsAreKeptUntilTheTextOrItsPlaceChanges) {
+    TestGame game;
+    Engine& engine = game.Start("main");
+    TextWidget* text = threeLines(engine);
+    if (!text) GTEST_SKIP() << "no font";
+    TextBacking backing;
+    backing.outlineWidth = 1;
+    text->SetBacking(backing);
+    Object& box = text->object();
+    ASSERT_NE(box.parent(), nullptr);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        int32_t width; // the picture's pixels across
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 540, true},
+        {"nothing, twice the size", [] {}, 1080, false},
+        {"nothing again", [] {}, 1080, true},
+        {"the text", [&] { text->SetText(u"海へ向かう電車"); }, 1080, false},
+        {"the colour",
+         [&] {
+             text->SetColor({1, 1, 1, 0.5f});
+         },
+         1080, false},
+        {"the backing",
+         [&] {
+             backing.shadowWidth = 2;
+             text->SetBacking(backing);
+         },
+         1080, false},
+        {"the same backing", [&] { text->SetBacking(backing); }, 1080, true},
+        {"the alignment", [&] { text->SetAlignment(TextAnchor::MiddleLeft); }, 1080, false},
+        {"the place", [&] { box.localPosition.x += 3; }, 1080, false},
+        {"the parent's place", [&] { box.parent()->localPosition.y -= 5; }, 1080, false},
+        {"hidden", [&] { box.SetActive(false); }, 1080, false},
+        {"shown again", [&] { box.SetActive(true); }, 1080, false},
+        {"nothing at last", [] {}, 1080, true},
+    };
+    DrawList list;
+    BuildDrawList(engine, layout::CanvasWidth, layout::CanvasHeight, 540, 960, list);
+    for (const Case& c : cases) {
+        const uint64_t before = text->drawn.firstStamp;
+        c.apply();
+        const int32_t height = c.width * 960 / 540;
+        BuildDrawList(engine, layout::CanvasWidth, layout::CanvasHeight, c.width, height, list);
+        const bool drawn = box.activeInHierarchy();
+        EXPECT_EQ(drawn && text->drawn.firstStamp == before, c.kept) << c.change;
+        bool stamped = false;
+        for (const DrawList::Item& item : list.items)
+            stamped = stamped || (item.kind == DrawList::Item::Kind::Glyphs &&
+                                  item.glyphs.source == text && item.stamp != 0);
+        EXPECT_EQ(stamped, drawn) << c.change;
+        // Built afresh (this gives the text new stamps: the next case builds anew).
+        const DrawList fresh = draw(engine, c.width, height);
+        EXPECT_TRUE(sameItems(list, fresh)) << c.change;
+        BuildDrawList(engine, layout::CanvasWidth, layout::CanvasHeight, c.width, height, list);
+    }
 }
 
 } // namespace
