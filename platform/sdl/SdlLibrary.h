@@ -65,6 +65,7 @@ namespace tsuzuri {
     X(SDL_RenderGetLogicalSize)                                                                    \
     X(SDL_PollEvent)                                                                               \
     X(SDL_PushEvent)                                                                               \
+    X(SDL_PeepEvents)                                                                              \
     X(SDL_SetWindowFullscreen)                                                                     \
     X(SDL_GetWindowFlags)                                                                          \
     X(SDL_GetWindowSize)                                                                           \

@@ -8,6 +8,7 @@
 #include "platform/services/Log.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "platform/window/MixerAudio.h"
+#include "platform/window/X11Queue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +35,9 @@ constexpr double FramePeriod = 1.0 / 60;
 // frames (half a second) rather than every frame: the search costs about
 // 0.1 % of a core at 60 frames a second.
 constexpr uint64_t PadSearchFrames = 30;
+// Where the X server sent nothing, SDL's event pump is run only every this
+// many frames (see WindowInput::PollInput).
+constexpr uint64_t PumpFrames = 8;
 
 bool sameGlyphs(const GlyphRun& a, const GlyphRun& b) {
     if (a.fontFile != b.fontFile || a.faceIndex != b.faceIndex || a.pixelSize != b.pixelSize ||
@@ -165,6 +169,10 @@ public:
     std::string pressed; // the on-screen button the pointer holds
     std::vector<SDL_GameController*> pads;
     WindowFrameCounts counts;
+    // Frames shown so far. Showing one waits for the display's answer, and
+    // what else the display sent meanwhile is then read and held by Xlib's
+    // connection, where nothing says it is there but the event pump.
+    uint64_t presents = 0;
 
     ~SdlWindow() override {
         displayLost = nullptr;
@@ -224,6 +232,7 @@ public:
     // pixels: a partial frame's list is at the output's size) where the
     // window's surface is drawn into directly.
     void Present(const SDL_Rect* regions, int count) {
+        ++presents;
         if (!surfaceRenderer) {
             sdl->SDL_RenderPresent(renderer);
             return;
@@ -695,7 +704,8 @@ class WindowInput : public InputSource {
 public:
     WindowInput(std::shared_ptr<SdlWindow> window, InputScript script, WindowDialog& dialog,
                 bool android)
-        : w_(std::move(window)), script_(std::move(script)), dialog_(dialog), android_(android) {}
+        : w_(std::move(window)), script_(std::move(script)), dialog_(dialog), android_(android),
+          x11_(w_->window) {}
 
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         script_.ActionsFor(frame, out);
@@ -705,6 +715,19 @@ public:
         if (!w_->pads.empty() || polls_++ % PadSearchFrames == 0)
             w_->sdl->SDL_GameControllerUpdate();
         SDL_Event event;
+        // SDL's pump reads the display's connection; where the X server
+        // sent nothing since the last pump, the events SDL already holds (a
+        // gamepad's) are all there is. A key pressed shows on the connection,
+        // or was read with the answer to a frame shown since, so it still
+        // acts in this frame. The pump runs every few frames regardless, for
+        // what SDL does there on its own clock (the screen saver, focus changes).
+        const bool shown = std::exchange(presentsSeen_, w_->presents) != w_->presents;
+        if (!shown && polls_ % PumpFrames != 0 && x11_.Quiet()) {
+            while (w_->sdl->SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) >
+                   0)
+                handle(event, out);
+            return;
+        }
         while (w_->sdl->SDL_PollEvent(&event))
             handle(event, out);
     }
@@ -902,6 +925,8 @@ private:
     bool skipping_ = false; // Ctrl is held
     bool onText_ = false;   // the pointer went down on the canvas off the buttons
     bool android_;          // Escape is the phone's back key
+    X11Queue x11_;
+    uint64_t presentsSeen_ = 0; // the window's presents at the last poll
 };
 
 class WindowClock : public FrameClock {
