@@ -20,7 +20,7 @@
 
 namespace tsuzuri {
 
-class ImageWidget : public Component {
+class ImageWidget final : public Component {
     TSUZURI_COMPONENT(ImageWidget)
 public:
     // The resource path of the sprite ("Image/icon/icon_page"); empty for none,

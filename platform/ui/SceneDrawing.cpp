@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 namespace tsuzuri {
 
@@ -27,14 +28,19 @@ public:
     void Object(const tsuzuri::Object& object, float parentX, float parentY) {
         if (!object.activeSelf() || object.discarded()) return;
         float x = parentX + object.localPosition.x, y = parentY + object.localPosition.y;
-        for (const auto& component : object.components()) {
-            if (!component->enabled()) continue;
-            if (auto* image = dynamic_cast<ImageWidget*>(component.get()))
-                this->image(*image, x, y);
-            else if (auto* text = dynamic_cast<TextWidget*>(component.get()))
-                this->text(*text, x, y);
-            else if (auto* slider = dynamic_cast<SliderWidget*>(component.get()))
-                this->slider(*slider, x, y);
+        for (const auto& owned : object.components()) {
+            Component& component = *owned;
+            if (!component.enabled()) continue;
+            // The widgets are final classes: the component's exact type
+            // tells them apart, without a dynamic_cast's walk of its bases
+            // for every component of every frame.
+            const std::type_info& type = typeid(component);
+            if (type == typeid(ImageWidget))
+                this->image(static_cast<ImageWidget&>(component), x, y);
+            else if (type == typeid(TextWidget))
+                this->text(static_cast<TextWidget&>(component), x, y);
+            else if (type == typeid(SliderWidget))
+                this->slider(static_cast<SliderWidget&>(component), x, y);
         }
         for (const auto& child : object.children())
             Object(*child, x, y);

@@ -9,7 +9,7 @@
 
 namespace tsuzuri {
 
-class SliderWidget : public Component {
+class SliderWidget final : public Component {
     TSUZURI_COMPONENT(SliderWidget)
 public:
     // From 0 (empty) to 1 (full); other values are clamped.

@@ -48,7 +48,7 @@ struct TextBacking {
     friend bool operator==(const TextBacking&, const TextBacking&) = default;
 };
 
-class TextWidget : public Component {
+class TextWidget final : public Component {
     TSUZURI_COMPONENT(TextWidget)
 public:
     // Content.
