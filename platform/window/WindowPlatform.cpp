@@ -950,13 +950,20 @@ public:
         if (std::exchange(w_->restartPacing, false)) first_ = true;
         if (first_) {
             first_ = false;
-            last_ = now();
+            last_ = due_ = now();
             return fixed_ ? *fixed_ : FramePeriod;
         }
-        double target = last_ + FramePeriod;
+        // Each frame is due a period after the last was due, not after it
+        // began: the timer's whole milliseconds then wake it a little early
+        // or late but never pile up, and the frames come 60 times a second
+        // rather than 62 (the truncated wait of each frame made it early).
+        // Where a frame ran late by more than a period, the pace starts
+        // again from now instead of hurrying to catch up.
+        due_ += FramePeriod;
         double t = now();
-        if (t < target) {
-            w_->sdl->SDL_Delay(static_cast<uint32_t>((target - t) * 1000));
+        if (due_ < t - FramePeriod) due_ = t;
+        if (t < due_) {
+            w_->sdl->SDL_Delay(static_cast<uint32_t>(std::lround((due_ - t) * 1000)));
             t = now();
         }
         double elapsed = t - last_;
@@ -973,7 +980,8 @@ private:
 
     std::shared_ptr<SdlWindow> w_;
     std::optional<double> fixed_;
-    double last_ = 0;
+    double last_ = 0; // when the last frame began
+    double due_ = 0;  // when the last frame was due
     bool first_ = true;
 };
 
