@@ -57,9 +57,10 @@ Result<SDL_Surface*> decodePng(const SdlLibrary& sdl, std::FILE* in, uint32_t ma
 // A JPEG through SDL_image, whose JPEG loader reports through SDL's error
 // and prints nothing; then into 32-bit pixels.
 Result<SDL_Surface*> decodeJpeg(const SdlLibrary& sdl, std::FILE* in, const PictureHeader& header) {
+    const SdlLibrary::LoadJpeg loadJpeg = TRY(SdlLibrary::JpegLoader());
     SDL_RWops* source = sdl.SDL_RWFromFP(in, SDL_FALSE);
     if (!source) return Fail(std::string("it cannot be read (") + sdl.SDL_GetError() + ")");
-    SDL_Surface* decoded = sdl.IMG_LoadJPG_RW(source);
+    SDL_Surface* decoded = loadJpeg(source);
     sdl.SDL_RWclose(source);
     if (!decoded)
         return Fail(std::string("its JPEG data cannot be read (") + sdl.SDL_GetError() + ")");

@@ -1,7 +1,11 @@
 // SDL, SDL_image and libpng, opened at their first use rather than at
 // program start: a run that never draws nor decodes a picture loads none of
 // them (nor the dozens they pull in), so a short headless run starts as fast
-// as without them. Every call of this folder goes through `SdlLibrary::Get()`.
+// as without them. Every call of this folder goes through `SdlLibrary::Get()`,
+// SDL_image's through `SdlLibrary::JpegLoader()`: it is opened only for the
+// first JPEG picture, as the image codecs it links (JPEG, TIFF, WebP and
+// theirs) cost a window's start-up time that a game of PNG pictures never
+// uses.
 //
 // PNG files are written with zlib (PngEncoder.h), which libpng stands on.
 //
@@ -89,9 +93,6 @@ namespace tsuzuri {
     X(SDL_GetAudioDeviceStatus)                                                                    \
     X(SDL_PauseAudioDevice)
 
-// The SDL_image functions.
-#define TSUZURI_SDL_IMAGE_FUNCTIONS(X) X(IMG_LoadJPG_RW)
-
 // The libpng functions: its simplified reader.
 #define TSUZURI_PNG_FUNCTIONS(X)                                                                   \
     X(png_image_begin_read_from_stdio)                                                             \
@@ -108,7 +109,6 @@ namespace tsuzuri {
 struct SdlLibrary {
 #define TSUZURI_SDL_POINTER(name) decltype(&::name) name = nullptr;
     TSUZURI_SDL_FUNCTIONS(TSUZURI_SDL_POINTER)
-    TSUZURI_SDL_IMAGE_FUNCTIONS(TSUZURI_SDL_POINTER)
     TSUZURI_PNG_FUNCTIONS(TSUZURI_SDL_POINTER)
     TSUZURI_ZLIB_FUNCTIONS(TSUZURI_SDL_POINTER)
 #undef TSUZURI_SDL_POINTER
@@ -116,6 +116,11 @@ struct SdlLibrary {
     // The libraries, opened on the first call, or why they cannot be (each
     // call says it again).
     static Result<const SdlLibrary*> Get();
+
+    // SDL_image's JPEG loader, SDL_image opened on the first call (from any
+    // thread), or why it cannot be (each call says it again).
+    using LoadJpeg = decltype(&::IMG_LoadJPG_RW);
+    static Result<LoadJpeg> JpegLoader();
 };
 
 } // namespace tsuzuri
