@@ -145,6 +145,70 @@ bool IsSoftwareOpenGl(std::string name) {
 
 namespace {
 
+// True when `program` is a file on the PATH that may be run.
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty()) continue;
+        const std::string file = std::string(folder) + "/" + program;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+bool givenVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The per-user bus of a systemd session, which the D-Bus library finds by
+// itself when no address is announced.
+bool userBusSocket() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+} // namespace
+
+VideoStartEnvironment::VideoStartEnvironment() {
+    // SDL's video start asks for the session bus (for the screen saver's
+    // inhibition and input methods). Where none is announced, the D-Bus
+    // library forks and runs dbus-launch to find one; with no dbus-launch
+    // installed that child can only fail, and costs the start a fork and an
+    // exec attempt in every folder of the PATH. There the address is one
+    // that fails at once, with nothing lost; SDL does not ask again. A bus
+    // that exists (announced, or the user's bus socket) is used as before.
+    if (!givenVariable("DBUS_SESSION_BUS_ADDRESS") && !userBusSocket() && !onPath("dbus-launch"))
+        set("DBUS_SESSION_BUS_ADDRESS", NoSessionBus);
+    // Xlib's input method parses the locale's table of compose sequences
+    // (half a megabyte of text, a fifth of the window's start-up) for SDL's
+    // text input, which the player never reads: its keys are key presses. A
+    // table the user names is kept.
+    if (!givenVariable("XCOMPOSEFILE")) set("XCOMPOSEFILE", "/dev/null");
+}
+
+VideoStartEnvironment::~VideoStartEnvironment() {
+    for (const auto& [name, was] : kept_)
+        if (was)
+            ::setenv(name.c_str(), was->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+}
+
+void VideoStartEnvironment::set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    kept_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    ::setenv(name, value, 1);
+}
+
+namespace {
+
 // The window and what every part of the bundle shares of it.
 class SdlWindow : public WindowControl {
 public:
@@ -168,6 +232,8 @@ public:
     std::function<std::string(float, float)> lookup;
     std::string pressed; // the on-screen button the pointer holds
     std::vector<SDL_GameController*> pads;
+    bool padsStarted = false; // the game-controller subsystem was started
+    bool padsFailed = false;  // and could not be
     WindowFrameCounts counts;
     // Frames shown so far. Showing one waits for the display's answer, and
     // what else the display sent meanwhile is then read and held by Xlib's
@@ -183,7 +249,8 @@ public:
             sdl->SDL_GameControllerClose(pad);
         if (renderer) sdl->SDL_DestroyRenderer(renderer);
         if (window) sdl->SDL_DestroyWindow(window);
-        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        if (padsStarted && !padsFailed) sdl->SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     void SetPointerLookup(std::function<std::string(float x, float y)> f) override {
@@ -710,10 +777,18 @@ public:
     void PollInput(uint64_t frame, std::vector<InputAction>& out) override {
         script_.ActionsFor(frame, out);
         dialog_.Poll(out);
+        // The game-controller subsystem starts once the first frame is
+        // shown: its search of the input devices (a sixth of the window's
+        // start-up) need not delay that frame. Gamepads plugged in already
+        // come as "added" events then, and work from the next frame on.
+        if (!w_->padsStarted && w_->presents > 0) {
+            w_->padsStarted = true;
+            if (w_->sdl->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) w_->padsFailed = true;
+        }
         // Gamepads are read here, not by every event poll: every frame while
         // one is open, otherwise now and then to see one plugged in.
-        if (!w_->pads.empty() || polls_++ % PadSearchFrames == 0)
-            w_->sdl->SDL_GameControllerUpdate();
+        const bool padsDue = !w_->pads.empty() || polls_++ % PadSearchFrames == 0;
+        if (padsDue && w_->padsStarted && !w_->padsFailed) w_->sdl->SDL_GameControllerUpdate();
         SDL_Event event;
         // SDL's pump reads the display's connection; where the X server
         // sent nothing since the last pump, the events SDL already holds (a
@@ -1020,8 +1095,11 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
     // SIGINT and SIGTERM are the runner's (platform/services/StopSignals.h):
     // they end a window run as they end a headless one, not as a closed window.
     sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
-        return Fail(std::string("no display can be opened (") + sdl->SDL_GetError() + ")");
+    {
+        VideoStartEnvironment environment;
+        if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Fail(std::string("no display can be opened (") + sdl->SDL_GetError() + ")");
+    }
     w->sdl = sdl;
     // A driver that shows nothing is no display for a reader.
     const char* driver = sdl->SDL_GetCurrentVideoDriver();

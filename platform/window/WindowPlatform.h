@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tsuzuri {
 
@@ -83,6 +85,26 @@ struct WindowPlatform {
 // True for an OpenGL renderer string (GL_RENDERER) of a driver that draws
 // on the CPU: Mesa's llvmpipe, softpipe and software rasterizer, SwiftShader.
 bool IsSoftwareOpenGl(std::string glRenderer);
+
+// Environment variables set while SDL's video subsystem starts, each put
+// back as it was (unset where it was unset) when this goes: where no
+// session bus can be found, a bus address that fails at once instead of
+// D-Bus's fork of dbus-launch (only where that program is missing, so that
+// a bus it would find is still found); and an empty table of compose
+// sequences for Xlib's input method, as the player reads no typed text.
+// Variables the user set are kept.
+class VideoStartEnvironment {
+public:
+    static constexpr const char* NoSessionBus = "unix:path=/nonexistent/no-session-bus";
+    VideoStartEnvironment();
+    ~VideoStartEnvironment();
+    VideoStartEnvironment(const VideoStartEnvironment&) = delete;
+    VideoStartEnvironment& operator=(const VideoStartEnvironment&) = delete;
+
+private:
+    void set(const char* name, const char* value);
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
 
 // Opens the window; an error says why no display can be used. `--renderer
 // auto` takes SDL's software renderer where OpenGL would be drawn in software.
