@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace tsuzuri {
 
@@ -221,6 +222,14 @@ void Engine::RunFrame() {
         ~FrameScope() { inFrame = false; }
     } scope(inFrame_);
 
+    // 0. The frame's turn, and its time. Waited for here rather than at the
+    // end of the frame before, so that a run that ends after a frame (its
+    // last frame, a quit) ends at once instead of after a frame's wait.
+    if (std::exchange(frameTimeDue_, false)) {
+        frameTime_ = platform_.clock->FrameDelta();
+        clock_.deltaTime = static_cast<float>(frameTime_);
+    }
+
     // 1. Start-ups of components that have not had their first frame.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -265,8 +274,7 @@ void Engine::RunFrame() {
     platform_.audio->Advance(frameTime_);
     clock_.frame += 1;
     clock_.time += frameTime_;
-    frameTime_ = platform_.clock->FrameDelta();
-    clock_.deltaTime = static_cast<float>(frameTime_);
+    frameTimeDue_ = true;
 }
 
 void Engine::applyInput(const InputAction& action) {

@@ -203,8 +203,9 @@ private:
     Application application_;
 
     Clock clock_;
-    double frameTime_ = 0; // this frame's time as the back end gave it
-    bool inFrame_ = false; // RunFrame is running
+    double frameTime_ = 0;      // this frame's time as the back end gave it
+    bool frameTimeDue_ = false; // the next frame's turn is still to be waited for
+    bool inFrame_ = false;      // RunFrame is running
     Input input_;
     Log log_;
     Trace trace_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 using namespace tsuzuri;
 
@@ -189,4 +190,47 @@ TEST(Engine, AStoreDeletedDuringTheRunIsOneWarningAndTheWritesGoOn) {
     EXPECT_EQ(reopened->GetInt("PlayCount"), 1);
     EXPECT_EQ(reopened->GetInt("Chapter"), 3);
     fs::remove_all(pattern);
+}
+
+namespace {
+
+// A clock that gives 10, 20, 30 ms... and counts how often it was asked,
+// each ask being a wait for a frame's turn in a window.
+class CountingClock : public FrameClock {
+public:
+    explicit CountingClock(int& asked) : asked_(asked) {}
+    double FrameDelta() override { return 0.01 * ++asked_; }
+
+private:
+    int& asked_;
+};
+
+class DeltaLog : public Component {
+    TSUZURI_COMPONENT(DeltaLog)
+public:
+    std::vector<float> seen;
+    void Update() override { seen.push_back(engine().clock().deltaTime); }
+};
+
+} // namespace
+
+TEST(Engine, EachFrameWaitsForItsOwnTurnAndNoneIsWaitedForAfterTheLast) {
+    int asked = 0;
+    Platform platform = MakeHeadlessPlatform(GameLayout::CanvasWidth, GameLayout::CanvasHeight);
+    platform.clock = std::make_unique<CountingClock>(asked);
+    Engine engine(std::move(platform), std::make_unique<Resources>("."), PrefStore::InMemory());
+    engine.log().toStandardError = false;
+    engine.RegisterScene("a",
+                         [](Scene& scene) { scene.CreateObject("Log").AddComponent<DeltaLog>(); });
+    engine.StartScene("a");
+    DeltaLog* log = engine.Find("Log")->GetComponent<DeltaLog>();
+    EXPECT_EQ(asked, 1) << "the first frame's time, due at once";
+    for (int i = 0; i < 3; ++i)
+        engine.RunFrame();
+    // A run that stops here (its last frame, a quit) ends without waiting
+    // for a fourth frame's turn.
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(log->seen, (std::vector<float>{0.01f, 0.02f, 0.03f}));
+    EXPECT_NEAR(engine.clock().time, 0.06, 1e-12);
+    EXPECT_EQ(engine.clock().frame, 3u);
 }
