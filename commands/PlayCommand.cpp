@@ -663,6 +663,9 @@ CommandResult play(const PlayOptions& options) {
     engine->trace().Open(nullptr, false);
     if (trace.get()) std::fflush(trace.get());
     if (dump.get()) std::fflush(dump.get());
+    // The process ends with this run: what the window would still do as it
+    // closes, the end of the process does at once.
+    if (window) window->LeaveToProcessEnd();
     unset.Now();
     single.reset();
     live.reset();

@@ -232,8 +232,9 @@ public:
     std::function<std::string(float, float)> lookup;
     std::string pressed; // the on-screen button the pointer holds
     std::vector<SDL_GameController*> pads;
-    bool padsStarted = false; // the game-controller subsystem was started
-    bool padsFailed = false;  // and could not be
+    bool padsStarted = false;      // the game-controller subsystem was started
+    bool padsFailed = false;       // and could not be
+    bool leftToProcessEnd = false; // the window goes with the process, not before
     WindowFrameCounts counts;
     // Frames shown so far. Showing one waits for the display's answer, and
     // what else the display sent meanwhile is then read and held by Xlib's
@@ -248,8 +249,9 @@ public:
         for (SDL_GameController* pad : pads)
             sdl->SDL_GameControllerClose(pad);
         if (renderer) sdl->SDL_DestroyRenderer(renderer);
-        if (window) sdl->SDL_DestroyWindow(window);
         if (padsStarted && !padsFailed) sdl->SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (leftToProcessEnd) return;
+        if (window) sdl->SDL_DestroyWindow(window);
         sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -270,6 +272,7 @@ public:
     void SetDisplayLostHandler(std::function<void(const std::string&)> handler) override {
         displayLost = std::move(handler);
     }
+    void LeaveToProcessEnd() override { leftToProcessEnd = true; }
 
     bool Fullscreen() const {
         return (sdl->SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

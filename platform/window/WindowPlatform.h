@@ -73,6 +73,11 @@ public:
     // the run in order (its last trace line, its files). Set once the engine
     // exists; cleared (null) before the engine goes.
     virtual void SetDisplayLostHandler(std::function<void(const std::string& line)> handler) = 0;
+    // The process ends with the run: the window is then left for the end of
+    // the process to close (the display server takes it away with the
+    // connection) instead of being taken down call by call while the
+    // reader waits for the program to end.
+    virtual void LeaveToProcessEnd() = 0;
 };
 
 struct WindowPlatform {
