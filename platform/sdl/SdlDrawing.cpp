@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlDrawing.h"
 
+#include "platform/sdl/FadeBlend.h"
 #include "platform/sdl/GlyphBlend.h"
 #include "platform/sdl/PictureScale.h"
 
@@ -206,6 +207,10 @@ SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
         if (software_) {
             // Its pixels, drawn by drawPixels.
             texture.pixels = made;
+            texture.opaque = made->format && made->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                             !SDL_MUSTLOCK(made) &&
+                             AllOpaque(static_cast<const uint32_t*>(made->pixels), made->pitch,
+                                       made->w, made->h);
         } else {
             texture.texture = sdl_.SDL_CreateTextureFromSurface(renderer_, made);
             sdl_.SDL_FreeSurface(made);
@@ -293,6 +298,8 @@ bool SdlDrawing::blendRows(Shown& shown, const SDL_Surface* source, int top, int
         BlendUpPixels(static_cast<const uint32_t*>(source->pixels), source->pitch, source->w,
                       source->h, shown.width, shown.height, {0, row, shown.width, end - row},
                       static_cast<uint32_t*>(pixels), pitch);
+        shown.opaque = shown.opaque && AllOpaque(static_cast<const uint32_t*>(pixels), pitch,
+                                                 shown.width, end - row);
         sdl_.SDL_UnlockTexture(shown.texture);
         std::fill(shown.made.begin() + row, shown.made.begin() + end, uint8_t{1});
         row = end;
@@ -323,15 +330,39 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
     if (!copy && !scaled_) {
         if (Shown* shown = shownCopy(kept, whole.w, whole.h)) {
             if (blendRows(*shown, source, y0 - whole.y, y1 - whole.y)) {
+                const SDL_Rect part{x0 - whole.x, y0 - whole.y, w, y1 - y0};
+                const SDL_Rect at{x0, y0, w, y1 - y0};
+                void* pixels = nullptr;
+                int pitch = 0;
+                // The software renderer's lock gives the texture's own pixels.
+                if (fadesDirectly(sprite, shown->opaque, at) &&
+                    sdl_.SDL_LockTexture(shown->texture, &part, &pixels, &pitch) == 0) {
+                    blendFaded(sprite, static_cast<const uint32_t*>(pixels), pitch, shown->opaque,
+                               at);
+                    sdl_.SDL_UnlockTexture(shown->texture);
+                    return;
+                }
                 sdl_.SDL_SetTextureColorMod(shown->texture, byte(sprite.color.r),
                                             byte(sprite.color.g), byte(sprite.color.b));
                 sdl_.SDL_SetTextureAlphaMod(shown->texture, byte(sprite.color.a));
-                const SDL_Rect part{x0 - whole.x, y0 - whole.y, w, y1 - y0};
-                const SDL_Rect at{x0, y0, w, y1 - y0};
                 sdl_.SDL_RenderCopy(renderer_, shown->texture, &part, &at);
                 return;
             }
             dropShown(*shown);
+        }
+    }
+    // A view at its shown size at partial opacity is blended from its own
+    // pixels, with no band between.
+    if (copy) {
+        const SDL_Rect at{x0, y0, w, y1 - y0};
+        if (fadesDirectly(sprite, kept.opaque, at)) {
+            blendFaded(sprite,
+                       reinterpret_cast<const uint32_t*>(
+                           static_cast<const uint8_t*>(source->pixels) +
+                           static_cast<size_t>(y0 - whole.y) * source->pitch) +
+                           (x0 - whole.x),
+                       source->pitch, kept.opaque, at);
+            return;
         }
     }
     // A list drawn scaled is drawn in one band: bands scaled apart could
@@ -366,6 +397,101 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
         const SDL_Rect at{x0, y, w, h};
         sdl_.SDL_RenderCopy(renderer_, texture, &rows, &at);
     }
+}
+
+void SdlDrawing::SetFadeChecks(FadeLoop loop, bool atOnce) {
+    fadeLoop_ = loop;
+    fadeCheckAtOnce_ = atOnce;
+    std::fill(std::begin(fadeChecks_), std::end(fadeChecks_), uint8_t{0});
+    for (auto& kind : sdlFadePixels_)
+        std::fill(std::begin(kind), std::end(kind), uint64_t{0});
+}
+
+// True when `sprite`, its pixels from an `opaque` source or not, is to be
+// blended onto the target at `at` by our loop rather than drawn by SDL: a
+// white picture at partial opacity on a list drawn unscaled, its opacity
+// checked for that kind of source. An opacity not checked yet is checked
+// once SDL would draw more pixels at it (those drawn before and these) than
+// the check costs; until then SDL draws them.
+bool SdlDrawing::fadesDirectly(const Sprite& sprite, bool opaque, const SDL_Rect& at) {
+    if (!target_ || scaled_) return false;
+    const Uint8 alpha = byte(sprite.color.a);
+    if (alpha == 0 || alpha == 255 || byte(sprite.color.r) != 255 || byte(sprite.color.g) != 255 ||
+        byte(sprite.color.b) != 255)
+        return false;
+    if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0 || at.x + at.w > target_->w ||
+        at.y + at.h > target_->h)
+        return false;
+    const uint8_t ok = opaque ? FadeOpaqueOk : FadeAnyOk;
+    const uint8_t failed = opaque ? FadeOpaqueFailed : FadeAnyFailed;
+    if (fadeChecks_[alpha] & ok) return true;
+    if (fadeChecks_[alpha] & failed) return false;
+    uint64_t& drawn = sdlFadePixels_[opaque ? 0 : 1][alpha];
+    drawn += static_cast<uint64_t>(at.w) * static_cast<uint64_t>(at.h);
+    if (!fadeCheckAtOnce_ && drawn < FadeCheckPixels[opaque ? 0 : 1]) return false;
+    fadeChecks_[alpha] |= fadeCheck(alpha, !opaque) ? ok : failed;
+    return (fadeChecks_[alpha] & ok) != 0;
+}
+
+// Blends the `at.w` x `at.h` source pixels at `src` onto the target at `at`
+// at the sprite's opacity, after what the renderer has queued.
+void SdlDrawing::blendFaded(const Sprite& sprite, const uint32_t* src, int srcPitch, bool opaque,
+                            const SDL_Rect& at) {
+    sdl_.SDL_RenderFlush(renderer_);
+    fadeLoop_(src, srcPitch, opaque, byte(sprite.color.a), at.w, at.h,
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                          static_cast<size_t>(at.y) * target_->pitch) +
+                  at.x,
+              target_->pitch, target_->format->Amask != 0);
+}
+
+// Whether the fade loop gives SDL's bytes at opacity `alpha` on the
+// target's format: a texture whose pixels take every byte value on each
+// channel (across), opaque or, with `alphaSources`, with every alpha in
+// turn, drawn by SDL at that opacity over a target of every value on each
+// of its four bytes (down), and compared with the loop's bytes, all 32 bits.
+bool SdlDrawing::fadeCheck(uint8_t alpha, bool alphaSources) {
+    constexpr int N = 256;
+    SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, target_->format->format);
+    SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
+    SDL_Texture* picture = renderer ? sdl_.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                             SDL_TEXTUREACCESS_STREAMING, N, N)
+                                    : nullptr;
+    auto row = [](SDL_Surface* surface, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                           static_cast<size_t>(y) * surface->pitch);
+    };
+    bool same = picture && !SDL_MUSTLOCK(probe);
+    if (same) {
+        sdl_.SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetTextureColorMod(picture, 255, 255, 255);
+        sdl_.SDL_SetTextureAlphaMod(picture, alpha);
+    }
+    const bool dstAlpha = probe && probe->format->Amask != 0;
+    const SDL_Rect all{0, 0, N, N};
+    for (int sourceAlpha = alphaSources ? 0 : 255; same && sourceAlpha < 256; ++sourceAlpha) {
+        uint32_t line[N];
+        for (int x = 0; x < N; ++x)
+            line[x] =
+                static_cast<uint32_t>(sourceAlpha) << 24 | static_cast<uint32_t>(x) * 0x010101u;
+        for (int y = 0; y < N; ++y) {
+            const SDL_Rect one{0, y, N, 1};
+            sdl_.SDL_UpdateTexture(picture, &one, line, N * 4);
+            std::fill_n(row(probe, y), N, static_cast<uint32_t>(y) * 0x01010101u);
+        }
+        sdl_.SDL_RenderCopy(renderer, picture, &all, &all);
+        sdl_.SDL_RenderFlush(renderer);
+        for (int y = 0; y < N && same; ++y) {
+            uint32_t ours[N];
+            std::fill_n(ours, N, static_cast<uint32_t>(y) * 0x01010101u);
+            fadeLoop_(line, 0, !alphaSources, alpha, N, 1, ours, N * 4, dstAlpha);
+            same = std::memcmp(row(probe, y), ours, sizeof ours) == 0;
+        }
+    }
+    if (picture) sdl_.SDL_DestroyTexture(picture);
+    if (renderer) sdl_.SDL_DestroyRenderer(renderer);
+    if (probe) sdl_.SDL_FreeSurface(probe);
+    return same;
 }
 
 void SdlDrawing::drawSprite(const Sprite& sprite) {

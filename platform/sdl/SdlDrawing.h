@@ -7,6 +7,7 @@
 // are shown at), and the glyph atlas.
 #pragma once
 
+#include "platform/sdl/FadeBlend.h"
 #include "platform/sdl/GlyphAtlas.h"
 #include "platform/sdl/PictureCache.h"
 
@@ -64,6 +65,19 @@ public:
         auto it = glyphRules_.find(rgb);
         return it != glyphRules_.end() && it->second >= 0;
     }
+    // True once pictures at opacity `alpha` (1 to 254, white) are blended
+    // onto the target directly (FadeBlend.h): from an opaque source, or
+    // with `alphaSources` from any, a check having found SDL's bytes.
+    bool BlendsFaded(uint8_t alpha, bool alphaSources = false) const {
+        return (fadeChecks_[alpha] & (alphaSources ? FadeAnyOk : FadeOpaqueOk)) != 0;
+    }
+    // Pictures at partial opacity are checked against SDL with `loop` and
+    // then blended with it (BlendFaded until this is called: a test gives a
+    // wrong one, which the check must refuse), and, `atOnce`, each opacity
+    // is checked the first time it is drawn rather than once the check
+    // pays. Forgets what was checked.
+    using FadeLoop = void (*)(const uint32_t*, int, bool, uint8_t, int, int, uint32_t*, int, bool);
+    void SetFadeChecks(FadeLoop loop, bool atOnce);
     // The bytes the shown-size copies take now.
     size_t ShownBytes() const { return shownBytes_; }
 
@@ -80,6 +94,7 @@ private:
         int width = 0, height = 0;
         std::vector<uint8_t> made; // by row: whether it is blended up yet
         uint64_t drawn = 0;        // the `Draw` that drew it last
+        bool opaque = true;        // every pixel blended up so far is opaque
     };
 
     // A view of a picture, as it is kept to be drawn: a texture on an
@@ -91,6 +106,7 @@ private:
         Shown shown;
         // The size it was last drawn at by blending up as it was drawn.
         int blendedWidth = 0, blendedHeight = 0;
+        bool opaque = false; // every pixel of `pixels` is opaque
     };
 
     Texture* pictureTexture(const Sprite& sprite);
@@ -104,6 +120,10 @@ private:
     void drawSprite(const Sprite& sprite);
     void drawPixels(Texture& kept, const Sprite& sprite);
     SDL_Texture* scratch(int w, int h);
+    bool fadesDirectly(const Sprite& sprite, bool opaque, const SDL_Rect& at);
+    void blendFaded(const Sprite& sprite, const uint32_t* src, int srcPitch, bool opaque,
+                    const SDL_Rect& at);
+    bool fadeCheck(uint8_t alpha, bool alphaSources);
     void drawGlyphs(const GlyphRun& run);
     bool blendGlyphs(const GlyphRun& run);
     int glyphRule(uint32_t rgb);
@@ -132,6 +152,17 @@ private:
     // check draws twice the pixels of its 256 x 256 probe, in SDL and in ours.
     static constexpr uint64_t GlyphCheckPixels = 2 * 256 * 256;
     std::unordered_map<uint32_t, uint64_t> sdlGlyphPixels_;
+    // By opacity (1 to 254): what the checks of blending pictures at it
+    // directly found, and the pixels SDL has drawn at it since (by source
+    // kind: opaque, any). The check of opaque sources draws every source
+    // byte value over every destination byte value, twice (in SDL and in
+    // ours); the one of any source does so for every source alpha too.
+    enum : uint8_t { FadeOpaqueOk = 1, FadeOpaqueFailed = 2, FadeAnyOk = 4, FadeAnyFailed = 8 };
+    uint8_t fadeChecks_[256] = {};
+    FadeLoop fadeLoop_ = BlendFaded;
+    bool fadeCheckAtOnce_ = false;
+    uint64_t sdlFadePixels_[2][256] = {};
+    static constexpr uint64_t FadeCheckPixels[2] = {2 * 256 * 256, 2 * 256 * 256 * 256};
     size_t shownBudget_ = DefaultShownBudget;
     size_t shownBytes_ = 0;
     uint64_t draws_ = 0;                     // the `Draw` calls so far

@@ -4,7 +4,8 @@
 // shown-size copy, whatever the copies' budget leaves kept; the copies stay
 // within the budget, go when a picture is shown at another size, and come
 // back when it is shown at one size again. Glyphs blended onto the target
-// directly are SDL's bytes, on targets with and without alpha.
+// directly are SDL's bytes, on targets with and without alpha, and so are
+// pictures at partial opacity, opaque or not, blended directly.
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/PngEncoder.h"
@@ -312,5 +313,121 @@ TEST(SdlDrawing, GlyphsBlendedDirectlyAreTheBytesSdlDraws) {
         // them: the same pixels, but no faster).
         for (uint32_t rgb : {0xFFFFFFu, 0x000000u, 0xFFFF00u, 0x808080u, 0x0AC85Au})
             EXPECT_TRUE(direct.drawing->BlendsGlyphs(rgb)) << std::hex << rgb;
+    }
+}
+
+// The fade loop with one deliberate slip: a source byte of 200 over a
+// destination byte of 100 comes out one higher than SDL's.
+void slippedFade(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
+                 int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+    std::vector<uint32_t> before(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&before[static_cast<size_t>(y) * width],
+                    reinterpret_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dstPitch,
+                    static_cast<size_t>(width) * 4);
+    BlendFaded(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s =
+            reinterpret_cast<const uint8_t*>(src) + static_cast<size_t>(y) * srcPitch;
+        uint8_t* d = reinterpret_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dstPitch;
+        const auto* was = reinterpret_cast<const uint8_t*>(&before[static_cast<size_t>(y) * width]);
+        for (int i = 0; i < width * 4; ++i)
+            if (s[i] == 200 && was[i] == 100) ++d[i];
+    }
+}
+
+TEST(SdlDrawing, PicturesAtPartialOpacityBlendedDirectlyAreTheBytesSdlDraws) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) GTEST_SKIP() << "no SDL";
+    const SdlLibrary& sdl = **library;
+    tsuzuri::testing::TempDir dir;
+    writePattern(dir.path() / "back.png", 50, 40, 5);
+    writePattern(dir.path() / "front.png", 120, 90, 61);
+    writePattern(dir.path() / "small.png", 60, 40, 23);
+    PictureCache pictures;
+    const PictureId back = pictures.Load(dir.path() / "back.png").value;
+    const PictureId front = pictures.Load(dir.path() / "front.png").value;
+    const PictureId small = pictures.Load(dir.path() / "small.png").value;
+    // Every alpha from clear to opaque, on a pattern of colours.
+    const PictureId alpha =
+        pictures.Load(fs::path(TSUZURI_FIXTURES_DIR) / "drawing" / "alpha-pattern.png").value;
+    ASSERT_NE(back, 0u);
+    ASSERT_NE(front, 0u);
+    ASSERT_NE(small, 0u);
+    ASSERT_NE(alpha, 0u);
+
+    // Over a patterned background blended up to the whole canvas, itself
+    // half faded in (an alpha destination keeps what it blends to).
+    struct Case {
+        const char* name;
+        PictureId picture;
+        float x, y, w, h;
+        bool alphaSource;
+    };
+    const Case cases[] = {
+        {"opaque at its size, on a fractional place, cut by the canvas's edges", front, -10.4f,
+         95.6f, 120, 90, false},
+        {"opaque shown larger (its shown-size copy)", small, 30, 20, 150, 100, false},
+        {"alpha at its size", alpha, 140.2f, 5, 64, 48, true},
+        {"alpha shown larger (its shown-size copy)", alpha, 20, 30.4f, 160, 120, true},
+    };
+    const float opacities[] = {1 / 255.0f, 0.3f, 0.5f, 254 / 255.0f, 1};
+    const SDL_Rect regions[] = {
+        {0, 0, 200, 30}, {12, 22, 7, 5}, {100, 60, 100, 100}, {159, 119, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+            SCOPED_TRACE(format == SDL_PIXELFORMAT_ARGB8888 ? "ARGB target" : "XRGB target");
+            for (float opacity : opacities) {
+                SCOPED_TRACE("opacity " + std::to_string(opacity));
+                DrawList list;
+                list.width = Width;
+                list.height = Height;
+                list.clear = {0.1f, 0.2f, 0.3f, 0.5f};
+                list.items.push_back(spriteItem(back, 0, 0, Width, Height, 0.5f));
+                list.items.push_back(spriteItem(c.picture, c.x, c.y, c.w, c.h, opacity));
+                auto prepare = [&] {
+                    for (const DrawList::Item& item : list.items)
+                        pictures.Prepare(
+                            item.sprite.picture,
+                            PictureView::Of(item.sprite, pictures.Info(item.sprite.picture)));
+                };
+                std::vector<uint32_t> want;
+                {
+                    Target sdlDraws(sdl, pictures, 0, format, false);
+                    ASSERT_TRUE(sdlDraws.drawing);
+                    prepare();
+                    sdlDraws.drawing->Draw(list);
+                    want = sdlDraws.pixels();
+                }
+                // Checked at once, and a loop that slips refused by its
+                // check: both draw SDL's bytes, whole and by regions (the
+                // second frame makes the shown-size copies).
+                for (bool slipped : {false, true}) {
+                    SCOPED_TRACE(slipped ? "slipped loop" : "fade loop");
+                    Target direct(sdl, pictures, SdlDrawing::DefaultShownBudget, format, true);
+                    ASSERT_TRUE(direct.drawing);
+                    direct.drawing->SetFadeChecks(slipped ? slippedFade : BlendFaded, true);
+                    prepare();
+                    for (int frame = 0; frame < 3; ++frame) {
+                        direct.drawing->Draw(list);
+                        ASSERT_EQ(direct.pixels(), want)
+                            << firstDifference(direct.pixels(), want) << "frame " << frame;
+                    }
+                    for (const SDL_Rect& region : regions) {
+                        direct.drawRegion(list, region);
+                        ASSERT_EQ(direct.pixels(), want)
+                            << firstDifference(direct.pixels(), want) << "region " << region.x
+                            << "," << region.y << " " << region.w << "x" << region.h;
+                    }
+                    const auto level = static_cast<uint8_t>(opacity * 255 + 0.5f);
+                    if (level < 255) {
+                        EXPECT_EQ(direct.drawing->BlendsFaded(level, c.alphaSource), !slipped);
+                        // The background at 0.5, opaque, is blended directly too.
+                        EXPECT_EQ(direct.drawing->BlendsFaded(128), !slipped);
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,86 @@
+#include "platform/sdl/FadeBlend.h"
+
+namespace tsuzuri {
+
+namespace {
+
+// x / 255 rounded down, exact for every x up to 255 * 255, with no division
+// (so it vectorises on 16-bit lanes).
+inline uint32_t div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+const uint32_t* rowOf(const uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                             static_cast<long>(y) * pitch);
+}
+
+uint32_t* rowOf(uint32_t* pixels, int pitch, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
+                                       static_cast<long>(y) * pitch);
+}
+
+// Opaque source: the modulated alpha is `alpha` for every pixel, and the
+// source's alpha byte (255) blended by the channels' own formula gives the
+// destination's alpha, so every byte of the row takes one formula.
+void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int height, uint32_t* dst,
+            int dstPitch, bool dstAlpha) {
+    const uint16_t a = alpha, keep = static_cast<uint16_t>(255 - alpha);
+    const int n = width * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(rowOf(src, srcPitch, y));
+        uint8_t* d = reinterpret_cast<uint8_t*>(rowOf(dst, dstPitch, y));
+        for (int i = 0; i < n; ++i) {
+            const uint16_t sp = static_cast<uint16_t>(s[i] * a),
+                           dp = static_cast<uint16_t>(d[i] * keep);
+            d[i] = static_cast<uint8_t>(((sp + 1 + (sp >> 8)) >> 8) + ((dp + 1 + (dp >> 8)) >> 8));
+        }
+        if (!dstAlpha) {
+            uint32_t* w = rowOf(dst, dstPitch, y);
+            for (int x = 0; x < width; ++x)
+                w[x] &= 0xFFFFFFu;
+        }
+    }
+}
+
+// Any source: the alpha modulated pixel by pixel, each channel weighted by it.
+void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int height, uint32_t* dst,
+             int dstPitch, bool dstAlpha) {
+    const uint32_t m = alpha, alphaMask = dstAlpha ? 0xFFu : 0u;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* s = rowOf(src, srcPitch, y);
+        uint32_t* d = rowOf(dst, dstPitch, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t sp = s[x], dp = d[x];
+            const uint32_t a = div255((sp >> 24) * m), keep = 255 - a;
+            const uint32_t r = div255((sp >> 16 & 0xFF) * a) + div255((dp >> 16 & 0xFF) * keep);
+            const uint32_t g = div255((sp >> 8 & 0xFF) * a) + div255((dp >> 8 & 0xFF) * keep);
+            const uint32_t b = div255((sp & 0xFF) * a) + div255((dp & 0xFF) * keep);
+            const uint32_t da = (a + div255((dp >> 24) * keep)) & alphaMask;
+            d[x] = da << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+} // namespace
+
+void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
+                int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+    if (srcOpaque)
+        opaque(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
+    else
+        general(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
+}
+
+bool AllOpaque(const uint32_t* pixels, int pitch, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = rowOf(pixels, pitch, y);
+        uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        if (all >> 24 != 0xFF) return false;
+    }
+    return true;
+}
+
+} // namespace tsuzuri
