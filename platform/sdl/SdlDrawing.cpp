@@ -393,8 +393,18 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
                           source->h, whole.w, whole.h, window, static_cast<uint32_t*>(pixels),
                           pitch);
         }
-        sdl_.SDL_UnlockTexture(texture);
         const SDL_Rect at{x0, y, w, h};
+        // A band blended up at partial opacity is blended from the band
+        // (the software renderer's lock gives the texture's own pixels).
+        const bool faded = !copy && target_ && !scaled_ && sprite.color.a < 1;
+        const bool opaque =
+            faded && kept.opaque && AllOpaque(static_cast<const uint32_t*>(pixels), pitch, w, h);
+        if (faded && fadesDirectly(sprite, opaque, at)) {
+            blendFaded(sprite, static_cast<const uint32_t*>(pixels), pitch, opaque, at);
+            sdl_.SDL_UnlockTexture(texture);
+            continue;
+        }
+        sdl_.SDL_UnlockTexture(texture);
         sdl_.SDL_RenderCopy(renderer_, texture, &rows, &at);
     }
 }
