@@ -456,21 +456,31 @@ void SdlDrawing::blendFaded(const Sprite& sprite, const uint32_t* src, int srcPi
 }
 
 // Whether the fade loop gives SDL's bytes at opacity `alpha` on the
-// target's format: a texture whose pixels take every byte value on each
-// channel (across), opaque or, with `alphaSources`, with every alpha in
-// turn, drawn by SDL at that opacity over a target of every value on each
-// of its four bytes (down), and compared with the loop's bytes, all 32 bits.
+// target's format: a texture drawn by SDL at that opacity over a target,
+// and compared with the loop's bytes, all 32 bits. Every pair of a source
+// byte and a destination byte is on one of its colour channels (three
+// pairs to a pixel, one on each), every destination alpha on every 256th
+// pixel; the texture is opaque or, with `alphaSources`, drawn again with
+// every source alpha in turn.
 bool SdlDrawing::fadeCheck(uint8_t alpha, bool alphaSources) {
-    constexpr int N = 256;
-    SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, target_->format->format);
+    constexpr int N = FadeProbeWidth, Rows = FadeProbeRows, Pairs = 256 * 256;
+    std::vector<uint32_t> source(N * Rows), under(N * Rows), ours(N * Rows);
+    for (int i = 0; i < N * Rows; ++i) {
+        uint32_t s = 0, d = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t pair = static_cast<uint32_t>(std::min(3 * i + c, Pairs - 1));
+            s |= (pair >> 8) << (16 - 8 * c);
+            d |= (pair & 0xFF) << (16 - 8 * c);
+        }
+        source[static_cast<size_t>(i)] = s;
+        under[static_cast<size_t>(i)] = static_cast<uint32_t>(i % 256) << 24 | d;
+    }
+    SDL_Surface* probe =
+        sdl_.SDL_CreateRGBSurfaceWithFormat(0, N, Rows, 32, target_->format->format);
     SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
     SDL_Texture* picture = renderer ? sdl_.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                             SDL_TEXTUREACCESS_STREAMING, N, N)
+                                                             SDL_TEXTUREACCESS_STREAMING, N, Rows)
                                     : nullptr;
-    auto row = [](SDL_Surface* surface, int y) {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                           static_cast<size_t>(y) * surface->pitch);
-    };
     bool same = picture && !SDL_MUSTLOCK(probe);
     if (same) {
         sdl_.SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
@@ -478,25 +488,24 @@ bool SdlDrawing::fadeCheck(uint8_t alpha, bool alphaSources) {
         sdl_.SDL_SetTextureAlphaMod(picture, alpha);
     }
     const bool dstAlpha = probe && probe->format->Amask != 0;
-    const SDL_Rect all{0, 0, N, N};
+    const SDL_Rect all{0, 0, N, Rows};
     for (int sourceAlpha = alphaSources ? 0 : 255; same && sourceAlpha < 256; ++sourceAlpha) {
-        uint32_t line[N];
-        for (int x = 0; x < N; ++x)
-            line[x] =
-                static_cast<uint32_t>(sourceAlpha) << 24 | static_cast<uint32_t>(x) * 0x010101u;
-        for (int y = 0; y < N; ++y) {
-            const SDL_Rect one{0, y, N, 1};
-            sdl_.SDL_UpdateTexture(picture, &one, line, N * 4);
-            std::fill_n(row(probe, y), N, static_cast<uint32_t>(y) * 0x01010101u);
-        }
+        for (uint32_t& pixel : source)
+            pixel = (pixel & 0xFFFFFFu) | static_cast<uint32_t>(sourceAlpha) << 24;
+        same = sdl_.SDL_UpdateTexture(picture, nullptr, source.data(), N * 4) == 0;
+        for (int y = 0; y < Rows; ++y)
+            std::memcpy(static_cast<uint8_t*>(probe->pixels) +
+                            static_cast<size_t>(y) * probe->pitch,
+                        &under[static_cast<size_t>(y) * N], N * 4);
         sdl_.SDL_RenderCopy(renderer, picture, &all, &all);
         sdl_.SDL_RenderFlush(renderer);
-        for (int y = 0; y < N && same; ++y) {
-            uint32_t ours[N];
-            std::fill_n(ours, N, static_cast<uint32_t>(y) * 0x01010101u);
-            fadeLoop_(line, 0, !alphaSources, alpha, N, 1, ours, N * 4, dstAlpha);
-            same = std::memcmp(row(probe, y), ours, sizeof ours) == 0;
-        }
+        ours = under;
+        fadeLoop_(source.data(), N * 4, !alphaSources, alpha, N, Rows, ours.data(), N * 4,
+                  dstAlpha);
+        for (int y = 0; y < Rows && same; ++y)
+            same = std::memcmp(static_cast<const uint8_t*>(probe->pixels) +
+                                   static_cast<size_t>(y) * probe->pitch,
+                               &ours[static_cast<size_t>(y) * N], N * 4) == 0;
     }
     if (picture) sdl_.SDL_DestroyTexture(picture);
     if (renderer) sdl_.SDL_DestroyRenderer(renderer);

@@ -154,15 +154,16 @@ private:
     std::unordered_map<uint32_t, uint64_t> sdlGlyphPixels_;
     // By opacity (1 to 254): what the checks of blending pictures at it
     // directly found, and the pixels SDL has drawn at it since (by source
-    // kind: opaque, any). The check of opaque sources draws every source
-    // byte value over every destination byte value, twice (in SDL and in
-    // ours); the one of any source does so for every source alpha too.
+    // kind: opaque, any). A check draws its probe's pixels twice (in SDL
+    // and in ours), the one of any source once for every source alpha.
     enum : uint8_t { FadeOpaqueOk = 1, FadeOpaqueFailed = 2, FadeAnyOk = 4, FadeAnyFailed = 8 };
+    static constexpr int FadeProbeWidth = 256, FadeProbeRows = 86; // 3 x 256 x 86 >= 256 x 256
     uint8_t fadeChecks_[256] = {};
     FadeLoop fadeLoop_ = BlendFaded;
     bool fadeCheckAtOnce_ = false;
     uint64_t sdlFadePixels_[2][256] = {};
-    static constexpr uint64_t FadeCheckPixels[2] = {2 * 256 * 256, 2 * 256 * 256 * 256};
+    static constexpr uint64_t FadeCheckPixels[2] = {2 * FadeProbeWidth * FadeProbeRows,
+                                                    2 * 256 * FadeProbeWidth* FadeProbeRows};
     size_t shownBudget_ = DefaultShownBudget;
     size_t shownBytes_ = 0;
     uint64_t draws_ = 0;                     // the `Draw` calls so far
