@@ -4,18 +4,28 @@ namespace tsuzuri {
 
 namespace {
 
+// The loops are built twice on x86-64: for the baseline and, taken where
+// the processor has it, for AVX2 (twice the lanes). Integer arithmetic
+// alone, so both give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define TSUZURI_FADE_AVX2 1
+#define TSUZURI_FADE_INLINE inline __attribute__((always_inline))
+#else
+#define TSUZURI_FADE_INLINE inline
+#endif
+
 // x / 255 rounded down, exact for every x up to 255 * 255, with no division
 // (so it vectorises on 16-bit lanes).
-inline uint32_t div255(uint32_t x) {
+TSUZURI_FADE_INLINE uint32_t div255(uint32_t x) {
     return (x + 1 + (x >> 8)) >> 8;
 }
 
-const uint32_t* rowOf(const uint32_t* pixels, int pitch, int y) {
+TSUZURI_FADE_INLINE const uint32_t* rowOf(const uint32_t* pixels, int pitch, int y) {
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                              static_cast<long>(y) * pitch);
 }
 
-uint32_t* rowOf(uint32_t* pixels, int pitch, int y) {
+TSUZURI_FADE_INLINE uint32_t* rowOf(uint32_t* pixels, int pitch, int y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
                                        static_cast<long>(y) * pitch);
 }
@@ -23,8 +33,8 @@ uint32_t* rowOf(uint32_t* pixels, int pitch, int y) {
 // Opaque source: the modulated alpha is `alpha` for every pixel, and the
 // source's alpha byte (255) blended by the channels' own formula gives the
 // destination's alpha, so every byte of the row takes one formula.
-void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int height, uint32_t* dst,
-            int dstPitch, bool dstAlpha) {
+TSUZURI_FADE_INLINE void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
+                                int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     const uint16_t a = alpha, keep = static_cast<uint16_t>(255 - alpha);
     const int n = width * 4;
     for (int y = 0; y < height; ++y) {
@@ -44,8 +54,8 @@ void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int hei
 }
 
 // Any source: the alpha modulated pixel by pixel, each channel weighted by it.
-void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int height, uint32_t* dst,
-             int dstPitch, bool dstAlpha) {
+TSUZURI_FADE_INLINE void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
+                                 int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     const uint32_t m = alpha, alphaMask = dstAlpha ? 0xFFu : 0u;
     for (int y = 0; y < height; ++y) {
         const uint32_t* s = rowOf(src, srcPitch, y);
@@ -62,14 +72,38 @@ void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width, int he
     }
 }
 
-} // namespace
-
-void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
-                int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+void blendBaseline(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
+                   int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     if (srcOpaque)
         opaque(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
     else
         general(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
+}
+
+#ifdef TSUZURI_FADE_AVX2
+__attribute__((target("avx2"))) void blendAvx2(const uint32_t* src, int srcPitch, bool srcOpaque,
+                                               uint8_t alpha, int width, int height, uint32_t* dst,
+                                               int dstPitch, bool dstAlpha) {
+    if (srcOpaque)
+        opaque(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
+    else
+        general(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
+void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
+                int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+#ifdef TSUZURI_FADE_AVX2
+    if (hasAvx2) {
+        blendAvx2(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
+        return;
+    }
+#endif
+    blendBaseline(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
 }
 
 bool AllOpaque(const uint32_t* pixels, int pitch, int width, int height) {
