@@ -207,10 +207,6 @@ SdlDrawing::Texture* SdlDrawing::pictureTexture(const Sprite& sprite) {
         if (software_) {
             // Its pixels, drawn by drawPixels.
             texture.pixels = made;
-            texture.opaque = made->format && made->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-                             !SDL_MUSTLOCK(made) &&
-                             AllOpaque(static_cast<const uint32_t*>(made->pixels), made->pitch,
-                                       made->w, made->h);
         } else {
             texture.texture = sdl_.SDL_CreateTextureFromSurface(renderer_, made);
             sdl_.SDL_FreeSurface(made);
@@ -353,15 +349,15 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
     }
     // A view at its shown size at partial opacity is blended from its own
     // pixels, with no band between.
-    if (copy) {
+    if (copy && fadeable(sprite)) {
         const SDL_Rect at{x0, y0, w, y1 - y0};
-        if (fadesDirectly(sprite, kept.opaque, at)) {
+        if (fadesDirectly(sprite, viewOpaque(kept), at)) {
             blendFaded(sprite,
                        reinterpret_cast<const uint32_t*>(
                            static_cast<const uint8_t*>(source->pixels) +
                            static_cast<size_t>(y0 - whole.y) * source->pitch) +
                            (x0 - whole.x),
-                       source->pitch, kept.opaque, at);
+                       source->pitch, viewOpaque(kept), at);
             return;
         }
     }
@@ -396,17 +392,37 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
         const SDL_Rect at{x0, y, w, h};
         // A band blended up at partial opacity is blended from the band
         // (the software renderer's lock gives the texture's own pixels).
-        const bool faded = !copy && target_ && !scaled_ && sprite.color.a < 1;
-        const bool opaque =
-            faded && kept.opaque && AllOpaque(static_cast<const uint32_t*>(pixels), pitch, w, h);
-        if (faded && fadesDirectly(sprite, opaque, at)) {
-            blendFaded(sprite, static_cast<const uint32_t*>(pixels), pitch, opaque, at);
+        const bool faded = !copy && fadeable(sprite);
+        const bool opaqueBand = faded && viewOpaque(kept) &&
+                                AllOpaque(static_cast<const uint32_t*>(pixels), pitch, w, h);
+        if (faded && fadesDirectly(sprite, opaqueBand, at)) {
+            blendFaded(sprite, static_cast<const uint32_t*>(pixels), pitch, opaqueBand, at);
             sdl_.SDL_UnlockTexture(texture);
             continue;
         }
         sdl_.SDL_UnlockTexture(texture);
         sdl_.SDL_RenderCopy(renderer_, texture, &rows, &at);
     }
+}
+
+// True when `sprite` may be blended onto the target by the fade loop: a
+// white picture at partial opacity on a list drawn unscaled.
+bool SdlDrawing::fadeable(const Sprite& sprite) const {
+    const Uint8 alpha = byte(sprite.color.a);
+    return target_ && !scaled_ && alpha != 0 && alpha != 255 && byte(sprite.color.r) == 255 &&
+           byte(sprite.color.g) == 255 && byte(sprite.color.b) == 255;
+}
+
+// Whether every pixel of `kept` is opaque, found the first time a fade asks.
+bool SdlDrawing::viewOpaque(Texture& kept) {
+    if (kept.opaque < 0) {
+        const SDL_Surface* made = kept.pixels;
+        kept.opaque =
+            made && made->format && made->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            !SDL_MUSTLOCK(made) &&
+            AllOpaque(static_cast<const uint32_t*>(made->pixels), made->pitch, made->w, made->h);
+    }
+    return kept.opaque > 0;
 }
 
 void SdlDrawing::SetFadeChecks(FadeLoop loop, bool atOnce) {
@@ -424,11 +440,8 @@ void SdlDrawing::SetFadeChecks(FadeLoop loop, bool atOnce) {
 // once SDL would draw more pixels at it (those drawn before and these) than
 // the check costs; until then SDL draws them.
 bool SdlDrawing::fadesDirectly(const Sprite& sprite, bool opaque, const SDL_Rect& at) {
-    if (!target_ || scaled_) return false;
+    if (!fadeable(sprite)) return false;
     const Uint8 alpha = byte(sprite.color.a);
-    if (alpha == 0 || alpha == 255 || byte(sprite.color.r) != 255 || byte(sprite.color.g) != 255 ||
-        byte(sprite.color.b) != 255)
-        return false;
     if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0 || at.x + at.w > target_->w ||
         at.y + at.h > target_->h)
         return false;

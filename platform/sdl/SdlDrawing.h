@@ -106,7 +106,7 @@ private:
         Shown shown;
         // The size it was last drawn at by blending up as it was drawn.
         int blendedWidth = 0, blendedHeight = 0;
-        bool opaque = false; // every pixel of `pixels` is opaque
+        int8_t opaque = -1; // every pixel of `pixels` is opaque (1) or not (0), or not known yet
     };
 
     Texture* pictureTexture(const Sprite& sprite);
@@ -120,6 +120,8 @@ private:
     void drawSprite(const Sprite& sprite);
     void drawPixels(Texture& kept, const Sprite& sprite);
     SDL_Texture* scratch(int w, int h);
+    bool fadeable(const Sprite& sprite) const;
+    bool viewOpaque(Texture& kept);
     bool fadesDirectly(const Sprite& sprite, bool opaque, const SDL_Rect& at);
     void blendFaded(const Sprite& sprite, const uint32_t* src, int srcPitch, bool opaque,
                     const SDL_Rect& at);
