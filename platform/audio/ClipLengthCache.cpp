@@ -1,6 +1,7 @@
 #include "platform/audio/ClipLengthCache.h"
 
 #include "platform/audio/ClipLength.h"
+#include "platform/services/CacheFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -91,17 +92,9 @@ ClipLengthCache& ClipLengthCache::Default() {
 void ClipLengthCache::load() {
     loaded_ = true;
     if (file_.empty()) return;
-    struct stat status {};
-    if (::stat(file_.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<uintmax_t>(status.st_size) > MaxFileSize)
-        return;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    std::string text(MaxFileSize + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > MaxFileSize) return; // it grew since the stat
-    std::istringstream lines(text);
+    const std::optional<std::string> text = ReadCacheFile(file_, MaxFileSize);
+    if (!text) return;
+    std::istringstream lines(*text);
     std::string line;
     if (!std::getline(lines, line) || line != Header) return;
     while (std::getline(lines, line) && entries_.size() < MaxEntries) {
@@ -125,8 +118,6 @@ void ClipLengthCache::load() {
 
 void ClipLengthCache::save() const {
     if (file_.empty()) return;
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
     std::string text(Header);
     text += '\n';
     for (const auto& [path, entry] : entries_) {
@@ -134,19 +125,7 @@ void ClipLengthCache::save() const {
         std::memcpy(&bits, &entry.seconds, sizeof bits);
         text += std::string(ClipTag) + hex(entry.stamp) + '\t' + hex(bits) + '\t' + path + '\n';
     }
-    const fs::path temporary =
-        file_.parent_path() / (file_.filename().string() + "." + std::to_string(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            out.close();
-            fs::remove(temporary, ec);
-            return;
-        }
-    }
-    fs::rename(temporary, file_, ec);
-    if (ec) fs::remove(temporary, ec);
+    WriteCacheFile(file_, text);
 }
 
 std::optional<double> ClipLengthCache::Find(const fs::path& clip) {

@@ -1,4 +1,5 @@
 #include "platform/ui/FontCache.h"
+#include "platform/services/CacheFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -135,21 +136,6 @@ std::vector<Entry> parse(const std::string& text, uint64_t configuration) {
     return entries;
 }
 
-std::optional<std::string> readSmallFile(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<uintmax_t>(status.st_size) > FontCache::MaxFileSize)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(FontCache::MaxFileSize + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    // It grew since the stat: not a cache file this version wrote.
-    if (text.size() > FontCache::MaxFileSize) return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 fs::path FontCache::DefaultFile() {
@@ -203,7 +189,7 @@ uint64_t FontCache::ConfigurationStamp() {
 
 std::optional<CachedFont> FontCache::Find(std::string_view request) const {
     if (file_.empty()) return std::nullopt;
-    std::optional<std::string> text = readSmallFile(file_);
+    std::optional<std::string> text = ReadCacheFile(file_, MaxFileSize);
     if (!text) return std::nullopt;
     for (const Entry& entry : parse(*text, ConfigurationStamp()))
         if (entry.request == request && entry.fontStamp == fontStamp(entry.font.file))
@@ -217,7 +203,7 @@ void FontCache::Keep(std::string_view request, const CachedFont& font) const {
         return;
     const uint64_t configuration = ConfigurationStamp();
     std::vector<Entry> entries;
-    if (std::optional<std::string> text = readSmallFile(file_))
+    if (std::optional<std::string> text = ReadCacheFile(file_, MaxFileSize))
         entries = parse(*text, configuration);
     std::erase_if(entries, [&](const Entry& e) { return e.request == request; });
     entries.push_back({std::string(request), font, fontStamp(font.file)});
@@ -229,21 +215,7 @@ void FontCache::Keep(std::string_view request, const CachedFont& font) const {
                 "\t" + e.request + "\t" + e.font.file.string() + "\n";
     if (text.size() > MaxFileSize) return;
 
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    const fs::path temporary =
-        file_.parent_path() / (file_.filename().string() + "." + std::to_string(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            out.close();
-            fs::remove(temporary, ec);
-            return;
-        }
-    }
-    fs::rename(temporary, file_, ec);
-    if (ec) fs::remove(temporary, ec);
+    WriteCacheFile(file_, text);
 }
 
 } // namespace tsuzuri
