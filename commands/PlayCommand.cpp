@@ -489,6 +489,7 @@ CommandResult play(const PlayOptions& options) {
         window_.android = options.platform == "android";
         window_.textAreaBottom = layout::ScreenDownY - layout::ScreenHeight / 2;
         if (options.dtGiven) window_.fixedFrameTime = dt;
+        window_.unpaced = options.unpaced;
         window_.script = std::move(input);
         if (warp) window_.fastFrames = warp->frames;
         Result<WindowPlatform> opened = OpenWindowPlatform(window_);

@@ -40,6 +40,9 @@ struct PlayOptions {
     // own input replayed into it (commands/LiveReload.h). The run plays in a
     // store in memory, empty or a copy of --prefs FILE, which is never written.
     bool watch = false;
+    // --unpaced: in the window, frames come as fast as they are drawn, not
+    // 60 a second (headless frames never wait).
+    bool unpaced = false;
     bool verbose = false;   // info lines of the log on standard error too, not only in the trace
     bool stats = false;     // --stats: frame times and drawn frames at exit
     uint64_t statsFrom = 0; // --stats-from N: those of frame N on only (implies --stats)

@@ -140,6 +140,9 @@ void addPlay(CLI::App& app, PlayOptions& play) {
             "Seconds of a frame: headless always (default 1/60), in the window when given")
         ->type_name("SECONDS")
         ->check(Seconds(MinFrameSeconds, MaxFrameSeconds));
+    command->add_flag("--unpaced", play.unpaced,
+                      "In the window, start each frame as soon as the last is shown, not 60 a "
+                      "second (with --dt, the run takes only what its frames cost)");
     command->add_option("--input", play.inputFile, "Scripted input: one FRAME ACTION a line")
         ->type_name("FILE");
     command->add_option("--trace", play.traceFile, "Write the trace to FILE (- is standard output)")

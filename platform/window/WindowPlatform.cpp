@@ -1009,8 +1009,8 @@ private:
 
 class WindowClock : public FrameClock {
 public:
-    WindowClock(std::shared_ptr<SdlWindow> window, std::optional<double> fixed)
-        : w_(std::move(window)), fixed_(fixed) {
+    WindowClock(std::shared_ptr<SdlWindow> window, std::optional<double> fixed, bool unpaced)
+        : w_(std::move(window)), fixed_(fixed), unpaced_(unpaced) {
         last_ = now();
     }
 
@@ -1040,7 +1040,7 @@ public:
         due_ += FramePeriod;
         double t = now();
         if (due_ < t - FramePeriod) due_ = t;
-        if (t < due_) {
+        if (t < due_ && !unpaced_) {
             w_->sdl->SDL_Delay(static_cast<uint32_t>(std::lround((due_ - t) * 1000)));
             t = now();
         }
@@ -1058,6 +1058,7 @@ private:
 
     std::shared_ptr<SdlWindow> w_;
     std::optional<double> fixed_;
+    bool unpaced_;    // no wait for a frame's turn
     double last_ = 0; // when the last frame began
     double due_ = 0;  // when the last frame was due
     bool first_ = true;
@@ -1185,7 +1186,8 @@ Result<WindowPlatform> OpenWindowPlatform(const WindowOptions& options) {
         std::make_unique<WindowInput>(w, options.script, *dialog, options.android);
     result.platform.dialog = std::move(dialog);
     w->fastFramesLeft = options.fastFrames;
-    result.platform.clock = std::make_unique<WindowClock>(w, options.fixedFrameTime);
+    result.platform.clock =
+        std::make_unique<WindowClock>(w, options.fixedFrameTime, options.unpaced);
     result.platform.renderer = std::make_unique<WindowRenderer>(w);
     WithWarning<std::unique_ptr<AudioDevice>> audio = openAudio(*sdl);
     result.platform.audio = std::move(audio.value);

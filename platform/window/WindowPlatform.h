@@ -30,7 +30,10 @@ struct WindowOptions {
     // from its centre, y up) and off every on-screen button goes on.
     float textAreaBottom = 0;
     std::optional<double> fixedFrameTime; // --dt: game time steps by this each frame
-    InputScript script;                   // --input: actions by frame, as headless
+    // --unpaced: each frame starts as soon as the last is shown, with no
+    // wait for its turn at 60 a second (a present with vsync still waits).
+    bool unpaced = false;
+    InputScript script; // --input: actions by frame, as headless
     // Frames run first at once, a 60th of a second of game time each, with
     // nothing drawn (play --to): the window opens where they end.
     uint64_t fastFrames = 0;

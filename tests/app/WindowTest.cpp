@@ -79,10 +79,11 @@ DiskAudioRun playWithDiskAudio(PlayRunner& runner, const VirtualDisplay& x,
 
 } // namespace
 
-// Plays the demo in the window and headless at `size` with an F12 at frame
-// 100, and again at frame 300; each time the two screenshots must be the
-// same bytes.
-void expectTheSameScreenshot(const std::string& size) {
+// Plays the demo in the window (with `windowArgs` too) and headless at
+// `size` with an F12 at frame 100, and again at frame 300; each time the two
+// screenshots must be the same bytes.
+void expectTheSameScreenshot(const std::string& size,
+                             const std::vector<std::string>& windowArgs = {}) {
     VirtualDisplay x;
     TSUZURI_NEED_DISPLAY(x);
     // Frame 100 comes while the page is being typed, each character drawn
@@ -102,6 +103,7 @@ void expectTheSameScreenshot(const std::string& size) {
             "--size", size};
         std::vector<std::string> window = common;
         window.insert(window.end(), {"--renderer", "software", "--stats"});
+        window.insert(window.end(), windowArgs.begin(), windowArgs.end());
         RunResult shown = runner.RunWith(window, runner.Path("window"), {"DISPLAY=" + x.display()});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         // Most frames drew only where they changed: the comparison is of them.
@@ -132,11 +134,12 @@ TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtTwiceTheCanvasSize) {
 
 // Scales that are no whole number (4/3 and 7/6): every picture is blended
 // up to a size that is no multiple of its own, and the frames that draw only
-// what changed draw it clipped.
+// what changed draw it clipped. These window runs are unpaced: whether a
+// frame waits for its turn changes nothing a run with --dt draws.
 TEST(Window, DrawsTheSamePixelsAsAHeadlessRunAtScalesThatAreNotWhole) {
     for (const char* size : {"720x1280", "630x1120"}) {
         SCOPED_TRACE(std::string("size ") + size);
-        expectTheSameScreenshot(size);
+        expectTheSameScreenshot(size, {"--unpaced"});
     }
 }
 
