@@ -628,15 +628,23 @@ TEST(CommandLineTest, SigintAndSigtermEndAHeadlessRunInOrder) {
         const std::filesystem::path trace = runner.Path("trace.jsonl");
         const std::filesystem::path dump = runner.Path("dump.json");
         const std::filesystem::path store = runner.Path("prefs.sqlite");
-        pid_t pid = runner.Start({"play", Tiny.string(), "--headless", "--frames",
-                                  "18446744073709551615", "--trace", trace.string(), "--dump",
-                                  dump.string(), "--prefs", store.string()},
-                                 {}, {});
-        // Well into the run: the store is written in its first frames.
+        const std::filesystem::path input = runner.WriteFile("input.txt", "14 key:f12\n");
+        pid_t pid =
+            runner.Start({"play", Tiny.string(), "--headless", "--frames", "18446744073709551615",
+                          "--input", input.string(), "--trace", trace.string(), "--dump",
+                          dump.string(), "--prefs", store.string()},
+                         {}, {});
+        // Well into the run: at frame 14, where its screenshot is taken
+        // (a loaded machine may take any time to get there, so the run is
+        // watched, not given a fixed span; the trace is written in blocks).
+        const auto shot = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(runner.Path("")))
+                if (entry.path().extension() == ".png") return true;
+            return false;
+        };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!std::filesystem::exists(store) && std::chrono::steady_clock::now() < deadline)
+        while (!shot() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_EQ(::kill(pid, signal), 0);
         int status = 0;
         deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
