@@ -120,7 +120,12 @@ template <typename Real> static std::string portableShortest(Real value) {
         fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }
     std::string scientific = digits.substr(0, 1);
-    if (count > 1) scientific += "." + digits.substr(1);
+    if (count > 1) {
+        // Appended in two steps: `"." + digits.substr(1)` makes GCC 12's
+        // -Wrestrict see an overlap that cannot happen.
+        scientific += '.';
+        scientific.append(digits, 1);
+    }
     char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
