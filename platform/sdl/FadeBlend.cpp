@@ -1,5 +1,7 @@
 #include "platform/sdl/FadeBlend.h"
 
+#include <cstring>
+
 namespace tsuzuri {
 
 namespace {
@@ -72,6 +74,40 @@ TSUZURI_FADE_INLINE void general(const uint32_t* src, int srcPitch, uint8_t alph
     }
 }
 
+// A colour over every byte of a row: the colour's part of each byte, for a
+// run of words, is laid out once so that the row is a loop over bytes.
+TSUZURI_FADE_INLINE void fill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst,
+                              int dstPitch, bool dstAlpha) {
+    constexpr int Words = 16, Bytes = Words * 4;
+    const uint16_t keep = static_cast<uint16_t>(255 - alpha);
+    const uint32_t word = 0xFF000000u | rgb;
+    uint8_t part[Bytes];
+    for (int i = 0; i < Bytes; ++i)
+        part[i] = static_cast<uint8_t>(div255((word >> (8 * (i % 4)) & 0xFF) * alpha));
+    const uint32_t alphaMask = dstAlpha ? 0xFFFFFFFFu : 0xFFFFFFu;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = reinterpret_cast<uint8_t*>(rowOf(dst, dstPitch, y));
+        int x = 0;
+        for (; x + Words <= width; x += Words) {
+            uint8_t* run = d + static_cast<long>(x) * 4;
+            for (int i = 0; i < Bytes; ++i) {
+                const uint16_t dp = static_cast<uint16_t>(run[i] * keep);
+                run[i] = static_cast<uint8_t>(part[i] + ((dp + 1 + (dp >> 8)) >> 8));
+            }
+        }
+        for (; x < width; ++x)
+            for (int i = 0; i < 4; ++i) {
+                uint8_t& b = d[static_cast<long>(x) * 4 + i];
+                b = static_cast<uint8_t>(part[i] + div255(b * keep));
+            }
+        if (!dstAlpha) {
+            uint32_t* w = rowOf(dst, dstPitch, y);
+            for (int i = 0; i < width; ++i)
+                w[i] &= alphaMask;
+        }
+    }
+}
+
 void blendBaseline(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
                    int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     if (srcOpaque)
@@ -90,6 +126,11 @@ __attribute__((target("avx2"))) void blendAvx2(const uint32_t* src, int srcPitch
         general(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
 }
 
+__attribute__((target("avx2"))) void fillAvx2(uint32_t rgb, uint8_t alpha, int width, int height,
+                                              uint32_t* dst, int dstPitch, bool dstAlpha) {
+    fill(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
+}
+
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -97,6 +138,12 @@ const bool hasAvx2 = __builtin_cpu_supports("avx2");
 
 void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
                 int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+    if (srcOpaque && alpha == 255) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rowOf(dst, dstPitch, y), rowOf(src, srcPitch, y),
+                        static_cast<size_t>(width) * 4);
+        return;
+    }
 #ifdef TSUZURI_FADE_AVX2
     if (hasAvx2) {
         blendAvx2(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
@@ -104,6 +151,17 @@ void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha
     }
 #endif
     blendBaseline(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
+}
+
+void BlendFill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst, int dstPitch,
+               bool dstAlpha) {
+#ifdef TSUZURI_FADE_AVX2
+    if (hasAvx2) {
+        fillAvx2(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
+        return;
+    }
+#endif
+    fill(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
 }
 
 bool AllOpaque(const uint32_t* pixels, int pitch, int width, int height) {

@@ -18,9 +18,19 @@ namespace tsuzuri {
 // s * a / 255 + d * (255 - a) / 255, and the destination's alpha
 // a + da * (255 - a) / 255 when it has one, else 0. With `srcOpaque` every
 // source alpha must be 255 (a is then `alpha` itself, the same for every
-// byte of the row).
+// byte of the row). An opaque source at full opacity (255) is copied word
+// for word, its alpha byte too, on either kind of destination: SDL's
+// per-pixel-alpha blitter, which draws it, gives the source pixel there.
 void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
                 int height, uint32_t* dst, int dstPitch, bool dstAlpha);
+
+// Blends a rectangle of the colour `rgb` (0xRRGGBB) at opacity `alpha`
+// (1 to 255) onto `width` x `height` words of `dst`, as BlendFaded blends an
+// opaque source of that colour: each channel c * a / 255 + d * (255 - a) /
+// 255, the destination's alpha a + da * (255 - a) / 255 when it has one,
+// else 0. (SDL's software renderer fills a rectangle in this arithmetic.)
+void BlendFill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst, int dstPitch,
+               bool dstAlpha);
 
 // True when every alpha byte of the `width` x `height` ARGB words is 255.
 bool AllOpaque(const uint32_t* pixels, int pitch, int width, int height);

@@ -406,10 +406,11 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
 }
 
 // True when `sprite` may be blended onto the target by the fade loop: a
-// white picture at partial opacity on a list drawn unscaled.
+// white picture on a list drawn unscaled (at full opacity only an opaque
+// one, see fadesDirectly).
 bool SdlDrawing::fadeable(const Sprite& sprite) const {
     const Uint8 alpha = byte(sprite.color.a);
-    return target_ && !scaled_ && alpha != 0 && alpha != 255 && byte(sprite.color.r) == 255 &&
+    return target_ && !scaled_ && alpha != 0 && byte(sprite.color.r) == 255 &&
            byte(sprite.color.g) == 255 && byte(sprite.color.b) == 255;
 }
 
@@ -442,6 +443,9 @@ void SdlDrawing::SetFadeChecks(FadeLoop loop, bool atOnce) {
 bool SdlDrawing::fadesDirectly(const Sprite& sprite, bool opaque, const SDL_Rect& at) {
     if (!fadeable(sprite)) return false;
     const Uint8 alpha = byte(sprite.color.a);
+    // At full opacity SDL blends a picture with alpha in an arithmetic of
+    // its own; an opaque one is a copy of its pixels.
+    if (alpha == 255 && !opaque) return false;
     if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0 || at.x + at.w > target_->w ||
         at.y + at.h > target_->h)
         return false;
@@ -531,6 +535,7 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
     if (a == 0 || sprite.width <= 0 || sprite.height <= 0) return;
     SDL_FRect dst{sprite.x, sprite.y, sprite.width, sprite.height};
     if (sprite.picture == 0) {
+        if (fillsDirectly(sprite, dst)) return;
         sdl_.SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         sdl_.SDL_SetRenderDrawColor(renderer_, byte(sprite.color.r), byte(sprite.color.g),
                                     byte(sprite.color.b), a);
@@ -548,6 +553,129 @@ void SdlDrawing::drawSprite(const Sprite& sprite) {
                                 byte(sprite.color.b));
     sdl_.SDL_SetTextureAlphaMod(texture, a);
     sdl_.SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+}
+
+// True when the rectangle `dst` of `sprite`'s colour was blended onto the
+// target by our fill loop rather than left to SDL: a translucent (or opaque)
+// fill of some size on a list drawn unscaled, at a place not left of or
+// above the target, its colour checked against SDL's fill and its whole
+// pixels those SDL fills for it.
+bool SdlDrawing::fillsDirectly(const Sprite& sprite, const SDL_FRect& dst) {
+    if (!target_ || scaled_ || !(dst.x >= 0 && dst.y >= 0 && dst.w > 0 && dst.h > 0) ||
+        dst.x + dst.w > 1e6f || dst.y + dst.h > 1e6f || dst.w * dst.h < FillMinPixels)
+        return false;
+    const uint32_t rgb = static_cast<uint32_t>(byte(sprite.color.r)) << 16 |
+                         static_cast<uint32_t>(byte(sprite.color.g)) << 8 | byte(sprite.color.b);
+    const Uint8 alpha = byte(sprite.color.a);
+    const uint32_t colour = rgb << 8 | alpha;
+    auto checked = fillChecks_.find(colour);
+    if (checked == fillChecks_.end()) {
+        // Past a few dozen colours (a fill whose colour is animated), SDL's.
+        if (fillChecks_.size() >= 64) return false;
+        checked = fillChecks_.emplace(colour, fillCheck(rgb, alpha)).first;
+    }
+    if (!checked->second) return false;
+    SDL_Rect place{};
+    if (!fillPlace(dst, place)) return false;
+    const int left = std::max({place.x, clip_.x, 0}), top = std::max({place.y, clip_.y, 0});
+    const int right = std::min({place.x + place.w, clip_.x + clip_.w, target_->w});
+    const int bottom = std::min({place.y + place.h, clip_.y + clip_.h, target_->h});
+    if (right <= left || bottom <= top) return true;
+    // What the renderer still has queued lands first.
+    sdl_.SDL_RenderFlush(renderer_);
+    fillLoop_(rgb, alpha, right - left, bottom - top,
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                          static_cast<size_t>(top) * target_->pitch) +
+                  left,
+              target_->pitch, target_->format->Amask != 0);
+    return true;
+}
+
+// Whether the fill loop gives SDL's bytes for a fill of `rgb` at `alpha` on
+// the target's format: a row of every byte value on every channel (alpha
+// too) filled by SDL, and by the loop, compared.
+bool SdlDrawing::fillCheck(uint32_t rgb, uint8_t alpha) {
+    constexpr int N = 256;
+    SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, N, 1, 32, target_->format->format);
+    SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
+    bool same = renderer && !SDL_MUSTLOCK(probe);
+    if (same) {
+        auto* row = static_cast<uint32_t*>(probe->pixels);
+        std::vector<uint32_t> ours(N);
+        for (int i = 0; i < N; ++i)
+            row[i] = ours[static_cast<size_t>(i)] = static_cast<uint32_t>(i) * 0x01010101u;
+        sdl_.SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetRenderDrawColor(renderer, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF, alpha);
+        const SDL_FRect all{0, 0, N, 1};
+        sdl_.SDL_RenderFillRectF(renderer, &all);
+        sdl_.SDL_RenderFlush(renderer);
+        fillLoop_(rgb, alpha, N, 1, ours.data(), N * 4, probe->format->Amask != 0);
+        same = std::memcmp(row, ours.data(), N * 4) == 0;
+    }
+    if (renderer) sdl_.SDL_DestroyRenderer(renderer);
+    if (probe) sdl_.SDL_FreeSurface(probe);
+    return same;
+}
+
+// The whole pixels SDL fills for the rectangle `dst` (not left of or above
+// the target), found by having SDL fill it across a row and down a column
+// of probes and kept for the rectangles filled lately; false where those
+// pixels are not one span each way.
+bool SdlDrawing::fillPlace(const SDL_FRect& dst, SDL_Rect& place) {
+    for (const auto& [rect, found] : fillPlaces_)
+        if (rect.x == dst.x && rect.y == dst.y && rect.w == dst.w && rect.h == dst.h) {
+            place = found;
+            return true;
+        }
+    // The span SDL fills from `at` for `size` along one axis of a probe
+    // reaching past the target's edge; false when it is not one span.
+    auto span = [&](bool across, float at, float size, int edge, int& from, int& to) {
+        const int n = std::min(static_cast<int>(std::ceil(at + size)), edge) + 2;
+        SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, across ? n : 1, across ? 1 : n,
+                                                                 32, target_->format->format);
+        SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
+        bool one = renderer && !SDL_MUSTLOCK(probe);
+        if (one) {
+            auto at_ = [&](int i) -> uint32_t& {
+                return *reinterpret_cast<uint32_t*>(
+                    static_cast<uint8_t*>(probe->pixels) +
+                    (across ? static_cast<size_t>(i) * 4 : static_cast<size_t>(i) * probe->pitch));
+            };
+            for (int i = 0; i < n; ++i)
+                at_(i) = 0;
+            sdl_.SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            sdl_.SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+            const SDL_FRect line = across ? SDL_FRect{at, 0, size, 1} : SDL_FRect{0, at, 1, size};
+            sdl_.SDL_RenderFillRectF(renderer, &line);
+            sdl_.SDL_RenderFlush(renderer);
+            from = 0;
+            while (from < n && at_(from) == 0)
+                ++from;
+            to = from;
+            while (to < n && at_(to) != 0)
+                ++to;
+            for (int i = to; i < n && one; ++i)
+                one = at_(i) == 0;
+            // A span cut by the probe's end, short of the target's, is not known.
+            if (to == n && n < edge + 2) one = false;
+        }
+        if (renderer) sdl_.SDL_DestroyRenderer(renderer);
+        if (probe) sdl_.SDL_FreeSurface(probe);
+        return one;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!span(true, dst.x, dst.w, target_->w, x0, x1) ||
+        !span(false, dst.y, dst.h, target_->h, y0, y1))
+        return false;
+    place = {x0, y0, x1 - x0, y1 - y0};
+    if (fillPlaces_.size() >= 16) fillPlaces_.erase(fillPlaces_.begin());
+    fillPlaces_.push_back({dst, place});
+    return true;
+}
+
+void SdlDrawing::SetFillLoop(FillLoop loop) {
+    fillLoop_ = loop;
+    fillChecks_.clear();
 }
 
 // The rule that blends glyphs of `rgb` onto the target as SDL's software

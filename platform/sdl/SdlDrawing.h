@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlLibrary.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tsuzuri {
@@ -65,9 +66,10 @@ public:
         auto it = glyphRules_.find(rgb);
         return it != glyphRules_.end() && it->second >= 0;
     }
-    // True once pictures at opacity `alpha` (1 to 254, white) are blended
+    // True once pictures at opacity `alpha` (1 to 255, white) are blended
     // onto the target directly (FadeBlend.h): from an opaque source, or
-    // with `alphaSources` from any, a check having found SDL's bytes.
+    // with `alphaSources` from any (below 255), a check having found SDL's
+    // bytes.
     bool BlendsFaded(uint8_t alpha, bool alphaSources = false) const {
         return (fadeChecks_[alpha] & (alphaSources ? FadeAnyOk : FadeOpaqueOk)) != 0;
     }
@@ -78,6 +80,17 @@ public:
     // pays. Forgets what was checked.
     using FadeLoop = void (*)(const uint32_t*, int, bool, uint8_t, int, int, uint32_t*, int, bool);
     void SetFadeChecks(FadeLoop loop, bool atOnce);
+    // True once fills of `rgb` (0xRRGGBB) at opacity `alpha` are blended
+    // onto the target directly (BlendFill), a check having found SDL's bytes.
+    bool BlendsFill(uint32_t rgb, uint8_t alpha) const {
+        auto it = fillChecks_.find(rgb << 8 | alpha);
+        return it != fillChecks_.end() && it->second;
+    }
+    // Fills are checked against SDL with `loop` and then blended with it
+    // (BlendFill until this is called: a test gives a wrong one, which the
+    // check must refuse). Forgets what was checked.
+    using FillLoop = void (*)(uint32_t, uint8_t, int, int, uint32_t*, int, bool);
+    void SetFillLoop(FillLoop loop);
     // The bytes the shown-size copies take now.
     size_t ShownBytes() const { return shownBytes_; }
 
@@ -126,6 +139,9 @@ private:
     void blendFaded(const Sprite& sprite, const uint32_t* src, int srcPitch, bool opaque,
                     const SDL_Rect& at);
     bool fadeCheck(uint8_t alpha, bool alphaSources);
+    bool fillsDirectly(const Sprite& sprite, const SDL_FRect& dst);
+    bool fillCheck(uint32_t rgb, uint8_t alpha);
+    bool fillPlace(const SDL_FRect& dst, SDL_Rect& place);
     void drawGlyphs(const GlyphRun& run);
     bool blendGlyphs(const GlyphRun& run);
     int glyphRule(uint32_t rgb);
@@ -154,7 +170,7 @@ private:
     // check draws twice the pixels of its 256 x 256 probe, in SDL and in ours.
     static constexpr uint64_t GlyphCheckPixels = 2 * 256 * 256;
     std::unordered_map<uint32_t, uint64_t> sdlGlyphPixels_;
-    // By opacity (1 to 254): what the checks of blending pictures at it
+    // By opacity (1 to 255): what the checks of blending pictures at it
     // directly found, and the pixels SDL has drawn at it since (by source
     // kind: opaque, any). A check draws its probe's pixels twice (in SDL
     // and in ours), the one of any source once for every source alpha.
@@ -166,6 +182,14 @@ private:
     uint64_t sdlFadePixels_[2][256] = {};
     static constexpr uint64_t FadeCheckPixels[2] = {2 * FadeProbeWidth * FadeProbeRows,
                                                     2 * 256 * FadeProbeWidth* FadeProbeRows};
+    // By fill colour (0xRRGGBBAA): whether the fill loop gives SDL's bytes.
+    std::unordered_map<uint32_t, bool> fillChecks_;
+    FillLoop fillLoop_ = BlendFill;
+    // The whole pixels SDL fills for the rectangles filled lately, the last
+    // found last. Smaller fills are SDL's: finding their pixels would cost
+    // more than SDL's filling them.
+    std::vector<std::pair<SDL_FRect, SDL_Rect>> fillPlaces_;
+    static constexpr float FillMinPixels = 4096;
     size_t shownBudget_ = DefaultShownBudget;
     size_t shownBytes_ = 0;
     uint64_t draws_ = 0;                     // the `Draw` calls so far

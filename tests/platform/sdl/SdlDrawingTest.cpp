@@ -5,7 +5,8 @@
 // within the budget, go when a picture is shown at another size, and come
 // back when it is shown at one size again. Glyphs blended onto the target
 // directly are SDL's bytes, on targets with and without alpha, and so are
-// pictures at partial opacity, opaque or not, blended directly.
+// pictures at partial opacity, opaque or not, and opaque ones at full
+// opacity, blended directly.
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/PngEncoder.h"
@@ -420,14 +421,106 @@ TEST(SdlDrawing, PicturesAtPartialOpacityBlendedDirectlyAreTheBytesSdlDraws) {
                             << firstDifference(direct.pixels(), want) << "region " << region.x
                             << "," << region.y << " " << region.w << "x" << region.h;
                     }
+                    // At full opacity only an opaque picture is ours (a copy).
                     const auto level = static_cast<uint8_t>(opacity * 255 + 0.5f);
-                    if (level < 255) {
+                    if (level < 255 || !c.alphaSource) {
                         EXPECT_EQ(direct.drawing->BlendsFaded(level, c.alphaSource), !slipped);
-                        // The background at 0.5, opaque, is blended directly too.
-                        EXPECT_EQ(direct.drawing->BlendsFaded(128), !slipped);
                     }
+                    // The background at 0.5, opaque, is blended directly too.
+                    EXPECT_EQ(direct.drawing->BlendsFaded(128), !slipped);
                 }
             }
+        }
+    }
+}
+
+// The fill loop with one deliberate slip: a destination byte of 100 comes
+// out one higher than SDL's.
+void slippedFill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst, int dstPitch,
+                 bool dstAlpha) {
+    std::vector<uint8_t> was(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&was[static_cast<size_t>(y) * width * 4],
+                    reinterpret_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dstPitch,
+                    static_cast<size_t>(width) * 4);
+    BlendFill(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = reinterpret_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dstPitch;
+        for (int i = 0; i < width * 4; ++i)
+            if (was[static_cast<size_t>(y) * width * 4 + i] == 100) ++d[i];
+    }
+}
+
+TEST(SdlDrawing, FillsBlendedDirectlyAreTheBytesSdlDraws) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) GTEST_SKIP() << "no SDL";
+    const SdlLibrary& sdl = **library;
+    tsuzuri::testing::TempDir dir;
+    writePattern(dir.path() / "back.png", 50, 40, 5);
+    PictureCache pictures;
+    const PictureId back = pictures.Load(dir.path() / "back.png").value;
+    ASSERT_NE(back, 0u);
+    // Translucent panels over a patterned picture half faded in (an alpha
+    // target keeps what it blends to): on whole and fractional places, cut
+    // by the canvas's right and bottom edges, overlapping, below the size
+    // left to SDL, and one left of the canvas (SDL's too).
+    struct Fill {
+        float x, y, w, h;
+        Color a;
+    };
+    const Fill fills[] = {
+        {10, 12, 150, 40, {0.04f, 0.06f, 0.13f, 0.7f}},
+        {20.4f, 30.6f, 100.3f, 60.5f, {1, 1, 1, 0.25f}},
+        {120.7f, 100.2f, 90, 70, {0.9f, 0.1f, 0.5f, 1 / 255.0f}},
+        {5, 90.5f, 60, 0.9f, {0, 0, 0, 0.5f}},
+        {30, 70, 140, 80, {0.5f, 0.5f, 0.5f, 1}},
+        {-3.5f, 140, 80, 10, {0.2f, 0.9f, 0.3f, 0.6f}},
+        {100, 5, 20, 20, {1, 0.5f, 0, 0.8f}},
+    };
+    DrawList list;
+    list.width = Width;
+    list.height = Height;
+    list.clear = {0.1f, 0.2f, 0.3f, 0.5f};
+    list.items.push_back(spriteItem(back, 0, 0, Width, Height, 0.5f));
+    for (const Fill& f : fills) {
+        DrawList::Item item = spriteItem(0, f.x, f.y, f.w, f.h, 1);
+        item.sprite.color = f.a;
+        list.items.push_back(item);
+    }
+    const SDL_Rect regions[] = {
+        {0, 0, 200, 30}, {12, 22, 7, 5}, {100, 60, 100, 100}, {0, 90, 1, 2}};
+    for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        SCOPED_TRACE(format == SDL_PIXELFORMAT_ARGB8888 ? "ARGB target" : "XRGB target");
+        auto prepare = [&] {
+            pictures.Prepare(back, PictureView::Of(list.items[0].sprite, pictures.Info(back)));
+        };
+        std::vector<uint32_t> want;
+        {
+            Target sdlDraws(sdl, pictures, 0, format, false);
+            ASSERT_TRUE(sdlDraws.drawing);
+            prepare();
+            sdlDraws.drawing->Draw(list);
+            want = sdlDraws.pixels();
+        }
+        for (bool slipped : {false, true}) {
+            SCOPED_TRACE(slipped ? "slipped loop" : "fill loop");
+            Target direct(sdl, pictures, 0, format, true);
+            ASSERT_TRUE(direct.drawing);
+            if (slipped) direct.drawing->SetFillLoop(slippedFill);
+            prepare();
+            for (int frame = 0; frame < 2; ++frame) {
+                direct.drawing->Draw(list);
+                ASSERT_EQ(direct.pixels(), want)
+                    << firstDifference(direct.pixels(), want) << "frame " << frame;
+            }
+            for (const SDL_Rect& region : regions) {
+                direct.drawRegion(list, region);
+                ASSERT_EQ(direct.pixels(), want)
+                    << firstDifference(direct.pixels(), want) << "region " << region.x << ","
+                    << region.y << " " << region.w << "x" << region.h;
+            }
+            // The panel's colour is filled directly (unless the loop slips).
+            EXPECT_EQ(direct.drawing->BlendsFill(0x0A0F21, 179), !slipped);
         }
     }
 }
