@@ -531,7 +531,10 @@ private:
     // and the list is drawn one pixel to one. Items that moved, changed
     // colour or changed glyphs cover where they were and are (a glyph run
     // only the glyphs from the first that changed); where items came or went,
-    // those between the ones both lists begin and end with cover all of theirs.
+    // those between the ones both lists begin and end with cover all of theirs,
+    // unless the ones of that stretch pair up, kind for kind, with the others
+    // come or gone at its start or its end: then each pair covers what it
+    // changed and those come or gone all of theirs.
     bool changedRegions(const DrawList& list) {
         regions_.clear();
         changed_.clear();
@@ -554,10 +557,38 @@ private:
             while (q < n - p && q < m - p &&
                    sameItem(list.items[n - 1 - q], last_.items[m - 1 - q]))
                 ++q;
-            for (size_t i = p; i < m - q; ++i)
-                itemDamage(last_.items[i]);
-            for (size_t i = p; i < n - q; ++i)
-                itemDamage(list.items[i]);
+            // A stretch's items paired from its start (others came or went
+            // at its end) or to its end: how many pairs are the same, or
+            // -1 where a pair's kinds differ.
+            const size_t was = m - q - p, now = n - q - p, common = std::min(was, now);
+            auto sameIn = [&](bool atEnd) {
+                const size_t w = p + (atEnd ? was - common : 0);
+                const size_t v = p + (atEnd ? now - common : 0);
+                long same = 0;
+                for (size_t i = 0; i < common; ++i) {
+                    const DrawList::Item &a = list.items[v + i], &b = last_.items[w + i];
+                    if (a.kind != b.kind) return -1L;
+                    same += sameItem(a, b) ? 1 : 0;
+                }
+                return same;
+            };
+            const long fromStart = sameIn(false), toEnd = sameIn(true);
+            if (fromStart < 0 && toEnd < 0) {
+                for (size_t i = p; i < m - q; ++i)
+                    itemDamage(last_.items[i]);
+                for (size_t i = p; i < n - q; ++i)
+                    itemDamage(list.items[i]);
+            } else {
+                const bool atEnd = toEnd > fromStart;
+                const size_t w = p + (atEnd ? was - common : 0);
+                const size_t v = p + (atEnd ? now - common : 0);
+                for (size_t i = 0; i < common; ++i)
+                    pairDamage(list.items[v + i], last_.items[w + i]);
+                for (size_t i = p; i < m - q; ++i)
+                    if (i < w || i >= w + common) itemDamage(last_.items[i]);
+                for (size_t i = p; i < n - q; ++i)
+                    if (i < v || i >= v + common) itemDamage(list.items[i]);
+            }
             spliced_ = true;
             splice_ = {p, m - q, n - q};
         }
@@ -571,19 +602,7 @@ private:
             const DrawList::Item &now = list.items[i], &was = last_.items[i];
             if (sameItem(now, was)) continue;
             changed_.push_back(i);
-            if (now.kind != was.kind) {
-                itemDamage(now);
-                itemDamage(was);
-                continue;
-            }
-            Damage d;
-            if (now.kind == DrawList::Item::Kind::Glyphs) {
-                glyphDamage(now.glyphs, was.glyphs, d);
-            } else {
-                d.add(now.sprite.x, now.sprite.y, now.sprite.width, now.sprite.height);
-                d.add(was.sprite.x, was.sprite.y, was.sprite.width, was.sprite.height);
-            }
-            if (!d.empty()) damage_.push_back(d);
+            pairDamage(now, was);
         }
         if (damage_.empty()) return false;
         // Rectangles that overlap or nearly touch are drawn as one; past a
@@ -636,6 +655,26 @@ private:
         }
     };
     static constexpr size_t MaxRegions = 8;
+
+    // What an item that took the place of another changed: where both are,
+    // or for a glyph run of the same font, size and colour from its first
+    // glyph that changed on.
+    void pairDamage(const DrawList::Item& now, const DrawList::Item& was) {
+        if (sameItem(now, was)) return;
+        if (now.kind != was.kind) {
+            itemDamage(now);
+            itemDamage(was);
+            return;
+        }
+        Damage d;
+        if (now.kind == DrawList::Item::Kind::Glyphs) {
+            glyphDamage(now.glyphs, was.glyphs, d);
+        } else {
+            d.add(now.sprite.x, now.sprite.y, now.sprite.width, now.sprite.height);
+            d.add(was.sprite.x, was.sprite.y, was.sprite.width, was.sprite.height);
+        }
+        if (!d.empty()) damage_.push_back(d);
+    }
 
     // All an item covers, as a rectangle of the frame's damage.
     void itemDamage(const DrawList::Item& item) {
