@@ -2,18 +2,24 @@
 // scene drawn with the software renderer at the canvas size (goal: under
 // 2 ms) and at twice it (1080 x 1920, text rasterised at twice its size),
 // that frame encoded as a PNG file, and the whole game played to its end
-// with the demo's presses (reported as frames per second).
+// with the demo's presses (reported as frames per second); and the blending
+// of one outlined character's glyphs onto the window's pixels (the outline's
+// copies in black, then the face), as a typed character is drawn.
 #include "app/GameConfig.h"
 #include "app/Scenes.h"
 #include "core/GameLayout.h"
 #include "core/PlayData.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/GlyphBlend.h"
 #include "platform/services/Resources.h"
 #include "platform/ui/ImageWidget.h"
 #include "script/ScriptManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
 
 #include <filesystem>
 #include <memory>
@@ -156,5 +162,36 @@ void BM_PlayBundledGameToItsEnd(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlayBundledGameToItsEnd)->Unit(benchmark::kMillisecond);
+
+// A 48-pixel glyph's coverage (a ring: clear outside, solid inside, a soft
+// edge between) blended 20 times at the offsets of an outline in black, and
+// once in white, onto an XRGB picture.
+void BM_BlendOutlinedGlyph(benchmark::State& state) {
+    constexpr int Side = 48, Width = 96;
+    std::vector<uint8_t> coverage(Side * Side);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            const float r =
+                std::hypot(static_cast<float>(x) - 23.5f, static_cast<float>(y) - 23.5f);
+            const float v =
+                std::abs(r - 14) < 4 ? 1 : std::max(0.0f, 1 - (std::abs(r - 14) - 4) / 3);
+            coverage[static_cast<size_t>(y * Side + x)] = static_cast<uint8_t>(v * 255);
+        }
+    std::vector<uint32_t> target(static_cast<size_t>(Width) * Width);
+    for (size_t i = 0; i < target.size(); ++i)
+        target[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            const int dx = 24 + static_cast<int>(std::lround(3 * std::cos(i * 0.314))),
+                      dy = 24 + static_cast<int>(std::lround(3 * std::sin(i * 0.314)));
+            BlendGlyph(GlyphBlendRule::Generic, 0x000000, coverage.data(), Side, Side, Side,
+                       &target[static_cast<size_t>(dy) * Width + dx], Width * 4, false);
+        }
+        BlendGlyph(GlyphBlendRule::PixelAlpha, 0xFFFFFF, coverage.data(), Side, Side, Side,
+                   &target[24 * Width + 24], Width * 4, false);
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(BM_BlendOutlinedGlyph)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,72 +4,98 @@ namespace tsuzuri {
 
 namespace {
 
-void pixelAlpha(uint32_t rgb, const uint8_t* coverage, int coveragePitch, int width, int height,
-                uint32_t* dst, int dstPitch) {
+// The loops are built twice on x86-64: for the baseline and, taken where
+// the processor has it, for AVX2. Each is free of branches on the pixels
+// (a pixel's clear and opaque cases are selected, not jumped to), so that
+// the compiler can vectorise it; integer arithmetic alone, so both builds
+// give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define TSUZURI_GLYPH_AVX2 1
+#define TSUZURI_GLYPH_INLINE inline __attribute__((always_inline))
+#else
+#define TSUZURI_GLYPH_INLINE inline
+#endif
+
+// x / 255 rounded down, exact for every x up to 255 * 255.
+TSUZURI_GLYPH_INLINE uint32_t div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+TSUZURI_GLYPH_INLINE void pixelAlpha(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+                                     int width, int height, uint32_t* dst, int dstPitch) {
     const uint32_t s = 0xFF000000u | rgb;
+    const uint32_t sa = 0xFF, sr = rgb >> 16 & 0xFF, sg = rgb >> 8 & 0xFF, sb = rgb & 0xFF;
     for (int y = 0; y < height; ++y) {
         const uint8_t* c = coverage + static_cast<long>(y) * coveragePitch;
         uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
                                                   static_cast<long>(y) * dstPitch);
         for (int x = 0; x < width; ++x) {
-            const uint32_t a = c[x];
-            if (a == 0) continue;
-            if (a == 255) {
-                d[x] = s;
-                continue;
-            }
-            const uint32_t p = d[x], keep = 255 - a;
-            uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                out |= (((s >> shift & 0xFF) * a >> 8) + ((p >> shift & 0xFF) * keep >> 8))
-                       << shift;
-            d[x] = out;
+            const uint32_t a = c[x], keep = 255 - a, p = d[x];
+            const uint32_t out = ((sa * a >> 8) + ((p >> 24) * keep >> 8)) << 24 |
+                                 ((sr * a >> 8) + ((p >> 16 & 0xFF) * keep >> 8)) << 16 |
+                                 ((sg * a >> 8) + ((p >> 8 & 0xFF) * keep >> 8)) << 8 |
+                                 ((sb * a >> 8) + ((p & 0xFF) * keep >> 8));
+            // A clear pixel is left, an opaque one copied.
+            d[x] = a == 0 ? p : a == 255 ? s : out;
         }
     }
 }
 
-void generic(uint32_t rgb, const uint8_t* coverage, int coveragePitch, int width, int height,
-             uint32_t* dst, int dstPitch, bool dstAlpha) {
+// The blend's formula gives a clear pixel's channels back (and a cleared
+// alpha without one) and an opaque pixel the colour, so it needs no case.
+TSUZURI_GLYPH_INLINE void generic(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+                                  int width, int height, uint32_t* dst, int dstPitch,
+                                  bool dstAlpha) {
     const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    const uint32_t alphaMask = dstAlpha ? 0xFFu : 0u;
     for (int y = 0; y < height; ++y) {
         const uint8_t* c = coverage + static_cast<long>(y) * coveragePitch;
         uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
                                                   static_cast<long>(y) * dstPitch);
         for (int x = 0; x < width; ++x) {
-            const uint32_t a = c[x], keep = 255 - a;
-            // Clear and opaque pixels, as the blend below gives them.
-            if (a == 0) {
-                if (!dstAlpha) d[x] &= 0xFFFFFFu;
-                continue;
-            }
-            if (a == 255) {
-                d[x] = (dstAlpha ? 0xFF000000u : 0) | rgb;
-                continue;
-            }
-            uint32_t sr = r, sg = g, sb = b;
-            if (a < 255) {
-                sr = sr * a / 255;
-                sg = sg * a / 255;
-                sb = sb * a / 255;
-            }
-            const uint32_t p = d[x];
-            const uint32_t dr = sr + keep * (p >> 16 & 0xFF) / 255;
-            const uint32_t dg = sg + keep * (p >> 8 & 0xFF) / 255;
-            const uint32_t db = sb + keep * (p & 0xFF) / 255;
-            const uint32_t da = dstAlpha ? a + keep * (p >> 24) / 255 : 0;
+            const uint32_t a = c[x], keep = 255 - a, p = d[x];
+            const uint32_t dr = div255(r * a) + div255(keep * (p >> 16 & 0xFF));
+            const uint32_t dg = div255(g * a) + div255(keep * (p >> 8 & 0xFF));
+            const uint32_t db = div255(b * a) + div255(keep * (p & 0xFF));
+            const uint32_t da = (a + div255(keep * (p >> 24))) & alphaMask;
             d[x] = da << 24 | dr << 16 | dg << 8 | db;
         }
     }
 }
 
-} // namespace
-
-void BlendGlyph(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, int coveragePitch,
-                int width, int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+void blendBaseline(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+                   int width, int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     if (rule == GlyphBlendRule::PixelAlpha)
         pixelAlpha(rgb, coverage, coveragePitch, width, height, dst, dstPitch);
     else
         generic(rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
+}
+
+#ifdef TSUZURI_GLYPH_AVX2
+__attribute__((target("avx2"))) void blendAvx2(GlyphBlendRule rule, uint32_t rgb,
+                                               const uint8_t* coverage, int coveragePitch,
+                                               int width, int height, uint32_t* dst, int dstPitch,
+                                               bool dstAlpha) {
+    if (rule == GlyphBlendRule::PixelAlpha)
+        pixelAlpha(rgb, coverage, coveragePitch, width, height, dst, dstPitch);
+    else
+        generic(rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
+void BlendGlyph(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+                int width, int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+#ifdef TSUZURI_GLYPH_AVX2
+    if (hasAvx2) {
+        blendAvx2(rule, rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
+        return;
+    }
+#endif
+    blendBaseline(rule, rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
 }
 
 } // namespace tsuzuri
