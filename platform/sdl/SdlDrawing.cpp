@@ -745,8 +745,9 @@ int SdlDrawing::glyphRule(uint32_t rgb) {
 
 // Blends an opaque run's glyphs onto the target directly, when a rule gives
 // SDL's bytes for its colour; false where SDL is to draw them. A colour is
-// checked (glyphRule) once SDL has drawn more of its glyphs' pixels than the
-// check costs, so a short run never pays for it.
+// checked (glyphRule) once SDL would draw more of its glyphs' pixels (those
+// drawn before and these) than the check costs, so a short run never pays
+// for it.
 bool SdlDrawing::blendGlyphs(const GlyphRun& run) {
     if (!target_ || scaled_ || run.color.a != 255) return false;
     const uint32_t rgb = static_cast<uint32_t>(run.color.r) << 16 |
@@ -771,13 +772,11 @@ bool SdlDrawing::blendGlyphs(const GlyphRun& run) {
         // colours not seen yet are SDL's.
         if (sdlGlyphPixels_.size() >= 256 && !sdlGlyphPixels_.count(rgb)) return false;
         uint64_t& drawn = sdlGlyphPixels_[rgb];
-        if (drawn < GlyphCheckPixels) {
-            for (const GlyphRun::Glyph& glyph : run.glyphs) {
-                const SDL_Rect part = inside(glyph);
-                drawn += static_cast<uint64_t>(part.w) * static_cast<uint64_t>(part.h);
-            }
-            return false;
+        for (const GlyphRun::Glyph& glyph : run.glyphs) {
+            const SDL_Rect part = inside(glyph);
+            drawn += static_cast<uint64_t>(part.w) * static_cast<uint64_t>(part.h);
         }
+        if (drawn < GlyphCheckPixels) return false;
         rule = glyphRule(rgb);
     }
     if (rule < 0) return false;
