@@ -72,7 +72,7 @@ void blendBaseline(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, i
 }
 
 #ifdef TSUZURI_GLYPH_AVX2
-__attribute__((target("avx2"))) void blendAvx2(GlyphBlendRule rule, uint32_t rgb,
+__attribute__((target("avx2"))) void glyphAvx2(GlyphBlendRule rule, uint32_t rgb,
                                                const uint8_t* coverage, int coveragePitch,
                                                int width, int height, uint32_t* dst, int dstPitch,
                                                bool dstAlpha) {
@@ -91,7 +91,7 @@ void BlendGlyph(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, int 
                 int width, int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
 #ifdef TSUZURI_GLYPH_AVX2
     if (hasAvx2) {
-        blendAvx2(rule, rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
+        glyphAvx2(rule, rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
         return;
     }
 #endif
