@@ -107,6 +107,11 @@ static Uint8 byte(float v) {
     return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f);
 }
 
+bool SdlDrawing::SameColorBytes(const Color& a, const Color& b) {
+    return byte(a.r) == byte(b.r) && byte(a.g) == byte(b.g) && byte(a.b) == byte(b.b) &&
+           byte(a.a) == byte(b.a);
+}
+
 // True when a rectangle (canvas pixels) may put a pixel inside `region`; a
 // pixel's margin on every side covers the rounding of fractional positions.
 static bool touches(const SDL_Rect* region, float x, float y, float w, float h) {

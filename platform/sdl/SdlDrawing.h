@@ -47,6 +47,10 @@ public:
     // scaled copy samples a clipped picture from other places than a whole.)
     void Draw(const DrawList& list, const SDL_Rect* region = nullptr);
 
+    // True when the two colours come to the same bytes, the form every
+    // colour is drawn in: a sprite drawn in either draws the same pixels.
+    static bool SameColorBytes(const Color& a, const Color& b);
+
     // True when drawing a region gives the pixels drawing all gives there.
     bool ExactRegions() const { return software_; }
 

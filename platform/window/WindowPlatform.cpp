@@ -50,9 +50,11 @@ bool sameGlyphs(const GlyphRun& a, const GlyphRun& b) {
     return true;
 }
 
+// Colours are compared as drawn: the last frames of a fade to full opacity
+// (0.998 and 1, say) are one picture.
 bool sameSprite(const Sprite& a, const Sprite& b) {
     return a.picture == b.picture && a.x == b.x && a.y == b.y && a.width == b.width &&
-           a.height == b.height && a.color == b.color && a.part == b.part;
+           a.height == b.height && SdlDrawing::SameColorBytes(a.color, b.color) && a.part == b.part;
 }
 
 // True when two draw lists show the same picture.
