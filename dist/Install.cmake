@@ -28,8 +28,9 @@ if(TSUZURI_INSTALL_LICENSE)
     install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# `cpack -G DEB`. SDL2, SDL2_image and SDL2_mixer are opened at run time,
-# so the automatic dependencies miss them, and the font fallback needs a
+# `cpack -G DEB`. SDL2, SDL2_image, SDL2_mixer, fontconfig, libvorbisfile,
+# libsndfile and SQLite are opened at run time, so the automatic
+# dependencies miss them, and the font fallback needs a
 # Japanese font: they are declared here, as in debian/control.
 set(CPACK_PACKAGE_NAME tsuzuri)
 set(CPACK_PACKAGE_VENDOR "The Tsuzuri developers")
@@ -40,7 +41,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, \
-libfontconfig1, libvorbisfile3, libsndfile1, \
+libfontconfig1, libvorbisfile3, libsndfile1, libsqlite3-0, \
 fonts-ipaexfont-gothic | fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic | fonts-takao-gothic")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS graphviz)
 include(CPack)

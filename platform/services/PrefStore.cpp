@@ -1,6 +1,6 @@
 #include "platform/services/PrefStore.h"
 
-#include <sqlite3.h>
+#include "platform/services/SqliteLibrary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +18,12 @@ namespace tsuzuri {
 namespace fs = std::filesystem;
 
 namespace {
+
+// SQLite's functions. Open and OpenToRead load the library before they make
+// a connection, and every other call has one, so it is loaded by then.
+const SqliteLibrary& sqlite() {
+    return *SqliteLibrary::Get().value();
+}
 
 const char* const CreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
@@ -41,8 +47,8 @@ std::string singleLine(const char* text) {
 
 // SQLite's message for `rc`, with the system's reason when there is one.
 std::string detailOf(sqlite3* db, int rc) {
-    std::string detail = singleLine(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    int error = db ? sqlite3_system_errno(db) : 0;
+    std::string detail = singleLine(db ? sqlite().sqlite3_errmsg(db) : sqlite().sqlite3_errstr(rc));
+    int error = db ? sqlite().sqlite3_system_errno(db) : 0;
     int primary = rc & 0xff;
     if (error != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
         detail += ": " + std::string(std::strerror(error));
@@ -57,7 +63,7 @@ struct Trouble {
 
 Trouble troubleOf(sqlite3* db, int rc) {
     std::string detail = detailOf(db, rc);
-    int error = db ? sqlite3_system_errno(db) : 0;
+    int error = db ? sqlite().sqlite3_system_errno(db) : 0;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -152,24 +158,24 @@ std::string fileUri(const fs::path& file) {
 // stays as it was. The trouble, or nothing when the file is sound.
 std::optional<Trouble> check(sqlite3* db) {
     sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    int rc = sqlite().sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return troubleOf(db, rc);
     std::optional<Trouble> trouble;
-    rc = sqlite3_step(check);
+    rc = sqlite().sqlite3_step(check);
     if (rc != SQLITE_ROW) {
         trouble = troubleOf(db, rc);
     } else {
         std::string verdict =
-            singleLine(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            singleLine(reinterpret_cast<const char*>(sqlite().sqlite3_column_text(check, 0)));
         if (verdict != "ok") trouble = Trouble{false, "is damaged (" + verdict + ")"};
     }
-    sqlite3_finalize(check);
+    sqlite().sqlite3_finalize(check);
     return trouble;
 }
 
 std::string textColumn(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    int size = sqlite3_column_bytes(statement, column);
+    const unsigned char* text = sqlite().sqlite3_column_text(statement, column);
+    int size = sqlite().sqlite3_column_bytes(statement, column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size))
                 : std::string();
 }
@@ -177,29 +183,29 @@ std::string textColumn(sqlite3_stmt* statement, int column) {
 // Reads every entry of the file into `values`. The trouble, or nothing.
 std::optional<Trouble> load(sqlite3* db, std::map<std::string, PrefValue, std::less<>>& values) {
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(
+    int rc = sqlite().sqlite3_prepare_v2(
         db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1,
         &statement, nullptr);
     if (rc != SQLITE_OK) return troubleOf(db, rc);
-    rc = sqlite3_step(statement);
-    bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    rc = sqlite().sqlite3_step(statement);
+    bool hasTable = rc == SQLITE_ROW && sqlite().sqlite3_column_int(statement, 0) > 0;
     std::optional<Trouble> trouble;
     if (rc != SQLITE_ROW) trouble = troubleOf(db, rc);
-    sqlite3_finalize(statement);
+    sqlite().sqlite3_finalize(statement);
     if (trouble || !hasTable) return trouble;
 
-    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &statement, nullptr);
+    rc = sqlite().sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &statement, nullptr);
     if (rc != SQLITE_OK) return troubleOf(db, rc);
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while ((rc = sqlite().sqlite3_step(statement)) == SQLITE_ROW) {
         PrefValue value;
-        if (sqlite3_column_type(statement, 1) == SQLITE_INTEGER)
-            value = static_cast<int32_t>(sqlite3_column_int64(statement, 1));
+        if (sqlite().sqlite3_column_type(statement, 1) == SQLITE_INTEGER)
+            value = static_cast<int32_t>(sqlite().sqlite3_column_int64(statement, 1));
         else
             value = textColumn(statement, 1);
         values.insert_or_assign(textColumn(statement, 0), std::move(value));
     }
     if (rc != SQLITE_DONE) trouble = troubleOf(db, rc);
-    sqlite3_finalize(statement);
+    sqlite().sqlite3_finalize(statement);
     return trouble;
 }
 
@@ -212,16 +218,17 @@ std::optional<Trouble> readOnly(const fs::path& file,
     bool journal = present(besideFile(file, "-wal"));
     std::string uri = fileUri(file) + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc =
+        sqlite().sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::optional<Trouble> trouble;
     if (rc != SQLITE_OK) {
         trouble = Trouble{false, "cannot be opened (" + detailOf(db, rc) + ")"};
     } else {
-        sqlite3_busy_timeout(db, PrefStore::OpenWaitMs);
+        sqlite().sqlite3_busy_timeout(db, PrefStore::OpenWaitMs);
         trouble = check(db);
         if (!trouble) trouble = load(db, values);
     }
-    sqlite3_close(db);
+    sqlite().sqlite3_close(db);
     return trouble;
 }
 
@@ -247,7 +254,7 @@ WithWarning<std::unique_ptr<PrefStore>> PrefStore::Open(const fs::path& file) {
     std::unique_ptr<PrefStore> store(new PrefStore(file));
     sqlite3* db = nullptr;
     auto fallback = [&](const std::string& trouble, std::string_view note) {
-        sqlite3_close(db);
+        if (db) sqlite().sqlite3_close(db);
         if (note == EmptyNote) store->values_.clear();
         return WithWarning<std::unique_ptr<PrefStore>>{std::move(store),
                                                        "preference store " + file.string() + " " +
@@ -262,26 +269,28 @@ WithWarning<std::unique_ptr<PrefStore>> PrefStore::Open(const fs::path& file) {
 
     if (std::optional<Trouble> trouble = pathTrouble(file))
         return fallback(trouble->text, EmptyNote);
+    if (Result<const SqliteLibrary*> library = SqliteLibrary::Get(); !library)
+        return fallback("cannot be opened (" + library.error() + ")", EmptyNote);
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     if (std::optional<std::string> reason = readOnlyReason(file)) return readOnlyFallback(*reason);
 
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite().sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr);
     if (rc != SQLITE_OK) return fallback("cannot be opened (" + detailOf(db, rc) + ")", EmptyNote);
     // SQLite opens a file it may not write for reading only; reading it so
     // would leave a journal beside it.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
+    if (sqlite().sqlite3_db_readonly(db, "main") == 1) {
+        sqlite().sqlite3_close(db);
         db = nullptr;
         return readOnlyFallback("the file cannot be written");
     }
-    sqlite3_busy_timeout(db, OpenWaitMs);
+    sqlite().sqlite3_busy_timeout(db, OpenWaitMs);
     std::optional<Trouble> trouble = check(db);
     if (!trouble) trouble = load(db, store->values_);
     if (trouble && trouble->readOnly) {
         // A folder that refuses the journal although it looked writable.
-        sqlite3_close(db);
+        sqlite().sqlite3_close(db);
         db = nullptr;
         store->values_.clear();
         return readOnlyFallback("its folder cannot be written");
@@ -289,19 +298,19 @@ WithWarning<std::unique_ptr<PrefStore>> PrefStore::Open(const fs::path& file) {
     if (trouble) return fallback(trouble->text, EmptyNote);
 
     // The values are read; from here a failure keeps them.
-    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) !=
+    if ((rc = sqlite().sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) !=
             SQLITE_OK ||
-        (rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+        (rc = sqlite().sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
             SQLITE_OK ||
-        (rc = sqlite3_exec(db, CreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        (rc = sqlite().sqlite3_exec(db, CreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallback(troubleOf(db, rc).text, KeptNote);
     if (!store->prepare(db)) {
-        std::string why = troubleOf(db, sqlite3_errcode(db)).text;
+        std::string why = troubleOf(db, sqlite().sqlite3_errcode(db)).text;
         store->close();
         db = nullptr;
         return fallback(why, KeptNote);
     }
-    sqlite3_busy_timeout(db, WriteWaitMs);
+    sqlite().sqlite3_busy_timeout(db, WriteWaitMs);
     store->remember();
     return {std::move(store), {}};
 }
@@ -316,21 +325,23 @@ WithWarning<std::unique_ptr<PrefStore>> PrefStore::OpenToRead(const fs::path& fi
     };
     if (std::optional<Trouble> trouble = pathTrouble(file)) return empty(*trouble);
     if (!present(file)) return {std::move(store), {}};
+    if (Result<const SqliteLibrary*> library = SqliteLibrary::Get(); !library)
+        return empty(Trouble{false, "cannot be opened (" + library.error() + ")"});
     // A file that can be written is opened as a game opens it (but never
     // created), so that what a crash left in it is recovered first; one that
     // cannot is read without writing anything, not even beside it.
     std::optional<Trouble> trouble;
     sqlite3* db = nullptr;
     if (!readOnlyReason(file) &&
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_db_readonly(db, "main") == 0) {
-        sqlite3_busy_timeout(db, OpenWaitMs);
+        sqlite().sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite().sqlite3_db_readonly(db, "main") == 0) {
+        sqlite().sqlite3_busy_timeout(db, OpenWaitMs);
         trouble = check(db);
         if (!trouble) trouble = load(db, store->values_);
     } else {
         trouble = Trouble{true, {}};
     }
-    sqlite3_close(db);
+    if (db) sqlite().sqlite3_close(db);
     if (trouble && trouble->readOnly) {
         store->values_.clear();
         trouble = readOnly(file, store->values_);
@@ -341,18 +352,22 @@ WithWarning<std::unique_ptr<PrefStore>> PrefStore::OpenToRead(const fs::path& fi
 
 bool PrefStore::prepare(sqlite3* db) {
     db_ = db;
-    return sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1,
-                              &set_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &delete_, nullptr) ==
-               SQLITE_OK &&
-           sqlite3_prepare_v2(db, "DELETE FROM prefs", -1, &clear_, nullptr) == SQLITE_OK;
+    return sqlite().sqlite3_prepare_v2(db,
+                                       "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)",
+                                       -1, &set_, nullptr) == SQLITE_OK &&
+           sqlite().sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &delete_,
+                                       nullptr) == SQLITE_OK &&
+           sqlite().sqlite3_prepare_v2(db, "DELETE FROM prefs", -1, &clear_, nullptr) == SQLITE_OK;
 }
 
 void PrefStore::close() {
-    sqlite3_finalize(set_);
-    sqlite3_finalize(delete_);
-    sqlite3_finalize(clear_);
-    sqlite3_close(db_);
+    // Statements are made only on a connection: a store in memory has none,
+    // and never needs the library.
+    if (!db_) return;
+    sqlite().sqlite3_finalize(set_);
+    sqlite().sqlite3_finalize(delete_);
+    sqlite().sqlite3_finalize(clear_);
+    sqlite().sqlite3_close(db_);
     set_ = delete_ = clear_ = nullptr;
     db_ = nullptr;
 }
@@ -361,10 +376,11 @@ int PrefStore::synchronousLevel() const {
     if (!db_) return -1;
     sqlite3_stmt* statement = nullptr;
     int level = -1;
-    if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        level = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
+    if (sqlite().sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite().sqlite3_step(statement) == SQLITE_ROW)
+        level = sqlite().sqlite3_column_int(statement, 0);
+    sqlite().sqlite3_finalize(statement);
     return level;
 }
 
@@ -422,15 +438,15 @@ void PrefStore::follow() {
     fresh.reset();
 
     // The run's values in one transaction: the file has all of them or none.
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite().sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) {
         bind(it->first, it->second);
-        rc = sqlite3_step(set_);
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
+        rc = sqlite().sqlite3_step(set_);
+        sqlite().sqlite3_reset(set_);
+        sqlite().sqlite3_clear_bindings(set_);
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite().sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         std::string line = name + what + ", and the file at its path " + troubleOf(db_, rc).text +
                            std::string(FromHereNote);
@@ -493,9 +509,9 @@ static void fileWritten() {
 // Runs one bound write on the file. The first that fails ends the file's part
 // in this run: it is reported once and later writes stay in memory.
 void PrefStore::reach(sqlite3_stmt* statement) {
-    int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    int rc = sqlite().sqlite3_step(statement);
+    sqlite().sqlite3_reset(statement);
+    sqlite().sqlite3_clear_bindings(statement);
     if (rc == SQLITE_DONE) {
         fileWritten();
         return;
@@ -507,12 +523,13 @@ void PrefStore::reach(sqlite3_stmt* statement) {
 }
 
 void PrefStore::bind(std::string_view key, const PrefValue& value) {
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite().sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (const int32_t* number = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int64(set_, 2, *number);
+        sqlite().sqlite3_bind_int64(set_, 2, *number);
     } else {
         const std::string& text = std::get<std::string>(value);
-        sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite().sqlite3_bind_text(set_, 2, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
     }
 }
 
@@ -541,7 +558,8 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 bool PrefStore::DeleteKey(std::string_view key) {
     if (db_) follow();
     if (db_) {
-        sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite().sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()),
+                                   SQLITE_TRANSIENT);
         reach(delete_);
     }
     auto found = values_.find(key);
