@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,25 +40,42 @@ struct Stamp {
     void Add(int64_t number) { Add(std::to_string(number)); }
     // A path's name, and its modification time and size (or that it is missing).
     void AddPath(const fs::path& path) {
-        Add(path.native());
         struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) return Add("missing");
-        Add(static_cast<int64_t>(status.st_mtim.tv_sec));
-        Add(static_cast<int64_t>(status.st_mtim.tv_nsec));
-        Add(static_cast<int64_t>(status.st_size));
-        Add(static_cast<int64_t>(status.st_ino));
+        AddStatus(path.native(), ::stat(path.c_str(), &status) == 0 ? &status : nullptr);
     }
-    // A folder, and every entry of it in name order (a link as what it points to).
+    void AddStatus(std::string_view name, const struct stat* status) {
+        Add(name);
+        if (!status) return Add("missing");
+        Add(static_cast<int64_t>(status->st_mtim.tv_sec));
+        Add(static_cast<int64_t>(status->st_mtim.tv_nsec));
+        Add(static_cast<int64_t>(status->st_size));
+        Add(static_cast<int64_t>(status->st_ino));
+    }
+    // A folder, and every entry of it in name order (a link as what it points
+    // to). Each entry is looked up from the open folder, by its name alone:
+    // a run stamps some fifty configuration files, and walking each one's
+    // whole path again was most of the stamp's time.
     void AddFolder(const fs::path& folder) {
         AddPath(folder);
-        std::vector<fs::path> entries;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator();
-             it.increment(ec))
-            entries.push_back(it->path());
-        std::sort(entries.begin(), entries.end());
-        for (const fs::path& entry : entries)
-            AddPath(entry);
+        DIR* entries = ::opendir(folder.c_str());
+        if (!entries) return;
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        std::string path = folder.native();
+        if (!path.empty() && path.back() != '/') path += '/';
+        const size_t start = path.size();
+        for (const std::string& name : names) {
+            path.resize(start);
+            path += name;
+            struct stat status {};
+            AddStatus(path, ::fstatat(::dirfd(entries), name.c_str(), &status, 0) == 0 ? &status
+                                                                                       : nullptr);
+        }
+        ::closedir(entries);
     }
 };
 
