@@ -525,14 +525,12 @@ const FontLineMetrics& Font::Sized::lineMetrics() const {
 const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
     if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
     if (codePoint < 0x10000) {
-        std::unique_ptr<MetricsPage>& page = cache_->bmp[codePoint >> 8];
-        const size_t slot = codePoint & 0xFF;
-        if (page && page->boxed[slot]) return page->glyphs[slot];
-        if (!page) page = std::make_unique<MetricsPage>();
-        page->glyphs[slot] = font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly);
-        page->loaded[slot] = true;
-        page->boxed[slot] = true;
-        return page->glyphs[slot];
+        MetricsEntry& entry = cache_->entryOf(codePoint);
+        if (entry.boxed) return entry.metrics;
+        entry.metrics = font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly);
+        entry.loaded = true;
+        entry.boxed = true;
+        return entry.metrics;
     }
     auto it = cache_->astral.find(codePoint);
     if (it == cache_->astral.end())
@@ -546,14 +544,22 @@ const GlyphMetrics& Font::Sized::glyph(char32_t codePoint) {
 const GlyphMetrics& Font::Sized::advance(char32_t codePoint) {
     if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
     if (codePoint >= 0x10000) return glyph(codePoint); // rare: measured whole
-    std::unique_ptr<MetricsPage>& page = cache_->bmp[codePoint >> 8];
-    const size_t slot = codePoint & 0xFF;
-    if (page && page->loaded[slot]) return page->glyphs[slot];
+    MetricsEntry& entry = cache_->entryOf(codePoint);
+    if (entry.loaded) return entry.metrics;
+    entry.metrics = font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly, false);
+    entry.loaded = true;
+    return entry.metrics;
+}
+
+Font::MetricsEntry& Font::SizeCache::entryOf(char32_t codePoint) {
+    std::unique_ptr<MetricsPage>& page = bmp[codePoint >> 8];
     if (!page) page = std::make_unique<MetricsPage>();
-    page->glyphs[slot] =
-        font_->loadMetrics(codePoint, cache_->pixelSize, cache_->drawingOnly, false);
-    page->loaded[slot] = true;
-    return page->glyphs[slot];
+    uint32_t& place = page->entry[codePoint & 0xFF];
+    if (place == 0) {
+        entries.emplace_back();
+        place = static_cast<uint32_t>(entries.size());
+    }
+    return entries[place - 1];
 }
 
 const GlyphBitmap& Font::Sized::bitmap(char32_t codePoint) {

@@ -7,8 +7,8 @@
 #include "platform/base/Result.h"
 
 #include <array>
-#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -120,10 +120,18 @@ public:
     static constexpr size_t DrawingSizes = 8;
 
 private:
+    struct MetricsEntry {
+        GlyphMetrics metrics;
+        bool loaded = false; // the advance and the glyph index
+        bool boxed = false;  // the bitmap box as well
+    };
+    // Where the entries of 256 code points are: 1 + their place in
+    // SizeCache::entries, 0 for one not asked yet. A text touches a few
+    // characters of each block it uses (the demo: 448 characters in 73
+    // blocks), so the entries themselves are kept together, not a page of
+    // 256 each.
     struct MetricsPage {
-        std::array<GlyphMetrics, 256> glyphs;
-        std::bitset<256> loaded; // the advance and the glyph index
-        std::bitset<256> boxed;  // the bitmap box as well
+        std::array<uint32_t, 256> entry{};
     };
     struct SizeCache {
         int32_t pixelSize = 0;
@@ -131,6 +139,9 @@ private:
         uint64_t lastUse = 0;
         FontLineMetrics line;
         std::array<std::unique_ptr<MetricsPage>, 256> bmp; // code points below U+10000
+        std::deque<MetricsEntry> entries;                  // a deque: an entry never moves
+        // The entry of `codePoint` (below U+10000), made empty on first ask.
+        MetricsEntry& entryOf(char32_t codePoint);
         std::unordered_map<char32_t, GlyphMetrics> astral;
         std::unordered_map<char32_t, GlyphBitmap> bitmaps;
     };
