@@ -426,6 +426,34 @@ TEST(CommandLineTest, PrefsRoundTrip) {
     EXPECT_EQ(empty.out, "");
 }
 
+// SQLite is mapped only by a run that opens a store file: a headless run,
+// whose store is in memory, and `check` never load it. The loader's own
+// account of what it mapped (LD_DEBUG=files) tells.
+TEST(CommandLineTest, OnlyARunWithAStoreFileLoadsSqlite) {
+    PlayRunner runner;
+    const std::string store = runner.Path("prefs.sqlite").string();
+    struct Case {
+        std::vector<std::string> args;
+        bool loads;
+    } cases[] = {
+        {{"play", Tiny.string(), "--headless", "--frames", "1"}, false},
+        {{"check", Tiny.string()}, false},
+        {{"prefs", "--prefs", store, "set", "Coin", "1"}, true},
+        {{"play", Tiny.string(), "--headless", "--frames", "1", "--prefs", store}, true},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        RunResult result = runner.RunWith(c.args, {}, {"LD_DEBUG=files"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find("file=libsqlite3.so") != std::string::npos, c.loads);
+    }
+    RunResult coin = runner.Run({"prefs", "--prefs", store, "get", "Coin"});
+    EXPECT_EQ(coin.out, "1\n") << coin.err;
+}
+
 TEST(CommandLineTest, PrefsDefaultStoreIsUnderTheDataFolder) {
     PlayRunner runner;
     ASSERT_EQ(runner.Run({"prefs", "set", "Coin", "3"}).exitCode, 0);
