@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace tsuzuri {
 
 namespace fs = std::filesystem;
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 Resources::Resources(fs::path gameDir, Log* log) : gameDir_(std::move(gameDir)), log_(log) {
     std::error_code ec;
     canonicalDir_ = fs::canonical(gameDir_, ec);
+    canonicalKnown_ = !ec;
     if (ec) canonicalDir_ = fs::absolute(gameDir_, ec);
 }
 
@@ -88,6 +91,33 @@ Result<std::optional<fs::path>> Resources::lookUp(std::string_view path,
     return std::optional<fs::path>(candidate);
 }
 
+// The real path of `folder`, as std::filesystem::canonical gives it. Below
+// the game folder, whose real path `canonicalDir` is, a part that is a plain
+// folder (no link) adds itself to the real path, so the parts above the game
+// folder are not walked again for each folder; at a link, or outside the
+// game folder, the whole path is resolved.
+static fs::path realFolder(const fs::path& folder, const fs::path& gameDir,
+                           const fs::path* canonicalDir, std::error_code& ec) {
+    if (canonicalDir) {
+        auto [gameEnd, rest] =
+            std::mismatch(gameDir.begin(), gameDir.end(), folder.begin(), folder.end());
+        if (gameEnd == gameDir.end()) {
+            fs::path real = *canonicalDir;
+            bool plain = true;
+            for (; plain && rest != folder.end(); ++rest) {
+                struct stat status {};
+                plain = !rest->empty() && *rest != "." && *rest != ".." &&
+                        ::lstat((real /= *rest).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+            }
+            if (plain) {
+                ec.clear();
+                return real;
+            }
+        }
+    }
+    return fs::canonical(folder, ec);
+}
+
 fs::path Resources::resolve(const fs::path& candidate, std::error_code& ec) const {
     const fs::path name = candidate.filename();
     const fs::file_status own = fs::symlink_status(candidate, ec);
@@ -97,7 +127,8 @@ fs::path Resources::resolve(const fs::path& candidate, std::error_code& ec) cons
     const fs::path folder = candidate.parent_path();
     auto known = realFolders_.find(folder.native());
     if (known == realFolders_.end()) {
-        fs::path real = fs::canonical(folder, ec);
+        fs::path real =
+            realFolder(folder, gameDir_, canonicalKnown_ ? &canonicalDir_ : nullptr, ec);
         if (ec) return {};
         known = realFolders_.emplace(folder.native(), std::move(real)).first;
     }

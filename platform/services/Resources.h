@@ -113,6 +113,7 @@ private:
 
     std::filesystem::path gameDir_;
     std::filesystem::path canonicalDir_;
+    bool canonicalKnown_ = false; // canonicalDir_ is the folder's real path
     Log* log_;
     TableEncoding tableEncoding_ = TableEncoding::Utf8;
     mutable std::set<std::string, std::less<>> reportedMissing_;

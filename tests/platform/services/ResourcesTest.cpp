@@ -128,6 +128,22 @@ TEST(Resources, PathsNeverLeaveTheGameFolder) {
         << "so is a file in a folder linked inside";
 }
 
+// A game folder named through a link: the folders below it are found from
+// its real path, and a link among them still leads where it leads.
+TEST(Resources, AGameFolderNamedThroughALinkKeepsItsFilesInAndLinksOutOut) {
+    Fixture f;
+    f.dir.Write("Csv/deep/inside.csv", "fine");
+    f.outside.Write("away/plain.csv", "secret");
+    std::filesystem::create_directory_symlink(f.outside.path() / "away",
+                                              f.dir.path() / "Csv/deep/away");
+    std::filesystem::create_directory_symlink(f.dir.path(), f.outside.path() / "game");
+    Resources linked(f.outside.path() / "game", &f.log);
+    EXPECT_EQ(textOf(linked.LoadText("Csv/deep/inside")), "fine");
+    EXPECT_NE(textOf(linked.LoadText("Csv/deep/away/plain")).find("outside the game folder"),
+              std::string::npos);
+    EXPECT_EQ(textOf(linked.LoadText("Csv/deep/missing")), "(missing)");
+}
+
 TEST(Resources, APathIsResolvedOnceButAFileThatComesOrGoesIsSeen) {
     Fixture f;
     f.outside.Write("secret.png", "secret");
