@@ -40,14 +40,16 @@ TEST_F(CacheFileTest, ReadsAFileWholeUpToTheCapAndNothingPastIt) {
                  {64, true}, {65, false}, {4096, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        const fs::path file = dir / ("f" + std::to_string(c.size));
+        const fs::path file = dir / std::to_string(c.size);
         std::string bytes;
         for (size_t i = 0; i < c.size; ++i)
             bytes += static_cast<char>(i * 7 % 251); // NULs and every kind of byte
         std::ofstream(file, std::ios::binary) << bytes;
         const std::optional<std::string> text = ReadCacheFile(file, Cap);
         ASSERT_EQ(text.has_value(), c.read);
-        if (c.read) EXPECT_EQ(*text, bytes);
+        if (c.read) {
+            EXPECT_EQ(*text, bytes);
+        }
     }
 }
 
