@@ -837,11 +837,12 @@ public:
         // SDL's pump reads the display's connection; where the X server
         // sent nothing since the last pump, the events SDL already holds (a
         // gamepad's) are all there is. A key pressed shows on the connection,
-        // or was read with the answer to a frame shown since, so it still
-        // acts in this frame. The pump runs every few frames regardless, for
-        // what SDL does there on its own clock (the screen saver, focus changes).
+        // or was read with the answer to a frame shown since (and is moved
+        // to Xlib's queue to be seen), so it still acts in this frame. The
+        // pump runs every few frames regardless, for what SDL does there on
+        // its own clock (the screen saver, focus changes).
         const bool shown = std::exchange(presentsSeen_, w_->presents) != w_->presents;
-        if (!shown && polls_ % PumpFrames != 0 && x11_.Quiet()) {
+        if (polls_ % PumpFrames != 0 && (shown ? x11_.QuietAfterShown() : x11_.Quiet())) {
             while (w_->sdl->SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) >
                    0)
                 handle(event, out);

@@ -44,10 +44,19 @@ bool X11Queue::Quiet() {
     return ::poll(&connection, 1, 0) == 0;
 }
 
+bool X11Queue::QuietAfterShown() {
+    // Xlib takes what the connection holds and reads what waits on it, so
+    // the connection need not be asked again.
+    return display_ && eventsQueued_(display_, QueuedAfterReading) == 0;
+}
+
 #else
 
 X11Queue::X11Queue(SDL_Window*) {}
 bool X11Queue::Quiet() {
+    return false;
+}
+bool X11Queue::QuietAfterShown() {
     return false;
 }
 

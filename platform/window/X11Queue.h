@@ -20,6 +20,12 @@ public:
     // server, and the pump that still runs every few frames flushes too
     // (Xlib's flush reads the connection as the pump does).
     bool Quiet();
+    // The same after a frame was shown: the display's answer to it may have
+    // come with events, which the connection then holds read but not yet
+    // in Xlib's queue. Those are moved there, with what waits on the
+    // connection (one read that does not wait, as the pump's own first
+    // look), and are then what is not quiet.
+    bool QuietAfterShown();
 
 private:
     void* display_ = nullptr; // Display*
