@@ -161,7 +161,7 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
         clip = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
     }
     if (clipped || region) sdl_.SDL_RenderSetClipRect(renderer_, &clip);
-    if (region && clip.w > 0 && clip.h > 0) {
+    if (region && clip.w > 0 && clip.h > 0 && !clearsDirectly(list.clear, clip)) {
         // The fill reaches past the clip rectangle, so that every pixel the
         // items are drawn on again is cleared first, however the scale rounds.
         SDL_FRect fill{static_cast<float>(clip.x - 2), static_cast<float>(clip.y - 2),
@@ -190,6 +190,25 @@ void SdlDrawing::Draw(const DrawList& list, const SDL_Rect* region) {
         scratch_ = nullptr;
         scratchWidth_ = scratchHeight_ = 0;
     }
+}
+
+// Clears `clip` of a list drawn unscaled on the target directly, with the
+// pixel SDL's fill writes for the colour (SDL_MapRGBA, opaque). SDL's own
+// fill of a rectangle writes past the cache, so the items blended onto the
+// target after it would read every line of it back from memory.
+bool SdlDrawing::clearsDirectly(const Color& colour, const SDL_Rect& clip) {
+    if (!target_ || scaled_ || clip.x < 0 || clip.y < 0 || clip.x + clip.w > target_->w ||
+        clip.y + clip.h > target_->h)
+        return false;
+    const uint32_t pixel =
+        sdl_.SDL_MapRGBA(target_->format, byte(colour.r), byte(colour.g), byte(colour.b), 255);
+    sdl_.SDL_RenderFlush(renderer_);
+    for (int y = clip.y; y < clip.y + clip.h; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) +
+                                                static_cast<size_t>(y) * target_->pitch) +
+                        clip.x,
+                    clip.w, pixel);
+    return true;
 }
 
 // The sprite's view of its picture, kept from the view the cache made;
@@ -353,16 +372,20 @@ void SdlDrawing::drawPixels(Texture& kept, const Sprite& sprite) {
         }
     }
     // A view at its shown size at partial opacity is blended from its own
-    // pixels, with no band between.
+    // pixels, with no band between: where its opacity is checked for its
+    // kind of pixels, or where what lies under it is a few colours, each
+    // checked under all of the view's.
     if (copy && fadeable(sprite)) {
         const SDL_Rect at{x0, y0, w, y1 - y0};
-        if (fadesDirectly(sprite, viewOpaque(kept), at)) {
+        const bool opaque = viewOpaque(kept);
+        if ((!opaque && !BlendsFaded(byte(sprite.color.a), true) && fadesOver(kept, sprite, at)) ||
+            fadesDirectly(sprite, opaque, at)) {
             blendFaded(sprite,
                        reinterpret_cast<const uint32_t*>(
                            static_cast<const uint8_t*>(source->pixels) +
                            static_cast<size_t>(y0 - whole.y) * source->pitch) +
                            (x0 - whole.x),
-                       source->pitch, viewOpaque(kept), at);
+                       source->pitch, opaque, at);
             return;
         }
     }
@@ -528,6 +551,125 @@ bool SdlDrawing::fadeCheck(uint8_t alpha, bool alphaSources) {
             same = std::memcmp(static_cast<const uint8_t*>(probe->pixels) +
                                    static_cast<size_t>(y) * probe->pitch,
                                &ours[static_cast<size_t>(y) * N], N * 4) == 0;
+    }
+    if (picture) sdl_.SDL_DestroyTexture(picture);
+    if (renderer) sdl_.SDL_DestroyRenderer(renderer);
+    if (probe) sdl_.SDL_FreeSurface(probe);
+    return same;
+}
+
+bool SdlDrawing::BlendsFadedOver(PictureId picture, uint8_t alpha, uint32_t under) const {
+    if (picture == 0 || picture > textures_.size()) return false;
+    for (const Texture& t : textures_[picture - 1]) {
+        auto it = t.over.find(static_cast<uint64_t>(alpha) << 32 | under);
+        if (it != t.over.end() && it->second.state > 0) return true;
+    }
+    return false;
+}
+
+// True when `sprite`, a view with alpha at its shown size, may be blended
+// onto the target at `at` by the fade loop because what lies there is at
+// most a few pixel values, each checked under every colour of the view at
+// the sprite's opacity. A pair not checked yet is checked once SDL would
+// draw more pixels over it than the check costs; until then SDL draws.
+bool SdlDrawing::fadesOver(Texture& kept, const Sprite& sprite, const SDL_Rect& at) {
+    const SDL_Surface* made = kept.pixels;
+    if (!made || !made->format || made->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_MUSTLOCK(made) || static_cast<int64_t>(made->w) * made->h > OverViewPixels)
+        return false;
+    if (at.w <= 0 || at.h <= 0 || at.x < 0 || at.y < 0 || at.x + at.w > target_->w ||
+        at.y + at.h > target_->h)
+        return false;
+    // The target must hold what the renderer has queued before it is read.
+    sdl_.SDL_RenderFlush(renderer_);
+    uint32_t under[OverColours];
+    int count = 0;
+    for (int y = at.y; y < at.y + at.h; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target_->pixels) +
+                                              static_cast<size_t>(y) * target_->pitch) +
+            at.x;
+        for (int x = 0; x < at.w; ++x) {
+            const uint32_t p = row[x];
+            if (count > 0 && p == under[count - 1]) continue;
+            if (std::find(under, under + count, p) != under + count) continue;
+            if (count == OverColours) return false;
+            under[count++] = p;
+        }
+    }
+    if (!kept.coloursKnown) {
+        kept.coloursKnown = true;
+        kept.colours.clear();
+        kept.colours.reserve(static_cast<size_t>(made->w) * static_cast<size_t>(made->h));
+        for (int y = 0; y < made->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(made->pixels) + static_cast<size_t>(y) * made->pitch);
+            kept.colours.insert(kept.colours.end(), row, row + made->w);
+        }
+        std::sort(kept.colours.begin(), kept.colours.end());
+        kept.colours.erase(std::unique(kept.colours.begin(), kept.colours.end()),
+                           kept.colours.end());
+        kept.colours.shrink_to_fit();
+    }
+    if (kept.colours.empty()) return false;
+    const Uint8 alpha = byte(sprite.color.a);
+    const uint64_t cost = 2 * kept.colours.size() + OverCheckPixels;
+    bool checked = true;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t key = static_cast<uint64_t>(alpha) << 32 | under[i];
+        auto it = kept.over.find(key);
+        if (it == kept.over.end()) {
+            if (kept.over.size() >= OverChecksKept) return false;
+            it = kept.over.emplace(key, Check{}).first;
+        }
+        Check& check = it->second;
+        if (check.state == 0) {
+            check.drawn += static_cast<uint64_t>(at.w) * static_cast<uint64_t>(at.h);
+            if (!fadeCheckAtOnce_ && check.drawn < cost) {
+                checked = false;
+                continue;
+            }
+            check.state = overCheck(kept.colours, alpha, under[i]) ? 1 : -1;
+        }
+        if (check.state < 0) return false;
+    }
+    return checked;
+}
+
+// Whether the fade loop gives SDL's bytes for every one of `colours` (ARGB)
+// at opacity `alpha` over the target pixel `under`: a texture of those
+// colours drawn by SDL over a probe of that pixel, compared with the loop's
+// bytes, all 32 bits.
+bool SdlDrawing::overCheck(const std::vector<uint32_t>& colours, uint8_t alpha, uint32_t under) {
+    const int n = static_cast<int>(colours.size());
+    const int w = std::min(n, 256), h = (n + 255) / 256;
+    std::vector<uint32_t> source(static_cast<size_t>(w) * h, colours.back());
+    std::copy(colours.begin(), colours.end(), source.begin());
+    std::vector<uint32_t> ours(source.size(), under);
+    SDL_Surface* probe = sdl_.SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, target_->format->format);
+    SDL_Renderer* renderer = probe ? sdl_.SDL_CreateSoftwareRenderer(probe) : nullptr;
+    SDL_Texture* picture = renderer ? sdl_.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                             SDL_TEXTUREACCESS_STREAMING, w, h)
+                                    : nullptr;
+    bool same = picture && !SDL_MUSTLOCK(probe) &&
+                sdl_.SDL_UpdateTexture(picture, nullptr, source.data(), w * 4) == 0;
+    if (same) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(probe->pixels) +
+                            static_cast<size_t>(y) * probe->pitch,
+                        &ours[static_cast<size_t>(y) * w], static_cast<size_t>(w) * 4);
+        sdl_.SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+        sdl_.SDL_SetTextureColorMod(picture, 255, 255, 255);
+        sdl_.SDL_SetTextureAlphaMod(picture, alpha);
+        const SDL_Rect all{0, 0, w, h};
+        sdl_.SDL_RenderCopy(renderer, picture, &all, &all);
+        sdl_.SDL_RenderFlush(renderer);
+        fadeLoop_(source.data(), w * 4, false, alpha, w, h, ours.data(), w * 4,
+                  probe->format->Amask != 0);
+        for (int y = 0; y < h && same; ++y)
+            same = std::memcmp(static_cast<const uint8_t*>(probe->pixels) +
+                                   static_cast<size_t>(y) * probe->pitch,
+                               &ours[static_cast<size_t>(y) * w], static_cast<size_t>(w) * 4) == 0;
     }
     if (picture) sdl_.SDL_DestroyTexture(picture);
     if (renderer) sdl_.SDL_DestroyRenderer(renderer);

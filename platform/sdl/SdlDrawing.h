@@ -95,6 +95,10 @@ public:
     // check must refuse). Forgets what was checked.
     using FillLoop = void (*)(uint32_t, uint8_t, int, int, uint32_t*, int, bool);
     void SetFillLoop(FillLoop loop);
+    // True once a view of `picture` at opacity `alpha` is blended onto the
+    // target directly where every pixel under it is `under`: a check of
+    // each of the view's own pixels over that one found SDL's bytes.
+    bool BlendsFadedOver(PictureId picture, uint8_t alpha, uint32_t under) const;
     // The bytes the shown-size copies take now.
     size_t ShownBytes() const { return shownBytes_; }
 
@@ -114,6 +118,13 @@ private:
         bool opaque = true;        // every pixel blended up so far is opaque
     };
 
+    // A check of a blend of ours against SDL's: not made yet (`state` 0,
+    // `drawn` the pixels SDL has drawn meanwhile), passed (1) or failed (-1).
+    struct Check {
+        uint64_t drawn = 0;
+        int8_t state = 0;
+    };
+
     // A view of a picture, as it is kept to be drawn: a texture on an
     // accelerated renderer, the view's own pixels on the software renderer.
     struct Texture {
@@ -124,6 +135,14 @@ private:
         // The size it was last drawn at by blending up as it was drawn.
         int blendedWidth = 0, blendedHeight = 0;
         int8_t opaque = -1; // every pixel of `pixels` is opaque (1) or not (0), or not known yet
+        // The distinct pixels of `pixels`, sorted, found the first time the
+        // view is faded over a destination of a few colours.
+        std::vector<uint32_t> colours;
+        bool coloursKnown = false;
+        // By opacity and destination pixel (alpha << 32 | pixel): whether
+        // blending every colour of the view over that pixel at that opacity
+        // gives SDL's bytes, or the pixels SDL has drawn so until it is checked.
+        std::unordered_map<uint64_t, Check> over;
     };
 
     Texture* pictureTexture(const Sprite& sprite);
@@ -143,6 +162,9 @@ private:
     void blendFaded(const Sprite& sprite, const uint32_t* src, int srcPitch, bool opaque,
                     const SDL_Rect& at);
     bool fadeCheck(uint8_t alpha, bool alphaSources);
+    bool clearsDirectly(const Color& colour, const SDL_Rect& clip);
+    bool fadesOver(Texture& kept, const Sprite& sprite, const SDL_Rect& at);
+    bool overCheck(const std::vector<uint32_t>& colours, uint8_t alpha, uint32_t under);
     bool fillsDirectly(const Sprite& sprite, const SDL_FRect& dst);
     bool fillCheck(uint32_t rgb, uint8_t alpha);
     bool fillPlace(const SDL_FRect& dst, SDL_Rect& place);
@@ -194,6 +216,15 @@ private:
     // more than SDL's filling them.
     std::vector<std::pair<SDL_FRect, SDL_Rect>> fillPlaces_;
     static constexpr float FillMinPixels = 4096;
+    // A view with alpha faded over a destination of at most `OverColours`
+    // pixel values (an icon over a panel): each of the view's colours over
+    // each of those values is all there is to check, twice its colours'
+    // pixels and the probe's making; for views of at most `OverViewPixels`,
+    // and at most `OverChecksKept` checks a view.
+    static constexpr int OverColours = 4;
+    static constexpr int OverViewPixels = 256 * 256;
+    static constexpr uint64_t OverCheckPixels = 1024;
+    static constexpr size_t OverChecksKept = 1024;
     size_t shownBudget_ = DefaultShownBudget;
     size_t shownBytes_ = 0;
     uint64_t draws_ = 0;                     // the `Draw` calls so far

@@ -35,6 +35,7 @@ namespace tsuzuri {
     X(SDL_ConvertSurfaceFormat)                                                                    \
     X(SDL_ConvertPixels)                                                                           \
     X(SDL_FreeSurface)                                                                             \
+    X(SDL_MapRGBA)                                                                                 \
     X(SDL_CreateSoftwareRenderer)                                                                  \
     X(SDL_DestroyRenderer)                                                                         \
     X(SDL_CreateTexture)                                                                           \

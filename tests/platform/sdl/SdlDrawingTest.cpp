@@ -6,7 +6,8 @@
 // back when it is shown at one size again. Glyphs blended onto the target
 // directly are SDL's bytes, on targets with and without alpha, and so are
 // pictures at partial opacity, opaque or not, and opaque ones at full
-// opacity, blended directly.
+// opacity, blended directly, and a blinking icon with alpha over a few
+// colours.
 #include "platform/sdl/SdlDrawing.h"
 #include "platform/sdl/PictureCache.h"
 #include "platform/sdl/PngEncoder.h"
@@ -521,6 +522,150 @@ TEST(SdlDrawing, FillsBlendedDirectlyAreTheBytesSdlDraws) {
             }
             // The panel's colour is filled directly (unless the loop slips).
             EXPECT_EQ(direct.drawing->BlendsFill(0x0A0F21, 179), !slipped);
+        }
+    }
+}
+
+DrawList::Item fillItem(float x, float y, float w, float h, Color color) {
+    DrawList::Item item;
+    item.sprite.x = x;
+    item.sprite.y = y;
+    item.sprite.width = w;
+    item.sprite.height = h;
+    item.sprite.color = color;
+    return item;
+}
+
+// The fade loop with a deliberate slip on the pixels whose alpha is 128:
+// their blue byte comes out one higher than SDL's.
+void slippedAlphaFade(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha, int width,
+                      int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+    BlendFaded(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
+    for (int y = 0; y < height; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                          static_cast<size_t>(y) * srcPitch);
+        auto* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
+                                              static_cast<size_t>(y) * dstPitch);
+        for (int x = 0; x < width; ++x)
+            if (s[x] >> 24 == 128) d[x] = (d[x] & ~0xFFu) | ((d[x] + 1) & 0xFFu);
+    }
+}
+
+TEST(SdlDrawing, PicturesWithAlphaFadedOverAFewColoursAreTheBytesSdlDraws) {
+    Result<const SdlLibrary*> library = SdlLibrary::Get();
+    if (!library) GTEST_SKIP() << "no SDL";
+    const SdlLibrary& sdl = **library;
+    tsuzuri::testing::TempDir dir;
+    writePattern(dir.path() / "back.png", 50, 40, 5);
+    PictureCache pictures;
+    const PictureId back = pictures.Load(dir.path() / "back.png").value;
+    // Every alpha from clear to opaque, on a pattern of colours: the icon.
+    const PictureId icon =
+        pictures.Load(fs::path(TSUZURI_FIXTURES_DIR) / "drawing" / "alpha-pattern.png").value;
+    ASSERT_NE(back, 0u);
+    ASSERT_NE(icon, 0u);
+    // A blinking icon at its size on a translucent panel over the clear
+    // colour: under it one colour, two where the panel's edge crosses it,
+    // and many where the panel lies over a picture (SDL draws those).
+    struct Case {
+        const char* name;
+        bool picture;
+        float panelTop;
+        int colours; // under the icon, at most OverColours of them blended by us
+    };
+    const Case cases[] = {
+        {"one colour under it", false, 10, 1},
+        {"the panel's edge across it", false, 60, 2},
+        {"a picture under the panel", true, 10, 0},
+    };
+    const float opacities[] = {1 / 255.0f, 0.3f, 0.61f, 254 / 255.0f};
+    // Regions as a blink's frame draws them, holding the whole icon, and
+    // one inside it, drawn again over the frame at the same opacity.
+    struct Region {
+        SDL_Rect rect;
+        bool holdsIcon;
+    };
+    const Region regions[] = {
+        {{99, 39, 68, 52}, true}, {{120, 50, 9, 9}, false}, {{0, 0, 200, 160}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+            SCOPED_TRACE(format == SDL_PIXELFORMAT_ARGB8888 ? "ARGB target" : "XRGB target");
+            DrawList list;
+            list.width = Width;
+            list.height = Height;
+            list.clear = {0.1f, 0.2f, 0.3f, 0.5f};
+            if (c.picture) list.items.push_back(spriteItem(back, 0, 0, Width, Height, 1));
+            list.items.push_back(fillItem(10, c.panelTop, 180, 140 - c.panelTop,
+                                          {11 / 255.0f, 16 / 255.0f, 32 / 255.0f, 179 / 255.0f}));
+            list.items.push_back(spriteItem(icon, 100.4f, 40, 64, 48, 1));
+            auto prepare = [&] {
+                for (const DrawList::Item& item : list.items)
+                    if (item.sprite.picture != 0)
+                        pictures.Prepare(
+                            item.sprite.picture,
+                            PictureView::Of(item.sprite, pictures.Info(item.sprite.picture)));
+            };
+            // The colours under the icon, as SDL draws the panel.
+            std::vector<uint32_t> under;
+            {
+                DrawList bare = list;
+                bare.items.pop_back();
+                Target sdlDraws(sdl, pictures, 0, format, false);
+                ASSERT_TRUE(sdlDraws.drawing);
+                prepare();
+                sdlDraws.drawing->Draw(bare);
+                const std::vector<uint32_t> pixels = sdlDraws.pixels();
+                for (int y = 40; y < 88; ++y)
+                    for (int x = 100; x < 164; ++x) {
+                        const uint32_t p = pixels[static_cast<size_t>(y) * Width + x];
+                        if (std::find(under.begin(), under.end(), p) == under.end())
+                            under.push_back(p);
+                    }
+            }
+            if (c.colours > 0) {
+                ASSERT_EQ(under.size(), static_cast<size_t>(c.colours));
+            }
+            // The icon blinks through its opacities, twice, as SDL draws
+            // it; each pair of opacity and colour under it is checked once
+            // SDL has drawn about three icons at it, and a loop that slips
+            // is refused by the check.
+            std::vector<std::vector<uint32_t>> want;
+            {
+                Target sdlDraws(sdl, pictures, 0, format, false);
+                ASSERT_TRUE(sdlDraws.drawing);
+                prepare();
+                for (float opacity : opacities) {
+                    list.items.back().sprite.color.a = opacity;
+                    sdlDraws.drawing->Draw(list);
+                    want.push_back(sdlDraws.pixels());
+                }
+            }
+            for (bool slipped : {false, true}) {
+                SCOPED_TRACE(slipped ? "slipped loop" : "fade loop");
+                Target direct(sdl, pictures, SdlDrawing::DefaultShownBudget, format, true);
+                ASSERT_TRUE(direct.drawing);
+                direct.drawing->SetFadeChecks(slipped ? slippedAlphaFade : BlendFaded, false);
+                prepare();
+                for (int round = 0; round < 4; ++round)
+                    for (size_t i = 0; i < std::size(opacities); ++i) {
+                        list.items.back().sprite.color.a = opacities[i];
+                        const Region& region = regions[(round + i) % std::size(regions)];
+                        if (round == 0 || !region.holdsIcon) direct.drawing->Draw(list);
+                        if (round > 0) direct.drawRegion(list, region.rect);
+                        ASSERT_EQ(direct.pixels(), want[i])
+                            << firstDifference(direct.pixels(), want[i]) << "round " << round
+                            << ", opacity " << opacities[i];
+                    }
+                for (float opacity : opacities) {
+                    const auto level = static_cast<uint8_t>(opacity * 255 + 0.5f);
+                    EXPECT_FALSE(direct.drawing->BlendsFaded(level, true));
+                    for (uint32_t p : under)
+                        EXPECT_EQ(direct.drawing->BlendsFadedOver(icon, level, p),
+                                  c.colours > 0 && !slipped)
+                            << "opacity " << int{level} << " over " << std::hex << p;
+                }
+            }
         }
     }
 }
