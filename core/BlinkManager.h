@@ -29,9 +29,9 @@ public:
     float BlinkPeriod = 3.0f; // radians per second of the smooth blink
     // The opacities a smoothly blinking image is drawn with, 0 to 1 in even
     // steps: more than the eye tells apart on a blinking icon, and a frame
-    // that rounds to the last one's is not drawn (about 47 frames of 60 a
+    // that rounds to the last one's is not drawn (about 29 frames of 60 a
     // second are). The widget's colour, which the trace reports, stays exact.
-    static constexpr int32_t SmoothBlinkLevels = 32;
+    static constexpr int32_t SmoothBlinkLevels = 16;
     float BlinkDispTime = 0.25f; // seconds between two switches of the on-and-off blink
 
     void Awake() override { initBlinkData(); }

@@ -139,12 +139,13 @@ TEST(BlinkManager, SmoothBlinkIsDrawnInEvenStepsOfOpacity) {
     };
     b.imageBlink->StartBlink(true);
     int between = 0;
+    constexpr float steps = BlinkManager::SmoothBlinkLevels - 1;
     for (int frame = 0; frame < 64; ++frame) {
         b.Frames(1);
         const float exact = b.image->color().a, drawn = drawnAlpha();
-        const float steps = drawn * 31;
-        EXPECT_FLOAT_EQ(steps, std::round(steps)) << "frame " << frame << ": " << drawn;
-        EXPECT_LE(std::fabs(drawn - exact), 0.5f / 31 + 1e-6f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(drawn * steps, std::round(drawn * steps))
+            << "frame " << frame << ": " << drawn;
+        EXPECT_LE(std::fabs(drawn - exact), 0.5f / steps + 1e-6f) << "frame " << frame;
         between += exact != drawn;
     }
     EXPECT_GT(between, 0) << "the colour keeps values between the steps";
