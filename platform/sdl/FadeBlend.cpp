@@ -1,42 +1,21 @@
 #include "platform/sdl/FadeBlend.h"
 
+#include "platform/sdl/BlendArithmetic.h"
+
 #include <cstring>
 
 namespace tsuzuri {
 
 namespace {
 
-// The loops are built twice on x86-64: for the baseline and, taken where
-// the processor has it, for AVX2 (twice the lanes). Integer arithmetic
-// alone, so both give the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#define TSUZURI_FADE_AVX2 1
-#define TSUZURI_FADE_INLINE inline __attribute__((always_inline))
-#else
-#define TSUZURI_FADE_INLINE inline
-#endif
-
-// x / 255 rounded down, exact for every x up to 255 * 255, with no division
-// (so it vectorises on 16-bit lanes).
-TSUZURI_FADE_INLINE uint32_t div255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-TSUZURI_FADE_INLINE const uint32_t* rowOf(const uint32_t* pixels, int pitch, int y) {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                             static_cast<long>(y) * pitch);
-}
-
-TSUZURI_FADE_INLINE uint32_t* rowOf(uint32_t* pixels, int pitch, int y) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
-                                       static_cast<long>(y) * pitch);
-}
+using blend::div255;
+using blend::rowOf;
 
 // Opaque source: the modulated alpha is `alpha` for every pixel, and the
 // source's alpha byte (255) blended by the channels' own formula gives the
 // destination's alpha, so every byte of the row takes one formula.
-TSUZURI_FADE_INLINE void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
-                                int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+TSUZURI_BLEND_INLINE void opaque(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
+                                 int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     const uint16_t a = alpha, keep = static_cast<uint16_t>(255 - alpha);
     const int n = width * 4;
     for (int y = 0; y < height; ++y) {
@@ -56,8 +35,8 @@ TSUZURI_FADE_INLINE void opaque(const uint32_t* src, int srcPitch, uint8_t alpha
 }
 
 // Any source: the alpha modulated pixel by pixel, each channel weighted by it.
-TSUZURI_FADE_INLINE void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
-                                 int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
+TSUZURI_BLEND_INLINE void general(const uint32_t* src, int srcPitch, uint8_t alpha, int width,
+                                  int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
     const uint32_t m = alpha, alphaMask = dstAlpha ? 0xFFu : 0u;
     for (int y = 0; y < height; ++y) {
         const uint32_t* s = rowOf(src, srcPitch, y);
@@ -76,8 +55,8 @@ TSUZURI_FADE_INLINE void general(const uint32_t* src, int srcPitch, uint8_t alph
 
 // A colour over every byte of a row: the colour's part of each byte, for a
 // run of words, is laid out once so that the row is a loop over bytes.
-TSUZURI_FADE_INLINE void fill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst,
-                              int dstPitch, bool dstAlpha) {
+TSUZURI_BLEND_INLINE void fill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst,
+                               int dstPitch, bool dstAlpha) {
     constexpr int Words = 16, Bytes = Words * 4;
     const uint16_t keep = static_cast<uint16_t>(255 - alpha);
     const uint32_t word = 0xFF000000u | rgb;
@@ -116,7 +95,7 @@ void blendBaseline(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t al
         general(src, srcPitch, alpha, width, height, dst, dstPitch, dstAlpha);
 }
 
-#ifdef TSUZURI_FADE_AVX2
+#ifdef TSUZURI_BLEND_AVX2
 __attribute__((target("avx2"))) void blendAvx2(const uint32_t* src, int srcPitch, bool srcOpaque,
                                                uint8_t alpha, int width, int height, uint32_t* dst,
                                                int dstPitch, bool dstAlpha) {
@@ -131,7 +110,6 @@ __attribute__((target("avx2"))) void fillAvx2(uint32_t rgb, uint8_t alpha, int w
     fill(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
@@ -144,8 +122,8 @@ void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha
                         static_cast<size_t>(width) * 4);
         return;
     }
-#ifdef TSUZURI_FADE_AVX2
-    if (hasAvx2) {
+#ifdef TSUZURI_BLEND_AVX2
+    if (blend::HasAvx2) {
         blendAvx2(src, srcPitch, srcOpaque, alpha, width, height, dst, dstPitch, dstAlpha);
         return;
     }
@@ -155,8 +133,8 @@ void BlendFaded(const uint32_t* src, int srcPitch, bool srcOpaque, uint8_t alpha
 
 void BlendFill(uint32_t rgb, uint8_t alpha, int width, int height, uint32_t* dst, int dstPitch,
                bool dstAlpha) {
-#ifdef TSUZURI_FADE_AVX2
-    if (hasAvx2) {
+#ifdef TSUZURI_BLEND_AVX2
+    if (blend::HasAvx2) {
         fillAvx2(rgb, alpha, width, height, dst, dstPitch, dstAlpha);
         return;
     }

@@ -1,34 +1,23 @@
 #include "platform/sdl/GlyphBlend.h"
 
+#include "platform/sdl/BlendArithmetic.h"
+
 namespace tsuzuri {
 
 namespace {
 
-// The loops are built twice on x86-64: for the baseline and, taken where
-// the processor has it, for AVX2. Each is free of branches on the pixels
-// (a pixel's clear and opaque cases are selected, not jumped to), so that
-// the compiler can vectorise it; integer arithmetic alone, so both builds
-// give the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-#define TSUZURI_GLYPH_AVX2 1
-#define TSUZURI_GLYPH_INLINE inline __attribute__((always_inline))
-#else
-#define TSUZURI_GLYPH_INLINE inline
-#endif
+// Each loop is free of branches on the pixels (a pixel's clear and opaque
+// cases are selected, not jumped to), so that the compiler can vectorise it.
+using blend::div255;
+using blend::rowOf;
 
-// x / 255 rounded down, exact for every x up to 255 * 255.
-TSUZURI_GLYPH_INLINE uint32_t div255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-TSUZURI_GLYPH_INLINE void pixelAlpha(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+TSUZURI_BLEND_INLINE void pixelAlpha(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
                                      int width, int height, uint32_t* dst, int dstPitch) {
     const uint32_t s = 0xFF000000u | rgb;
     const uint32_t sa = 0xFF, sr = rgb >> 16 & 0xFF, sg = rgb >> 8 & 0xFF, sb = rgb & 0xFF;
     for (int y = 0; y < height; ++y) {
         const uint8_t* c = coverage + static_cast<long>(y) * coveragePitch;
-        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                                  static_cast<long>(y) * dstPitch);
+        uint32_t* d = rowOf(dst, dstPitch, y);
         for (int x = 0; x < width; ++x) {
             const uint32_t a = c[x], keep = 255 - a, p = d[x];
             const uint32_t out = ((sa * a >> 8) + ((p >> 24) * keep >> 8)) << 24 |
@@ -43,15 +32,14 @@ TSUZURI_GLYPH_INLINE void pixelAlpha(uint32_t rgb, const uint8_t* coverage, int 
 
 // The blend's formula gives a clear pixel's channels back (and a cleared
 // alpha without one) and an opaque pixel the colour, so it needs no case.
-TSUZURI_GLYPH_INLINE void generic(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
+TSUZURI_BLEND_INLINE void generic(uint32_t rgb, const uint8_t* coverage, int coveragePitch,
                                   int width, int height, uint32_t* dst, int dstPitch,
                                   bool dstAlpha) {
     const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
     const uint32_t alphaMask = dstAlpha ? 0xFFu : 0u;
     for (int y = 0; y < height; ++y) {
         const uint8_t* c = coverage + static_cast<long>(y) * coveragePitch;
-        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) +
-                                                  static_cast<long>(y) * dstPitch);
+        uint32_t* d = rowOf(dst, dstPitch, y);
         for (int x = 0; x < width; ++x) {
             const uint32_t a = c[x], keep = 255 - a, p = d[x];
             const uint32_t dr = div255(r * a) + div255(keep * (p >> 16 & 0xFF));
@@ -71,7 +59,7 @@ void blendBaseline(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, i
         generic(rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
 }
 
-#ifdef TSUZURI_GLYPH_AVX2
+#ifdef TSUZURI_BLEND_AVX2
 __attribute__((target("avx2"))) void glyphAvx2(GlyphBlendRule rule, uint32_t rgb,
                                                const uint8_t* coverage, int coveragePitch,
                                                int width, int height, uint32_t* dst, int dstPitch,
@@ -82,15 +70,14 @@ __attribute__((target("avx2"))) void glyphAvx2(GlyphBlendRule rule, uint32_t rgb
         generic(rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
 
 void BlendGlyph(GlyphBlendRule rule, uint32_t rgb, const uint8_t* coverage, int coveragePitch,
                 int width, int height, uint32_t* dst, int dstPitch, bool dstAlpha) {
-#ifdef TSUZURI_GLYPH_AVX2
-    if (hasAvx2) {
+#ifdef TSUZURI_BLEND_AVX2
+    if (blend::HasAvx2) {
         glyphAvx2(rule, rgb, coverage, coveragePitch, width, height, dst, dstPitch, dstAlpha);
         return;
     }
